@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <mutex>
+
+// Time-stamped log file. Each entry is "===yyyy-mm-dd hh:nn:ss===" CRLF text CRLF, appended with one
+// write. A log whose file cannot be opened drops its entries silently.
+class TLog {
+public:
+    explicit TLog(const QString& path);
+    ~TLog();
+    TLog(const TLog&) = delete;
+    TLog& operator=(const TLog&) = delete;
+
+    void WriteLine(const QByteArray& text);
+    bool IsOpen() const { return fd >= 0; }
+    QString Path() const { return path; }
+
+private:
+    QString path;
+    int fd = -1;
+    std::mutex writeMutex;
+};

@@ -1,0 +1,26 @@
+# Each subsystem folder is one static library of its own sources; new files are picked up without editing
+# the build. Further arguments are the libraries it builds on.
+function(qk_add_library name dir)
+    file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    if(NOT sources)
+        # A subsystem that has no code yet still gives its dependants something to link.
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE ${ARGN})
+        return()
+    endif()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${dir}")
+    target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# One test program per folder of tests; every test in it carries the given label.
+function(qk_add_test_program name dir label)
+    file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
