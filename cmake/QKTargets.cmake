@@ -13,14 +13,15 @@ function(qk_add_library name dir)
     target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# One test program per folder of tests; every test in it carries the given label.
+# One test program per folder of tests; every test in it carries the given label. The first further
+# argument is the main to use (qk_test_main_core or qk_test_main_gui), then the libraries it tests.
 function(qk_add_test_program name dir label)
     file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
     if(NOT sources)
         return()
     endif()
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
