@@ -28,7 +28,9 @@ QString ClientFolder() {
     return folder;
 }
 
-QString ClientPath(const QString& name) { return ClientFolder() + "/" + name; }
+QString ClientPath(const QString& name) {
+    return ClientFolder() + "/" + name;
+}
 
 QString EnsureClientSubfolder(const QString& name) {
     const QString path = ClientPath(name);

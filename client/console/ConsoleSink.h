@@ -9,7 +9,7 @@
 struct TConsoleItem {
     QByteArray Text;  // GBK
     int Style = 0;
-    uint64_t LinkTag = 0;  // 0: not a link
+    uint64_t LinkTag = 0;         // 0: not a link
     bool ParagraphStart = false;  // first item of its paragraph
 };
 

@@ -39,13 +39,21 @@ QByteArray Convert(const QByteArray& input, const char* from, const char* to) {
 
 }  // namespace
 
-QByteArray GbkToUtf8(const QByteArray& gbk) { return Convert(gbk, "GBK", "UTF-8"); }
+QByteArray GbkToUtf8(const QByteArray& gbk) {
+    return Convert(gbk, "GBK", "UTF-8");
+}
 
-QByteArray Utf8ToGbk(const QByteArray& utf8) { return Convert(utf8, "UTF-8", "GBK"); }
+QByteArray Utf8ToGbk(const QByteArray& utf8) {
+    return Convert(utf8, "UTF-8", "GBK");
+}
 
-QString GbkToQString(const QByteArray& gbk) { return QString::fromUtf8(GbkToUtf8(gbk)); }
+QString GbkToQString(const QByteArray& gbk) {
+    return QString::fromUtf8(GbkToUtf8(gbk));
+}
 
-QByteArray QStringToGbk(const QString& text) { return Utf8ToGbk(text.toUtf8()); }
+QByteArray QStringToGbk(const QString& text) {
+    return Utf8ToGbk(text.toUtf8());
+}
 
 qsizetype GbkSafeCutLength(const QByteArray& text, qsizetype from, qsizetype maxBytes) {
     const qsizetype left = text.size() - from;

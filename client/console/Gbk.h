@@ -11,7 +11,9 @@ QString GbkToQString(const QByteArray& gbk);
 QByteArray QStringToGbk(const QString& text);
 
 // True when the byte can start a GBK double-byte character.
-inline bool IsGbkLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+inline bool IsGbkLeadByte(unsigned char b) {
+    return b >= 0x81 && b <= 0xFE;
+}
 
 // The largest cut length <= maxBytes, counted from 'from', that does not split a double-byte character.
 // Returns at least 1 when any text is left, so callers always make progress.

@@ -13,8 +13,8 @@ class TLog;
 // text read from the file so that a value we could not decipher (or had no key for) is written back as it
 // was, never replaced by garbage.
 struct TStoredSecret {
-    QByteArray Value;    // the password in the clear, for this run only
-    QByteArray Stored;   // the text as read from the file
+    QByteArray Value;      // the password in the clear, for this run only
+    QByteArray Stored;     // the text as read from the file
     bool Readable = true;  // Stored deciphered (or was empty)
     bool Edited = false;   // Value was set during this run
 
@@ -34,8 +34,8 @@ struct KEYMAPING {
 struct TConsoleTextStyle {
     QByteArray Name;
     QByteArray FontName;  // GBK
-    int FontSize = 10;     // points
-    uint32_t Color = 0;    // platform colour value: red in the low byte, then green, then blue
+    int FontSize = 10;    // points
+    uint32_t Color = 0;   // platform colour value: red in the low byte, then green, then blue
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;

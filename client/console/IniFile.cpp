@@ -29,12 +29,14 @@ void TIniFile::Parse(const QByteArray& data) {
         } else {
             entry.RawLine = line;
         }
-        if (current) current->Entries.append(entry);
-        else preamble.append(line);
+        if (current)
+            current->Entries.append(entry);
+        else
+            preamble.append(line);
     }
     // split() yields one empty piece after a final newline; it is not a line of the file.
-    if (!sections.isEmpty() && !sections.last().Entries.isEmpty() && sections.last().Entries.last().Key.isEmpty() &&
-        sections.last().Entries.last().RawLine.isEmpty())
+    if (!sections.isEmpty() && !sections.last().Entries.isEmpty() &&
+        sections.last().Entries.last().Key.isEmpty() && sections.last().Entries.last().RawLine.isEmpty())
         sections.last().Entries.removeLast();
     else if (sections.isEmpty() && !preamble.isEmpty() && preamble.last().isEmpty())
         preamble.removeLast();
@@ -54,7 +56,9 @@ const TIniFile::Entry* TIniFile::FindEntry(const QByteArray& section, const QByt
     return nullptr;
 }
 
-bool TIniFile::SectionExists(const QByteArray& section) const { return FindSection(section) != nullptr; }
+bool TIniFile::SectionExists(const QByteArray& section) const {
+    return FindSection(section) != nullptr;
+}
 
 bool TIniFile::ValueExists(const QByteArray& section, const QByteArray& key) const {
     return FindEntry(section, key) != nullptr;

@@ -23,7 +23,8 @@ public:
 
     bool SectionExists(const QByteArray& section) const;
     bool ValueExists(const QByteArray& section, const QByteArray& key) const;
-    QByteArray ReadString(const QByteArray& section, const QByteArray& key, const QByteArray& defaultValue) const;
+    QByteArray ReadString(const QByteArray& section, const QByteArray& key,
+                          const QByteArray& defaultValue) const;
     int ReadInteger(const QByteArray& section, const QByteArray& key, int defaultValue) const;
     bool ReadBool(const QByteArray& section, const QByteArray& key, bool defaultValue) const;
     QList<QByteArray> ReadSection(const QByteArray& section) const;  // key names in file order

@@ -39,9 +39,9 @@ CompiledPtr Compile(const QByteArray& pattern, int engine) {
     const uint32_t options = engine == RegexEngineDefault ? (PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY) : 0;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.constData()),
-                                     static_cast<PCRE2_SIZE>(pattern.size()), options, &errorCode,
-                                     &errorOffset, nullptr);
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.constData()),
+                      static_cast<PCRE2_SIZE>(pattern.size()), options, &errorCode, &errorOffset, nullptr);
     if (!code) {
         PCRE2_UCHAR message[256];
         pcre2_get_error_message(errorCode, message, sizeof(message));
@@ -70,15 +70,17 @@ TRegex::TRegex(const QByteArray& pattern, int engine) : engine(engine) {
     compiled = Compile(pattern, engine);
 }
 
-int TRegex::GroupCount() const { return compiled->Groups; }
+int TRegex::GroupCount() const {
+    return compiled->Groups;
+}
 
 bool TRegex::Match(const QByteArray& text, qsizetype offset, TRegexMatch& match) const {
     if (offset < 0 || offset > text.size()) return false;
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(compiled->Code, nullptr);
     const uint32_t options = engine == RegexEnginePerl ? PCRE2_NOTEMPTY : 0;
     const int rc = pcre2_match(compiled->Code, reinterpret_cast<PCRE2_SPTR>(text.constData()),
-                               static_cast<PCRE2_SIZE>(text.size()), static_cast<PCRE2_SIZE>(offset),
-                               options, data, compiled->Context);
+                               static_cast<PCRE2_SIZE>(text.size()), static_cast<PCRE2_SIZE>(offset), options,
+                               data, compiled->Context);
     if (rc <= 0) {
         pcre2_match_data_free(data);
         return false;

@@ -21,9 +21,9 @@ public:
 };
 
 struct TRegexMatch {
-    qsizetype Start = -1;  // offset of the whole match
-    qsizetype End = -1;    // offset just behind it
-    QList<QByteArray> Groups;  // [0] whole match, [i] group i; empty for groups that did not take part
+    qsizetype Start = -1;          // offset of the whole match
+    qsizetype End = -1;            // offset just behind it
+    QList<QByteArray> Groups;      // [0] whole match, [i] group i; empty for groups that did not take part
     QList<qsizetype> GroupStarts;  // -1 for groups that did not take part
 
     QByteArray Group(int n) const { return n >= 0 && n < Groups.size() ? Groups[n] : QByteArray(); }

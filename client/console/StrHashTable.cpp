@@ -1,8 +1,11 @@
 #include "StrHashTable.h"
 
-TStrHashTable::TStrHashTable(int bucketCount) : buckets(static_cast<size_t>(bucketCount < 1 ? 1 : bucketCount)) {}
+TStrHashTable::TStrHashTable(int bucketCount)
+    : buckets(static_cast<size_t>(bucketCount < 1 ? 1 : bucketCount)) {}
 
-TStrHashTable::~TStrHashTable() { Clear(); }
+TStrHashTable::~TStrHashTable() {
+    Clear();
+}
 
 uint32_t TStrHashTable::Hash(const QByteArray& key) const {
     uint32_t h = 0;

@@ -16,9 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 
-QByteArray GetDateStr() { return QDate::currentDate().toString("yyyy-MM-dd").toLatin1(); }
+QByteArray GetDateStr() {
+    return QDate::currentDate().toString("yyyy-MM-dd").toLatin1();
+}
 
-QByteArray GetTimeStr() { return QDateTime::currentDateTime().toString("MM-dd HH:mm:ss").toLatin1(); }
+QByteArray GetTimeStr() {
+    return QDateTime::currentDateTime().toString("MM-dd HH:mm:ss").toLatin1();
+}
 
 void Delay(int ms) {
     QElapsedTimer timer;
@@ -118,9 +122,12 @@ bool ParseInteger(const QByteArray& text, int& value) {
     for (; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         int digit;
-        if (std::isdigit(c)) digit = c - '0';
-        else if (base == 16 && std::isxdigit(c)) digit = std::tolower(c) - 'a' + 10;
-        else return false;
+        if (std::isdigit(c))
+            digit = c - '0';
+        else if (base == 16 && std::isxdigit(c))
+            digit = std::tolower(c) - 'a' + 10;
+        else
+            return false;
         accumulated = accumulated * base + digit;
         if (accumulated > 0x100000000LL) return false;
     }
@@ -149,7 +156,9 @@ bool IsDigits(const QByteArray& text) {
     return true;
 }
 
-bool IsPrintableChar(unsigned char c) { return c >= 32 && c <= 127; }
+bool IsPrintableChar(unsigned char c) {
+    return c >= 32 && c <= 127;
+}
 
 QByteArray URLEncode(const QByteArray& text) {
     static const char hex[] = "0123456789ABCDEF";
@@ -177,7 +186,8 @@ QByteArray URLDecode(const QByteArray& text) {
         const char c = text[i];
         if (c == '+') {
             out.append(' ');
-        } else if (c == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        } else if (c == '%' && i + 2 < text.size() &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
                    std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
             out.append(static_cast<char>(QByteArray(text.constData() + i + 1, 2).toInt(nullptr, 16)));
             i += 2;

@@ -10,8 +10,10 @@ TTempClientFolder::TTempClientFolder()
 }
 
 TTempClientFolder::~TTempClientFolder() {
-    if (hadHome) qputenv("QKCLIENT_HOME", previousHome);
-    else qunsetenv("QKCLIENT_HOME");
+    if (hadHome)
+        qputenv("QKCLIENT_HOME", previousHome);
+    else
+        qunsetenv("QKCLIENT_HOME");
 }
 
 void TTempClientFolder::Write(const QString& name, const QByteArray& content) const {
