@@ -8,7 +8,10 @@
 
 TIniFile::TIniFile(const QString& path) : path(path) {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) Parse(file.readAll());
+    if (file.open(QIODevice::ReadOnly))
+        Parse(file.readAll());
+    else
+        unreadable = QFileInfo::exists(path);
 }
 
 void TIniFile::Parse(const QByteArray& data) {
@@ -17,17 +20,15 @@ void TIniFile::Parse(const QByteArray& data) {
         if (line.endsWith('\r')) line.chop(1);
         const QByteArray trimmed = line.trimmed();
         if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
-            sections.append(Section{trimmed.mid(1, trimmed.size() - 2).trimmed(), {}});
+            sections.append(Section{trimmed.mid(1, trimmed.size() - 2).trimmed(), line, {}});
             current = &sections.last();
             continue;
         }
         const qsizetype eq = line.indexOf('=');
-        Entry entry;
+        Entry entry{{}, {}, line};
         if (eq > 0 && !trimmed.startsWith(';') && !trimmed.startsWith('#')) {
             entry.Key = line.left(eq).trimmed();
             entry.Value = line.mid(eq + 1).trimmed();
-        } else {
-            entry.RawLine = line;
         }
         if (current)
             current->Entries.append(entry);
@@ -96,20 +97,22 @@ void TIniFile::WriteString(const QByteArray& section, const QByteArray& key, con
     clean.replace('\r', ' ').replace('\n', ' ');
     auto* s = const_cast<Section*>(FindSection(section));
     if (!s) {
-        sections.append(Section{section, {}});
+        sections.append(Section{section, "[" + section + "]", {}});
         s = &sections.last();
     }
     for (auto& e : s->Entries) {
         if (!e.Key.isEmpty() && e.Key.compare(key, Qt::CaseInsensitive) == 0) {
-            if (e.Value != clean) modified = true;
+            if (e.Value == clean) return;
             e.Value = clean;
+            e.RawLine = e.Key + "=" + clean;
+            modified = true;
             return;
         }
     }
     // New keys go behind the last key of the section, before trailing blank lines.
     qsizetype at = s->Entries.size();
     while (at > 0 && s->Entries[at - 1].Key.isEmpty() && s->Entries[at - 1].RawLine.trimmed().isEmpty()) --at;
-    s->Entries.insert(at, Entry{key, clean, {}});
+    s->Entries.insert(at, Entry{key, clean, key + "=" + clean});
     modified = true;
 }
 
@@ -133,14 +136,15 @@ void TIniFile::EraseSection(const QByteArray& section) {
 
 void TIniFile::UpdateFile() {
     if (!modified && QFileInfo::exists(path)) return;
+    const QByteArray error = "Unable to write to " + QFile::encodeName(path);
+    if (unreadable) throw TIniWriteError(error.toStdString());
     QByteArray out;
     for (const auto& line : preamble) out += line + "\r\n";
     for (const auto& s : sections) {
-        out += "[" + s.Name + "]\r\n";
-        for (const auto& e : s.Entries) out += (e.Key.isEmpty() ? e.RawLine : e.Key + "=" + e.Value) + "\r\n";
+        out += s.Header + "\r\n";
+        for (const auto& e : s.Entries) out += e.RawLine + "\r\n";
     }
     QSaveFile file(path);
-    const QByteArray error = "Unable to write to " + QFile::encodeName(path);
     if (!file.open(QIODevice::WriteOnly)) throw TIniWriteError(error.toStdString());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(out) != out.size() || !file.commit()) throw TIniWriteError(error.toStdString());

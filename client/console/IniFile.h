@@ -40,13 +40,15 @@ public:
     static constexpr qsizetype kMaxValueLength = 2047;
 
 private:
+    // Every line is written back as it was read; only a key we write gets a new line.
     struct Entry {
         QByteArray Key;  // empty for comment and blank lines
         QByteArray Value;
-        QByteArray RawLine;  // lines that are not key=value are kept as they are
+        QByteArray RawLine;
     };
     struct Section {
         QByteArray Name;
+        QByteArray Header;
         QList<Entry> Entries;
     };
 
@@ -58,4 +60,5 @@ private:
     QList<QByteArray> preamble;  // lines before the first section
     QList<Section> sections;
     bool modified = false;
+    bool unreadable = false;  // the file exists but could not be read: writing it would lose its content
 };
