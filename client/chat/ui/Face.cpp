@@ -1,0 +1,5 @@
+#include "Face.h"
+
+TfrmFace* frmFace = nullptr;
+
+TfrmFace::TfrmFace(QWidget* parent) : TSingleWindow("frmFace", "", parent) {}

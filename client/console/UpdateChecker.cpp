@@ -1,0 +1,65 @@
+#include "UpdateChecker.h"
+
+#include "ClientVersion.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QSslCertificate>
+
+TUpdateChecker::TUpdateChecker(QObject* parent) : QObject(parent), network(new QNetworkAccessManager(this)) {
+    connect(network, &QNetworkAccessManager::finished, this, &TUpdateChecker::Finished);
+}
+
+void TUpdateChecker::Check() {
+    if (!infoFileUrl.isValid() || infoFileUrl.host().isEmpty()) return;
+    QNetworkRequest request(infoFileUrl);
+    request.setTransferTimeout(30000);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!caFile.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        auto certificates = tls.caCertificates();
+        certificates += QSslCertificate::fromPath(QString::fromLocal8Bit(caFile));
+        tls.setCaCertificates(certificates);
+        request.setSslConfiguration(tls);
+    }
+    network->get(request);
+}
+
+void TUpdateChecker::Finished(QNetworkReply* reply) {
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        emit CheckFailed(reply->errorString());
+        return;
+    }
+    const QByteArray version = VersionFromInfoFile(reply->read(64 * 1024));
+    if (version.isEmpty()) {
+        emit CheckFailed(QStringLiteral("no version in the update information"));
+        return;
+    }
+    if (CompareVersions(version, kClientVersion) > 0) emit NewerVersionAvailable(version);
+}
+
+QByteArray TUpdateChecker::VersionFromInfoFile(const QByteArray& content) {
+    for (QByteArray line : content.split('\n')) {
+        line = line.trimmed();
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0 || line.left(eq).trimmed().compare("Version", Qt::CaseInsensitive) != 0) continue;
+        const QByteArray value = line.mid(eq + 1).trimmed();
+        bool plausible = !value.isEmpty();
+        for (char c : value) plausible = plausible && ((c >= '0' && c <= '9') || c == '.');
+        return plausible ? value : QByteArray();
+    }
+    return {};
+}
+
+int TUpdateChecker::CompareVersions(const QByteArray& a, const QByteArray& b) {
+    const auto left = a.split('.');
+    const auto right = b.split('.');
+    for (qsizetype i = 0; i < qMax(left.size(), right.size()); ++i) {
+        const long long l = i < left.size() ? left[i].toLongLong() : 0;
+        const long long r = i < right.size() ? right[i].toLongLong() : 0;
+        if (l != r) return l < r ? -1 : 1;
+    }
+    return 0;
+}

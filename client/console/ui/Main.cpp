@@ -1,0 +1,364 @@
+#include "Main.h"
+
+#include "ClientFolder.h"
+#include "ClientVersion.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "IniFile.h"
+#include "Log.h"
+#include "MessageBoxes.h"
+#include "UpdateChecker.h"
+#include "VoipPhone.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TfrmMain* frmMain = nullptr;
+TQKClientCmd* ClientCmd = nullptr;
+TChatClient* ChatConn = nullptr;
+TChinaPNR* PNRWinConn = nullptr;
+TVoipPhone* CurPhone = nullptr;
+TLog* MainLog = nullptr;
+TBrowser *BrowserMain = nullptr, *BrowserBooking = nullptr, *BrowserRemitter = nullptr, *BrowserDelivery = nullptr,
+         *BrowserDiffer = nullptr, *BrowserCar = nullptr, *BrowserB2C = nullptr, *BrowserTravel = nullptr,
+         *BrowserTemp = nullptr, *BrowserUserInfo = nullptr;
+TBrowser* ActiveBrowser = nullptr;
+QByteArray PendingCommand;
+int InsertMode = 1;
+bool MsgManualOff = false;
+
+namespace {
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Platform colour values keep red in the low byte, then green, then blue.
+QColor ToQColor(uint32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+
+QToolButton* AddButton(QToolBar* bar, const char* name, const char* caption) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(Text(caption));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(button);
+    return button;
+}
+
+void ShowColor(QToolButton* editor, uint32_t value) {
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Button, ToQColor(value));
+    editor->setPalette(palette);
+    editor->setAutoFillBackground(true);
+    editor->setProperty("colorValue", static_cast<uint>(value));
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("frmMain");
+    frmMain = this;
+    BuildToolbar();
+    BuildStatusBar();
+    BuildPages();
+    BuildTimers();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+    if (!closed) FormClose();
+    if (frmMain == this) frmMain = nullptr;
+}
+
+void TfrmMain::BuildToolbar() {
+    toolbarMain = addToolBar(Text("工具栏"));
+    toolbarMain->setObjectName("toolbarMain");
+    btnLogin = AddButton(toolbarMain, "btnLogin", "登录");
+    btnLogout = AddButton(toolbarMain, "btnLogout", "注销");
+    btnRefresh = AddButton(toolbarMain, "btnRefresh", "刷新");
+    btnBack = AddButton(toolbarMain, "btnBack", "后退");
+    btnNext = AddButton(toolbarMain, "btnNext", "前进");
+    btnAVMode = AddButton(toolbarMain, "btnAVMode", "AV");
+    btnPrint1 = AddButton(toolbarMain, "btnPrint1", "客票");
+    btnPrint2 = AddButton(toolbarMain, "btnPrint2", "配送单");
+    btnMsg = AddButton(toolbarMain, "btnMsg", "消息");
+    btnLock = AddButton(toolbarMain, "btnLock", "锁定解锁");
+    btnPhone = AddButton(toolbarMain, "btnPhone", "座席");
+    btnIDCard = AddButton(toolbarMain, "btnIDCard", "ID");
+    toolbarMain->addSeparator();
+
+    Calendar = new QDateEdit(toolbarMain);
+    Calendar->setObjectName("Calendar");
+    Calendar->setDisplayFormat("yyyy-MM-dd");
+    Calendar->setCalendarPopup(true);
+    toolbarMain->addWidget(Calendar);
+
+    edBackColor = AddButton(toolbarMain, "edBackColor", "背景");
+    spFontSize = new QSpinBox(toolbarMain);
+    spFontSize->setObjectName("spFontSize");
+    spFontSize->setRange(6, 72);
+    toolbarMain->addWidget(spFontSize);
+    edCmdColor = AddButton(toolbarMain, "edCmdColor", "指令");
+    edResultColor = AddButton(toolbarMain, "edResultColor", "结果");
+    edSystemInfoColor = AddButton(toolbarMain, "edSystemInfoColor", "提示");
+    edJump1Color = AddButton(toolbarMain, "edJump1Color", "链接1");
+    edJump2Color = AddButton(toolbarMain, "edJump2Color", "链接2");
+    edFont = new QFontComboBox(toolbarMain);
+    edFont->setObjectName("edFont");
+    toolbarMain->addWidget(edFont);
+    btnColorOK = AddButton(toolbarMain, "btnColorOK", "确定");
+    toolbarMain->addSeparator();
+
+    cbOffice = new QComboBox(toolbarMain);
+    cbOffice->setObjectName("cbOffice");
+    cbOffice->setEditable(true);
+    cbOffice->setEditText(Text("配置选择(随机)"));
+    cbOffice->setMinimumContentsLength(14);
+    toolbarMain->addWidget(cbOffice);
+
+    // Until an agent signs in, only signing in makes sense.
+    for (QToolButton* b : {btnLogout, btnRefresh, btnBack, btnNext, btnPrint1, btnPrint2, btnMsg, btnLock,
+                           btnPhone, btnIDCard})
+        b->setEnabled(false);
+    cbOffice->setEnabled(false);
+}
+
+void TfrmMain::BuildStatusBar() {
+    auto pane = [this](const char* name, int minimumWidth) {
+        auto* label = new QLabel(statusBar());
+        label->setObjectName(QString::fromLatin1(name));
+        label->setMinimumWidth(minimumWidth);
+        statusBar()->addWidget(label);
+        return label;
+    };
+    stbConnected = pane("stbConnected", 24);
+    stbPhone = pane("stbPhone", 24);
+    stbMsg = pane("stbMsg", 24);
+    stbLock = pane("stbLock", 24);
+    stbKey = pane("stbKey", 40);
+    stbKey->setText(Text("插入"));
+    stbTimer = pane("stbTimer", 150);
+    stbOther = pane("stbOther", 120);
+    stbOther->setText(QString::fromLatin1(kProductName) + " " + QString::fromLatin1(kClientVersion));
+}
+
+QWidget* TfrmMain::AddPage(const char* caption) {
+    auto* page = new QWidget(pgcMain);
+    pgcMain->addTab(page, Text(caption));
+    return page;
+}
+
+void TfrmMain::BuildPages() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    PanelLogin = new QWidget(central);
+    PanelLogin->setObjectName("PanelLogin");
+    auto* loginLayout = new QVBoxLayout(PanelLogin);
+    Label1 = new QLabel(Text("单击下面登录："), PanelLogin);
+    Label1->setObjectName("Label1");
+    ImageLogin = new QLabel(Text("登录"), PanelLogin);
+    ImageLogin->setObjectName("ImageLogin");
+    ImageLogin->setToolTip(Text("点击此处登录"));
+    ImageLogin->setCursor(Qt::PointingHandCursor);
+    ImageLogin->setFrameShape(QFrame::Box);
+    ImageLogin->setAlignment(Qt::AlignCenter);
+    ImageLogin->setMinimumSize(120, 60);
+    ImageLogin->installEventFilter(this);
+    loginLayout->addStretch();
+    loginLayout->addWidget(Label1, 0, Qt::AlignHCenter);
+    loginLayout->addWidget(ImageLogin, 0, Qt::AlignHCenter);
+    loginLayout->addStretch();
+    layout->addWidget(PanelLogin);
+
+    pgcMain = new QTabWidget(central);
+    pgcMain->setObjectName("pgcMain");
+    tabAir = AddPage("黑屏");
+    tabMain = AddPage("菜单");
+    tabBooking = AddPage("订座");
+    tabRemitter = AddPage("出票");
+    tabDelivery = AddPage("配送");
+    tabDiffer = AddPage("异地");
+    tabB2C = AddPage("B2C");
+    tabCar = AddPage("租车");
+    tabTravel = AddPage("旅游");
+    tabChat = AddPage("消息");
+    tabTemp = AddPage("临时");
+    tabUserInfo = AddPage("用户");
+    const char* names[] = {"tabAir", "tabMain", "tabBooking", "tabRemitter", "tabDelivery", "tabDiffer",
+                           "tabB2C", "tabCar", "tabTravel", "tabChat", "tabTemp", "tabUserInfo"};
+    for (int i = 0; i < pgcMain->count(); ++i) pgcMain->widget(i)->setObjectName(QString::fromLatin1(names[i]));
+
+    auto* airLayout = new QVBoxLayout(tabAir);
+    airLayout->setContentsMargins(0, 0, 0, 0);
+    MemoAir = new QWidget(tabAir);
+    MemoAir->setObjectName("MemoAir");
+    airLayout->addWidget(MemoAir);
+
+    auto* chatLayout = new QVBoxLayout(tabChat);
+    auto* splitter = new QSplitter(tabChat);
+    auto* friends = new QWidget(splitter);
+    auto* friendsLayout = new QVBoxLayout(friends);
+    friendsLayout->setContentsMargins(0, 0, 0, 0);
+    tvFriendList = new QTreeWidget(friends);
+    tvFriendList->setObjectName("tvFriendList");
+    tvFriendList->setHeaderHidden(true);
+    edtNotes = new QLineEdit(friends);
+    edtNotes->setObjectName("edtNotes");
+    friendsLayout->addWidget(tvFriendList);
+    friendsLayout->addWidget(edtNotes);
+    pgcMsg = new QTabWidget(splitter);
+    pgcMsg->setObjectName("pgcMsg");
+    chatLayout->addWidget(splitter);
+
+    pgcMain->hide();
+    layout->addWidget(pgcMain);
+    setCentralWidget(central);
+}
+
+void TfrmMain::BuildTimers() {
+    auto timer = [this](const char* name, int interval) {
+        auto* t = new QTimer(this);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setInterval(interval);
+        return t;
+    };
+    TimerPageInit = timer("TimerPageInit", 1000);
+    TimerPhoneIn = timer("TimerPhoneIn", 1000);
+    TimerMsgReconnect = timer("TimerMsgReconnect", 60000);
+    TimerLock = timer("TimerLock", 1000);
+    TimerPhoneReconnectNOUSE = timer("TimerPhoneReconnectNOUSE", 60000);
+    TimerClock = timer("TimerClock", 1000);
+    connect(TimerClock, &QTimer::timeout, this, &TfrmMain::UpdateClock);
+    TimerClock->start();
+    UpdateClock();
+}
+
+void TfrmMain::UpdateClock() {
+    stbTimer->setText(QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"));
+}
+
+void TfrmMain::FormCreate() {
+    Calendar->setDate(QDate::currentDate());
+    PendingCommand.clear();
+    LoadSettings("QKClient.ini");
+    LoadKeyMap("keymap.ini");
+
+    EnsureClientSubfolder("log");
+    MainLog = new TLog(ClientPath("log/" + QDateTime::currentDateTime().toString("yyyyMMddHHmmss") + ".txt"));
+
+    autoUpgraderPro1 = new TUpdateChecker(this);
+    autoUpgraderPro1->setObjectName("autoUpgraderPro1");
+    const bool tls = Setting.DEFAULT_PORT == 443 || Setting.DEFAULT_PORT == 8443;
+    QUrl info;
+    info.setScheme(tls ? "https" : "http");
+    info.setHost(QString::fromLatin1(Setting.DEFAULT_HOST));
+    info.setPort(Setting.DEFAULT_PORT);
+    info.setPath("/qkair/update/upgrade.inf");
+    autoUpgraderPro1->SetInfoFileUrl(info);
+    autoUpgraderPro1->SetCaFile(Setting.TLS_CA_FILE);
+    connect(autoUpgraderPro1, &TUpdateChecker::NewerVersionAvailable, this, [this](const QByteArray& version) {
+        if (MainLog) MainLog->WriteLine("new client version available: " + version);
+        auto* box = new QMessageBox(QMessageBox::Information, Text("提示"),
+                                    Text("服务器上有新版本 ") + QString::fromLatin1(version) +
+                                        Text("，请联系管理员升级。"),
+                                    QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
+    QTimer::singleShot(0, autoUpgraderPro1, &TUpdateChecker::Check);
+
+    InsertMode = 1;
+    setWindowTitle(QString::fromLatin1(kProductName) + " " + QString::fromLatin1(kClientVersion));
+    ShowSettingsOnToolbar();
+}
+
+void TfrmMain::ShowSettingsOnToolbar() {
+    QPalette palette = MemoAir->palette();
+    palette.setColor(QPalette::Base, ToQColor(Setting.BACKGROUND));
+    palette.setColor(QPalette::Window, ToQColor(Setting.BACKGROUND));
+    MemoAir->setPalette(palette);
+    MemoAir->setAutoFillBackground(true);
+
+    btnAVMode->setProperty("imageIndex", 20 + Setting.ENCODE);
+    btnAVMode->setText(Setting.ENCODE == 0 ? QString("AV") : QString("AV%1").arg(Setting.ENCODE));
+    const auto& styles = Setting.TermStyles;
+    spFontSize->setValue(styles[0].FontSize);
+    edFont->setCurrentFont(QFont(GbkToQString(styles[0].FontName)));
+    ShowColor(edBackColor, Setting.BACKGROUND);
+    ShowColor(edCmdColor, styles[0].Color);
+    ShowColor(edResultColor, styles[1].Color);
+    ShowColor(edSystemInfoColor, styles[2].Color);
+    ShowColor(edJump1Color, styles[4].Color);
+    ShowColor(edJump2Color, styles[5].Color);
+    // Editing the display starts from the console itself; the editors stay off until then.
+    for (QWidget* w : std::initializer_list<QWidget*>{spFontSize, edBackColor, edCmdColor, edResultColor,
+                                                      edSystemInfoColor, edJump1Color, edJump2Color, btnColorOK})
+        w->setEnabled(false);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shownOnce) {
+        shownOnce = true;
+        FormShow();
+    }
+}
+
+void TfrmMain::FormShow() {
+    // The phone object and the automatic sign-in are attached here as those parts of the program land.
+    if (CurPhone && CurPhone->Usable) btnPhone->setEnabled(true);
+}
+
+bool TfrmMain::FormCloseQuery() {
+    if (CurPhone && CurPhone->Logined) {
+        if (HideDialPad) HideDialPad();
+        ShowMessageBox(this, QMessageBox::Critical, Text("警告"), Text("您的坐席已经登陆，退出后将不能接听电话!"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TfrmMain::FormClose() {
+    if (closed) return;
+    closed = true;
+    try {
+        SaveSettings("QKClient.ini", MainLog);
+    } catch (const TIniWriteError& e) {
+        if (MainLog) MainLog->WriteLine(e.what());
+        ShowMessageBox(this, QMessageBox::Critical, Text("错误"), QString::fromLocal8Bit(e.what()));
+    }
+    delete MainLog;
+    MainLog = nullptr;
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ImageLogin && event->type() == QEvent::MouseButtonRelease) {
+        btnLogin->click();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "SingleWindow.h"
+
+class TfrmShowChkCode : public TSingleWindow {
+    Q_OBJECT
+public:
+    explicit TfrmShowChkCode(QWidget* parent = nullptr);
+};
+
+extern TfrmShowChkCode* frmShowChkCode;

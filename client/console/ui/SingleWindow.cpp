@@ -1,0 +1,7 @@
+#include "SingleWindow.h"
+
+TSingleWindow::TSingleWindow(const char* instanceName, const char* utf8Caption, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QString::fromLatin1(instanceName));
+    setWindowTitle(QString::fromUtf8(utf8Caption));
+}

@@ -1,0 +1,5 @@
+#include "Phone.h"
+
+TfrmPhone* frmPhone = nullptr;
+
+TfrmPhone::TfrmPhone(QWidget* parent) : TSingleWindow("frmPhone", "", parent) {}

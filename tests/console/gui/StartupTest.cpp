@@ -1,0 +1,100 @@
+#include "AppWindows.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "TempFolder.h"
+#include "VoipPhone.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+struct RecordedBox {
+    QString Caption, Text;
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
+                                               const QString& text, QMessageBox::StandardButtons) {
+            boxes.append({caption, text});
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override {
+        DestroyApplicationWindows(windows);
+        SetMessageBoxHandler(previous);
+    }
+
+    TTempClientFolder folder;
+    QList<QWidget*> windows;
+    QList<RecordedBox> boxes;
+    TMessageBoxHandler previous;
+};
+
+}  // namespace
+
+TEST_F(StartupTest, CreatesTheSixteenWindowsInOrderWithTheMainWindowFramed) {
+    windows = CreateApplicationWindows();
+    QStringList classes;
+    for (QWidget* w : windows) classes << w->metaObject()->className();
+    EXPECT_EQ(classes, (QStringList{"TfrmMain", "TfrmPhone", "TfrmAbout", "TfrmVoucher", "TfrmSysSetting",
+                                    "TfrmLogin", "TfrmKeySetting", "TfrmCarDelivery", "TfrmAddFriend", "TfrmFace",
+                                    "TfrmSystemMsg", "TfrmDelivery", "TfrmShowChkCode", "TfrmVoucher2",
+                                    "TfrmPNRWin", "TfrmIDCard"}));
+    ASSERT_EQ(frmMain, windows.first());
+    EXPECT_EQ(frmMain->windowTitle(), "Tarnwick 1.0.1.33");
+    EXPECT_EQ(windows[5]->windowTitle(), QString::fromUtf8("用户登录"));
+
+    QStringList captions;
+    for (int i = 0; i < frmMain->pgcMain->count(); ++i) captions << frmMain->pgcMain->tabText(i);
+    EXPECT_EQ(captions, QString::fromUtf8("黑屏 菜单 订座 出票 配送 异地 B2C 租车 旅游 消息 临时 用户").split(' '));
+    frmMain->show();
+    EXPECT_FALSE(frmMain->pgcMain->isVisible());
+    EXPECT_TRUE(frmMain->PanelLogin->isVisible());
+    EXPECT_TRUE(frmMain->btnLogin->isEnabled());
+    EXPECT_FALSE(frmMain->btnLogout->isEnabled());
+}
+
+TEST_F(StartupTest, CloseWritesEverySettingAndTheSessionLog) {
+    windows = CreateApplicationWindows();
+    EXPECT_TRUE(QDir(folder.File("log")).exists());
+    frmMain->show();
+    EXPECT_TRUE(frmMain->close());
+
+    const QByteArray ini = folder.Read("QKClient.ini");
+    for (const char* expected : {"[QKCLIENT]", "DEFAULT_PORT=80", "LOCAL_PORT=8080", "[PHONE]", "PHONE_PORT=5060",
+                                 "[PROXY]", "PROXY_PORT=1080", "[PAY]", "PNRWIN_PORT=6180", "[CALLER]",
+                                 "CALLER_LOCALHTTPSERVER_PORT=7791", "[PRINT_VOUCHER]", "[AIRLINE_PN]"})
+        EXPECT_TRUE(ini.contains(expected)) << expected;
+    const QStringList logs = QDir(folder.File("log")).entryList({"*.txt"});
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^\\d{14}\\.txt$").match(logs.first()).hasMatch());
+}
+
+TEST_F(StartupTest, CloseIsRefusedWhileThePhoneSeatIsSignedIn) {
+    windows = CreateApplicationWindows();
+    TVoipPhone phone;
+    phone.Logined = true;
+    CurPhone = &phone;
+    frmMain->show();
+    windows[1]->show();
+    EXPECT_FALSE(frmMain->close());
+    EXPECT_TRUE(frmMain->isVisible());
+    EXPECT_FALSE(windows[1]->isVisible());  // the dial pad is hidden first
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].Caption, QString::fromUtf8("警告"));
+    EXPECT_EQ(boxes[0].Text, QString::fromUtf8("您的坐席已经登陆，退出后将不能接听电话!"));
+    EXPECT_FALSE(QFile::exists(folder.File("QKClient.ini")));
+
+    phone.Logined = false;
+    EXPECT_TRUE(frmMain->close());
+    CurPhone = nullptr;
+}
