@@ -136,6 +136,9 @@ QList<QByteArray> SplitPnrElementLines(const QByteArray& text) {
     // The first piece is what stands in front of the first line break.
     for (qsizetype i = 1; i < pieces.size(); ++i) {
         QByteArray piece = pieces[i];
+        // A display that ends with a line break leaves an empty last piece; as a continuation it would
+        // only hang a stray CR on the last element.
+        if (piece.isEmpty()) continue;
         if (!NumberedElement().Match(piece, numbered)) {
             if (!entries.isEmpty()) entries.last() += '\r' + piece;
             continue;

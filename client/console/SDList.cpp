@@ -83,6 +83,7 @@ std::unique_ptr<TSDList> TSDList::CreateCopy(const TSDList& source) {
     auto copy = std::make_unique<TSDList>();
     copy->RetrievedCount = source.RetrievedCount;
     copy->lines = source.lines;
+    copy->sorted = source.sorted;
     return copy;
 }
 
@@ -94,6 +95,7 @@ void TSDList::Clear() {
     RetrievedCount = 0;
     IsGroup = false;
     lines.clear();
+    sorted = true;
 }
 
 QByteArray TSDList::ElementName(const QByteArray& line) {
@@ -125,12 +127,13 @@ QByteArray TSDList::ElementCode(const QByteArray& name) const {
 
 void TSDList::Sort() {
     std::stable_sort(lines.begin(), lines.end(), LessText);
+    sorted = true;
 }
 
 void TSDList::InsertLine(const QByteArray& line) {
     // On a sorted list this is what appending and sorting gives, without sorting every time (a retrieved
     // PNR adds hundreds of lines one by one).
-    if (std::is_sorted(lines.cbegin(), lines.cend(), LessText)) {
+    if (sorted) {
         lines.insert(std::upper_bound(lines.cbegin(), lines.cend(), line, LessText), line);
         return;
     }
@@ -155,6 +158,7 @@ bool TSDList::ReplaceElement(const QByteArray& name, const QByteArray& text) {
         if (ElementName(line) != name) continue;
         line = ElementCode(name) + name + ":" + text;
         replaced = true;
+        sorted = false;
     }
     return replaced;
 }
@@ -167,7 +171,9 @@ bool TSDList::SetElement(const QByteArray& name, const QByteArray& text) {
 
 void TSDList::CopyElements(const TSDList& source, const QByteArray& name) {
     for (const auto& line : source.lines) {
-        if (ElementName(line) == name) lines.append(line);
+        if (ElementName(line) != name) continue;
+        lines.append(line);
+        sorted = false;
     }
 }
 
@@ -400,4 +406,5 @@ void TSDList::SetLineText(int lineNumber, const QByteArray& text) {
     QByteArray& line = lines[lineNumber - 1];
     const qsizetype colon = line.indexOf(':');
     line = (colon < 0 ? line : line.left(colon)) + ":" + text;
+    sorted = false;
 }

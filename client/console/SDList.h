@@ -92,4 +92,6 @@ private:
                                QByteArray& names) const;
 
     QList<QByteArray> lines;
+    // False once a line has been written or appended without sorting.
+    bool sorted = true;
 };
