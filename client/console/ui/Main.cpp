@@ -70,6 +70,7 @@ void ShowColor(QToolButton* editor, uint32_t value) {
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName("frmMain");
+    resize(1024, 720);
     frmMain = this;
     BuildToolbar();
     BuildStatusBar();
