@@ -1,0 +1,114 @@
+#include "FocusKeystrokePlayer.h"
+
+#include "KeyboardLayout.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+
+Qt::KeyboardModifier ModifierOf(uint32_t key) {
+    switch (key) {
+        case 16:
+            return Qt::ShiftModifier;
+        case 17:
+            return Qt::ControlModifier;
+        case 18:
+            return Qt::AltModifier;
+        default:
+            return Qt::NoModifier;
+    }
+}
+
+int QtKeyOf(uint32_t key, char typed) {
+    if (typed >= 0x20 && typed < 0x7F) return QChar::toUpper(static_cast<char32_t>(typed));
+    if (key >= 112 && key <= 123) return Qt::Key_F1 + static_cast<int>(key - 112);
+    switch (key) {
+        case 8:
+            return Qt::Key_Backspace;
+        case 9:
+            return Qt::Key_Tab;
+        case 13:
+            return Qt::Key_Return;
+        case 16:
+            return Qt::Key_Shift;
+        case 17:
+            return Qt::Key_Control;
+        case 18:
+            return Qt::Key_Alt;
+        case 27:
+            return Qt::Key_Escape;
+        case 33:
+            return Qt::Key_PageUp;
+        case 34:
+            return Qt::Key_PageDown;
+        case 35:
+            return Qt::Key_End;
+        case 36:
+            return Qt::Key_Home;
+        case 44:
+            return Qt::Key_Print;
+        case 45:
+            return Qt::Key_Insert;
+        case 46:
+            return Qt::Key_Delete;
+        default:
+            if (key >= 'A' && key <= 'Z') return Qt::Key_A + static_cast<int>(key - 'A');
+            if (key >= '0' && key <= '9') return Qt::Key_0 + static_cast<int>(key - '0');
+            return Qt::Key_unknown;
+    }
+}
+
+}  // namespace
+
+TFocusKeystrokePlayer::TFocusKeystrokePlayer(QObject* parent) : QObject(parent) {}
+
+TFocusKeystrokePlayer::~TFocusKeystrokePlayer() {
+    if (playing) Finish();
+}
+
+bool TFocusKeystrokePlayer::Play(const TMessageList& list, std::function<void()> done) {
+    if (playing || list.isEmpty() || !QApplication::focusWidget()) return false;
+    events = list;
+    index = 0;
+    finished = std::move(done);
+    modifiers = Qt::NoModifier;
+    playing = true;
+    QMetaObject::invokeMethod(this, &TFocusKeystrokePlayer::PlayNext, Qt::QueuedConnection);
+    return true;
+}
+
+void TFocusKeystrokePlayer::PlayNext() {
+    if (!playing) return;
+    if (index >= events.size()) {
+        Finish();
+        return;
+    }
+    const TKeyEventRecord record = events[index++];
+    const bool down = record.Message == kKeyDownMessage || record.Message == kSysKeyDownMessage;
+    const Qt::KeyboardModifier modifier = ModifierOf(record.Key);
+    if (down) modifiers |= modifier;
+
+    char typed = 0;
+    if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier)))
+        typed = VirtualKeyToChar(static_cast<uint8_t>(record.Key), modifiers.testFlag(Qt::ShiftModifier));
+    const QString text = typed ? QString(QChar(typed)) : QString();
+    if (QWidget* target = QApplication::focusWidget()) {
+        auto* event = new QKeyEvent(down ? QEvent::KeyPress : QEvent::KeyRelease, QtKeyOf(record.Key, typed),
+                                    modifiers, record.ScanCode, record.Key, 0, text);
+        event->setTimestamp(record.Time);
+        QCoreApplication::postEvent(target, event);
+    }
+    if (!down) modifiers &= ~Qt::KeyboardModifiers(modifier);
+    // Queued behind the posted key event, so each key is handled before the next one is played.
+    QMetaObject::invokeMethod(this, &TFocusKeystrokePlayer::PlayNext, Qt::QueuedConnection);
+}
+
+void TFocusKeystrokePlayer::Finish() {
+    playing = false;
+    events.clear();
+    auto done = std::move(finished);
+    finished = nullptr;
+    if (done) done();
+}
