@@ -1,0 +1,81 @@
+#include "AvParser.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kDisplayLines = 2000;
+
+// A 2,000-line availability display: flights with a tail line of further pairs and terminals, shared
+// flights with sub-class lines, and connections whose second segment has no number.
+QByteArray OneLineDisplay() {
+    QByteArray text = " 17JUN26(WED)  PEKSHA\r";
+    int lines = 1;
+    for (int n = 1; lines < kDisplayLines; ++n) {
+        const QByteArray no = QByteArray::number(n % 100).leftJustified(4, ' ');
+        switch (n % 3) {
+            case 0:
+                text += no + "CA1501  DS# FA AS JA CA DA ZA RA GA EA YA  PEKSHA 0800   1010   33A 0^S  E \r";
+                text += ">               BA MA HA KA LA QA GA SA XA UA NA TA WS             -- T2\r";
+                lines += 2;
+                break;
+            case 1:
+                text += no + "MU5102  AS! F8 A2 JL C4 D4 Z1 RQ G2 E2 Y9  PEKSHA 2300   0115+1 773 0 M  E \r";
+                text += ">   FM9102      BA M1                                              T3 T2\r";
+                text += "               ** M1S Q2A\r";
+                lines += 3;
+                break;
+            default:
+                text += no + "CA1831  DS# F2 YA BA MA HA KA LA QA GA SA  PEKSZX 0700   1005   738 1 M  E \r";
+                text += "    ZH9812  DS# YA BA MA HA KA LA QA GA SA XA     SHA 1200   1415+2 320 0    E \r";
+                lines += 2;
+                break;
+        }
+    }
+    return text;
+}
+
+QByteArray TwoLineDisplay() {
+    QByteArray text = " 17JUN(WED)  PEKSHA\r";
+    for (int lines = 1, n = 1; lines < kDisplayLines; lines += 2, ++n) {
+        text += QByteArray::number(n % 100).leftJustified(4, ' ') +
+                "CA1501 PEKSHA 0800   1010   33A 0^S  E  DS# FA AS JA CA DA\r";
+        text += "    FM-MU5102            ZA RA GA EA YA BA MA HA KA LA QA\r";
+    }
+    return text;
+}
+
+void BM_ParseAVLines(benchmark::State& state) {
+    const QByteArray display = OneLineDisplay();
+    std::unique_ptr<TAVRESULT> result;
+    for (auto _ : state) {
+        TAvParser::ParseAV(display, false, result);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["flights"] = static_cast<double>(result->Items.size());
+}
+BENCHMARK(BM_ParseAVLines)->Unit(benchmark::kMillisecond);
+
+void BM_ParseAVCutByWidth(benchmark::State& state) {
+    const QByteArray display = OneLineDisplay();
+    std::unique_ptr<TAVRESULT> result;
+    for (auto _ : state) {
+        TAvParser::ParseAV(display, true, result);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["flights"] = static_cast<double>(result->Items.size());
+}
+BENCHMARK(BM_ParseAVCutByWidth)->Unit(benchmark::kMillisecond);
+
+void BM_ParseAV2(benchmark::State& state) {
+    const QByteArray display = TwoLineDisplay();
+    std::unique_ptr<TAVRESULT> result;
+    for (auto _ : state) {
+        TAvParser::ParseAV2(display, result);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["flights"] = static_cast<double>(result->Items.size());
+}
+BENCHMARK(BM_ParseAV2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
