@@ -69,3 +69,16 @@ qsizetype GbkSafeCutLength(const QByteArray& text, qsizetype from, qsizetype max
     }
     return pos > from ? pos - from : qMin<qsizetype>(2, left);
 }
+
+QByteArray GbkToUpper(const QByteArray& text) {
+    QByteArray out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const auto b = static_cast<unsigned char>(out[i]);
+        if (IsGbkLeadByte(b) && i + 1 < out.size()) {
+            ++i;
+        } else if (b >= 'a' && b <= 'z') {
+            out[i] = static_cast<char>(b - 'a' + 'A');
+        }
+    }
+    return out;
+}

@@ -15,6 +15,9 @@ inline bool IsGbkLeadByte(unsigned char b) {
     return b >= 0x81 && b <= 0xFE;
 }
 
+// ASCII letters upper-cased; the trail bytes of double-byte characters are left alone.
+QByteArray GbkToUpper(const QByteArray& text);
+
 // The largest cut length <= maxBytes, counted from 'from', that does not split a double-byte character.
 // Returns at least 1 when any text is left, so callers always make progress.
 qsizetype GbkSafeCutLength(const QByteArray& text, qsizetype from, qsizetype maxBytes);
