@@ -1,0 +1,526 @@
+#include "ConsoleEdit.h"
+
+#include "Gbk.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QFont>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <algorithm>
+
+namespace {
+
+const QColor kHoverColor(255, 0, 0);
+
+// Platform colour values keep red in the low byte, then green, then blue.
+QColor ToColor(uint32_t value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+int StyleOf(const QTextFormat& format) {
+    return format.intProperty(TConsoleEdit::kStyleProperty);
+}
+
+quint64 LinkTagOf(const QTextFormat& format) {
+    return format.property(TConsoleEdit::kLinkTagProperty).toULongLong();
+}
+
+bool IsEditableFormat(const QTextFormat& format) {
+    return StyleOf(format) == 0 && !format.hasProperty(TConsoleEdit::kLinkTagProperty);
+}
+
+bool IsLineBreak(QChar c) {
+    return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// Inserts text at the cursor; every line break (CR LF counting as one) starts a new paragraph.
+void InsertLines(QTextCursor& cursor, const QString& text, const QTextCharFormat& format) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!IsLineBreak(text[i])) continue;
+        if (i > start) cursor.insertText(text.mid(start, i - start), format);
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        cursor.insertBlock(QTextBlockFormat(), format);
+        start = i + 1;
+    }
+    if (start < text.size()) cursor.insertText(text.mid(start), format);
+}
+
+// The run of one format that holds the character at position (which must lie inside the block's text).
+QTextFragment FragmentAt(const QTextBlock& block, int position) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (position >= fragment.position() && position < fragment.position() + fragment.length())
+            return fragment;
+    }
+    return {};
+}
+
+int BlockEnd(const QTextBlock& block) {
+    return block.position() + block.length() - 1;
+}
+
+// Appended text is the server's, not the agent's: it stays out of the undo history, so undo can never take
+// protected text away.
+class TUndoPause {
+public:
+    explicit TUndoPause(QTextDocument* document) : document(document), wasOn(document->isUndoRedoEnabled()) {
+        document->setUndoRedoEnabled(false);
+    }
+    ~TUndoPause() { document->setUndoRedoEnabled(wasOn); }
+    TUndoPause(const TUndoPause&) = delete;
+    TUndoPause& operator=(const TUndoPause&) = delete;
+
+private:
+    QTextDocument* document;
+    bool wasOn;
+};
+
+}  // namespace
+
+TConsoleEdit::TConsoleEdit(QWidget* parent) : QTextEdit(parent) {
+    setAcceptRichText(false);
+    viewport()->setMouseTracking(true);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { itemRefsValid = false; });
+    ApplyStyles(DefaultConsoleTextStyles(), 0);
+}
+
+QTextCharFormat TConsoleEdit::StyleFormat(int style) const {
+    return formats[qBound(0, style, kStyleCount - 1)];
+}
+
+QTextCharFormat TConsoleEdit::LinkFormat(int style, uint64_t tag) const {
+    QTextCharFormat format = StyleFormat(style);
+    format.setProperty(kLinkTagProperty, QVariant::fromValue<quint64>(tag));
+    return format;
+}
+
+void TConsoleEdit::ApplyStyles(const std::array<TConsoleTextStyle, kStyleCount>& newStyles,
+                               uint32_t newBackground) {
+    styles = newStyles;
+    background = newBackground;
+    for (int i = 0; i < kStyleCount; ++i) {
+        const TConsoleTextStyle& style = styles[i];
+        QFont font(GbkToQString(style.FontName));
+        font.setStyleHint(QFont::TypeWriter);
+        font.setPointSize(style.FontSize > 0 ? style.FontSize : 10);
+        font.setBold(style.Bold);
+        font.setItalic(style.Italic);
+        font.setUnderline(style.Underline);
+        // The agent's commands read as the terminal shows them, whatever case was typed.
+        if (i == 0) font.setCapitalization(QFont::AllUppercase);
+        QTextCharFormat format;
+        format.setFont(font);
+        format.setForeground(ToColor(style.Color));
+        format.setProperty(kStyleProperty, i);
+        formats[i] = format;
+    }
+
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, ToColor(background));
+    colours.setColor(QPalette::Text, ToColor(styles[0].Color));
+    setPalette(colours);
+    document()->setDefaultFont(formats[0].font());
+
+    // Restyle what is shown; the item list is copied first because restyling changes the document.
+    const std::vector<TItemRef> refs = ItemRefs();
+    {
+        TUndoPause pause(document());
+        QTextCursor cursor(document());
+        for (const TItemRef& ref : refs) {
+            cursor.setPosition(ref.Position);
+            if (ref.Length == 0) {
+                cursor.setBlockCharFormat(StyleFormat(ref.Style));
+                continue;
+            }
+            cursor.setPosition(ref.Position + ref.Length, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(ref.LinkTag ? LinkFormat(ref.Style, ref.LinkTag) : StyleFormat(ref.Style));
+        }
+    }
+    if (!textCursor().hasSelection()) setCurrentCharFormat(StyleFormat(0));
+    SetHover({});
+}
+
+void TConsoleEdit::ApplyTermSettings() {
+    ApplyStyles(Setting.TermStyles, Setting.BACKGROUND);
+}
+
+void TConsoleEdit::AppendText(const QByteArray& text, int style) {
+    AppendRun(text, StyleFormat(style));
+}
+
+void TConsoleEdit::AppendLink(const QByteArray& text, int style, uint64_t linkTag) {
+    AppendRun(text, LinkFormat(style, linkTag));
+}
+
+void TConsoleEdit::AppendRun(const QByteArray& text, const QTextCharFormat& format) {
+    if (text.isEmpty()) return;
+    TUndoPause pause(document());
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    InsertLines(cursor, GbkToQString(text), format);
+}
+
+void TConsoleEdit::CaretToEnd() {
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    viewport()->update();
+    setFocus();
+}
+
+bool TConsoleEdit::CaretAtEnd() const {
+    return textCursor().position() == document()->characterCount() - 1;
+}
+
+const std::vector<TConsoleEdit::TItemRef>& TConsoleEdit::ItemRefs() const {
+    if (itemRefsValid) return itemRefs;
+    itemRefs.clear();
+    const QTextDocument* doc = document();
+    if (doc->characterCount() > 1) {
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            bool first = true;
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.isValid()) continue;
+                const QTextCharFormat format = fragment.charFormat();
+                itemRefs.push_back(
+                    {fragment.position(), fragment.length(), StyleOf(format), LinkTagOf(format), first});
+                first = false;
+            }
+            // An empty paragraph still counts as one (empty) item, so the caret always has one.
+            if (first) itemRefs.push_back({block.position(), 0, StyleOf(block.charFormat()), 0, true});
+        }
+    }
+    itemRefsValid = true;
+    return itemRefs;
+}
+
+int TConsoleEdit::ItemCount() const {
+    return static_cast<int>(ItemRefs().size());
+}
+
+TConsoleItem TConsoleEdit::Item(int index) const {
+    const auto& refs = ItemRefs();
+    if (index < 0 || index >= static_cast<int>(refs.size())) return {};
+    const TItemRef& ref = refs[index];
+    const QTextBlock block = document()->findBlock(ref.Position);
+    TConsoleItem item;
+    item.Text = QStringToGbk(block.text().mid(ref.Position - block.position(), ref.Length));
+    item.Style = ref.Style;
+    item.LinkTag = ref.LinkTag;
+    item.ParagraphStart = ref.ParagraphStart;
+    return item;
+}
+
+int TConsoleEdit::CaretItem() const {
+    const auto& refs = ItemRefs();
+    if (refs.empty()) return -1;
+    // The caret belongs to the item it stands behind, or at a paragraph's start to the paragraph's first
+    // item.
+    const int position = textCursor().position();
+    const QTextBlock block = document()->findBlock(position);
+    const int target = position > block.position() ? position - 1 : block.position();
+    const auto it = std::upper_bound(refs.begin(), refs.end(), target,
+                                     [](int value, const TItemRef& ref) { return value < ref.Position; });
+    return it == refs.begin() ? 0 : static_cast<int>(it - refs.begin()) - 1;
+}
+
+void TConsoleEdit::Clear() {
+    SetHover({});
+    clear();
+    setCurrentCharFormat(StyleFormat(0));
+}
+
+bool TConsoleEdit::IsEditableAt(int position) const {
+    const QTextBlock block = document()->findBlock(position);
+    const QTextFragment fragment = FragmentAt(block, position);
+    return !fragment.isValid() || IsEditableFormat(fragment.charFormat());
+}
+
+bool TConsoleEdit::CanRemove(int from, int to) const {
+    if (from >= to) return true;
+    const QTextBlock first = document()->findBlock(from);
+    const QTextBlock last = document()->findBlock(to);
+    for (QTextBlock block = first; block.isValid() && block.position() < to; block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int end = fragment.position() + fragment.length();
+            if (end <= from || fragment.position() >= to) continue;
+            if (!IsEditableFormat(fragment.charFormat())) return false;
+        }
+    }
+    // Removing a paragraph end joins two paragraphs; protected text on either side must not be joined.
+    if (first != last) {
+        if (from > first.position() && !IsEditableAt(from - 1)) return false;
+        if (to < BlockEnd(last) && !IsEditableAt(to)) return false;
+    }
+    return true;
+}
+
+bool TConsoleEdit::CanInsertAt(int position) const {
+    const QTextBlock block = document()->findBlock(position);
+    if (position <= block.position() || position >= BlockEnd(block)) return true;
+    // Text may go next to protected text, but never into the middle of a protected run.
+    const QTextFragment before = FragmentAt(block, position - 1);
+    return before.position() + before.length() > position ? IsEditableFormat(before.charFormat()) : true;
+}
+
+bool TConsoleEdit::CanReplaceSelection(const QTextCursor& cursor) const {
+    return cursor.hasSelection() ? CanRemove(cursor.selectionStart(), cursor.selectionEnd())
+                                 : CanInsertAt(cursor.position());
+}
+
+void TConsoleEdit::PrepareTyping() {
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) {
+        cursor.removeSelectedText();
+        setTextCursor(cursor);
+    }
+    setCurrentCharFormat(StyleFormat(0));
+}
+
+bool TConsoleEdit::RemovalRange(QKeyEvent* event, int& from, int& to) const {
+    QTextCursor cursor = textCursor();
+    const bool selection = cursor.hasSelection();
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    if (event->matches(QKeySequence::Cut)) {
+        if (!selection) return false;
+    } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
+        cursor.movePosition(QTextCursor::StartOfBlock);
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    } else if (event->key() == Qt::Key_Backspace) {
+        if (!selection)
+            cursor.movePosition(control ? QTextCursor::PreviousWord : QTextCursor::PreviousCharacter,
+                                QTextCursor::KeepAnchor);
+    } else if (event->key() == Qt::Key_Delete || event->matches(QKeySequence::Delete) ||
+               event->matches(QKeySequence::DeleteEndOfWord)) {
+        if (!selection)
+            cursor.movePosition(control ? QTextCursor::NextWord : QTextCursor::NextCharacter,
+                                QTextCursor::KeepAnchor);
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        if (!selection) cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+    } else {
+        return false;
+    }
+    from = cursor.selectionStart();
+    to = cursor.selectionEnd();
+    return true;
+}
+
+void TConsoleEdit::keyPressEvent(QKeyEvent* event) {
+    if (isReadOnly()) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    int from = 0;
+    int to = 0;
+    if (RemovalRange(event, from, to)) {
+        if (CanRemove(from, to))
+            QTextEdit::keyPressEvent(event);
+        else
+            event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Every Enter, Shift+Enter included, starts a new paragraph in style 0.
+        QTextCursor cursor = textCursor();
+        if (CanReplaceSelection(cursor)) {
+            cursor.insertBlock(QTextBlockFormat(), StyleFormat(0));
+            setTextCursor(cursor);
+            ensureCursorVisible();
+        }
+        event->accept();
+        return;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && (text.at(0).isPrint() || text.at(0) == u'\t')) {
+        if (!CanReplaceSelection(textCursor())) {
+            event->accept();
+            return;
+        }
+        PrepareTyping();
+        const QTextCursor cursor = textCursor();
+        // Overwriting stops at protected text: the character is inserted instead.
+        if (overwriteMode() && !cursor.atBlockEnd() && !CanRemove(cursor.position(), cursor.position() + 1)) {
+            setOverwriteMode(false);
+            QTextEdit::keyPressEvent(event);
+            setOverwriteMode(true);
+            return;
+        }
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void TConsoleEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (isReadOnly() || (event->commitString().isEmpty() && event->replacementLength() == 0)) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    const QTextCursor cursor = textCursor();
+    const int replaceFrom = cursor.position() + event->replacementStart();
+    bool allowed = CanReplaceSelection(cursor);
+    if (event->replacementLength() > 0)
+        allowed = allowed && CanRemove(replaceFrom, replaceFrom + event->replacementLength());
+    if (!allowed) {
+        // Keep the composition on screen but commit nothing.
+        QInputMethodEvent preeditOnly(event->preeditString(), event->attributes());
+        QTextEdit::inputMethodEvent(&preeditOnly);
+        event->accept();
+        return;
+    }
+    PrepareTyping();
+    QTextEdit::inputMethodEvent(event);
+}
+
+bool TConsoleEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return source && source->hasText();
+}
+
+void TConsoleEdit::insertFromMimeData(const QMimeData* source) {
+    if (isReadOnly() || !source || !source->hasText()) return;
+    QTextCursor cursor = textCursor();
+    if (!CanReplaceSelection(cursor)) return;
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    InsertLines(cursor, source->text(), StyleFormat(0));
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void TConsoleEdit::dropEvent(QDropEvent* event) {
+    // Text dragged within the console is copied, never moved, so no drag can take text away from it.
+    if (event->source() == this || event->source() == viewport()) event->setDropAction(Qt::CopyAction);
+    if (!isReadOnly() && !CanInsertAt(cursorForPosition(event->position().toPoint()).position())) {
+        event->ignore();
+        return;
+    }
+    QTextEdit::dropEvent(event);
+}
+
+void TConsoleEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu(event->pos());
+    const QTextCursor cursor = textCursor();
+    const bool removable = cursor.hasSelection() && CanRemove(cursor.selectionStart(), cursor.selectionEnd());
+    const bool insertable = CanReplaceSelection(cursor);
+    for (QAction* action : menu->actions()) {
+        const QString name = action->objectName();
+        if (name == QLatin1String("edit-cut") || name == QLatin1String("edit-delete"))
+            action->setEnabled(action->isEnabled() && removable);
+        else if (name == QLatin1String("edit-paste"))
+            action->setEnabled(action->isEnabled() && insertable);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+bool TConsoleEdit::InsertAtCaret(const QByteArray& text) {
+    QTextCursor cursor = textCursor();
+    if (!CanReplaceSelection(cursor)) return false;
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    InsertLines(cursor, GbkToQString(text), StyleFormat(0));
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
+}
+
+void TConsoleEdit::CutSelection() {
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() && CanRemove(cursor.selectionStart(), cursor.selectionEnd())) cut();
+}
+
+void TConsoleEdit::DeleteSelection() {
+    QTextCursor cursor = textCursor();
+    if (isReadOnly() || !cursor.hasSelection() || !CanRemove(cursor.selectionStart(), cursor.selectionEnd()))
+        return;
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+}
+
+TConsoleEdit::TLinkHit TConsoleEdit::LinkAt(const QPoint& viewportPos) const {
+    const QPointF documentPos =
+        QPointF(viewportPos) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const int position = document()->documentLayout()->hitTest(documentPos, Qt::ExactHit);
+    if (position < 0) return {};
+    const QTextBlock block = document()->findBlock(position);
+    if (position >= BlockEnd(block)) return {};
+    const QTextFragment fragment = FragmentAt(block, position);
+    if (!fragment.isValid()) return {};
+    const QTextCharFormat format = fragment.charFormat();
+    const quint64 tag = LinkTagOf(format);
+    if (tag == 0) return {};
+    return {tag, StyleOf(format), fragment.position(), fragment.length()};
+}
+
+void TConsoleEdit::SetHover(const TLinkHit& hit) {
+    if (hit.Tag == hover.Tag) return;
+    hover = hit;
+    QList<ExtraSelection> selections;
+    if (hit.Tag != 0) {
+        ExtraSelection selection;
+        selection.cursor = QTextCursor(document());
+        selection.cursor.setPosition(hit.Position);
+        selection.cursor.setPosition(hit.Position + hit.Length, QTextCursor::KeepAnchor);
+        selection.format.setForeground(kHoverColor);
+        selections.append(selection);
+        viewport()->setCursor(Qt::PointingHandCursor);
+    } else {
+        viewport()->setCursor(isReadOnly() ? Qt::ArrowCursor : Qt::IBeamCursor);
+    }
+    setExtraSelections(selections);
+    emit LinkHovered(hit.Tag, hit.Style);
+}
+
+void TConsoleEdit::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    pressedTag = event->button() == Qt::LeftButton ? LinkAt(pos).Tag : 0;
+    // Pressing inside a selection may start a drag; one that holds protected text must only be copied.
+    const QTextCursor cursor = textCursor();
+    const int at = cursorForPosition(pos).position();
+    guardDrag = cursor.hasSelection() && at >= cursor.selectionStart() && at <= cursor.selectionEnd() &&
+                !CanRemove(cursor.selectionStart(), cursor.selectionEnd());
+    QTextEdit::mousePressEvent(event);
+}
+
+void TConsoleEdit::mouseMoveEvent(QMouseEvent* event) {
+    SetHover(LinkAt(event->position().toPoint()));
+    if (guardDrag && (event->buttons() & Qt::LeftButton) && !isReadOnly()) {
+        // A drag started while read-only offers copying only, so its source text stays where it is.
+        setReadOnly(true);
+        QTextEdit::mouseMoveEvent(event);
+        setReadOnly(false);
+        return;
+    }
+    QTextEdit::mouseMoveEvent(event);
+}
+
+void TConsoleEdit::mouseReleaseEvent(QMouseEvent* event) {
+    guardDrag = false;
+    const TLinkHit hit = event->button() == Qt::LeftButton ? LinkAt(event->position().toPoint()) : TLinkHit();
+    const quint64 pressed = pressedTag;
+    pressedTag = 0;
+    QTextEdit::mouseReleaseEvent(event);
+    if (hit.Tag != 0 && hit.Tag == pressed && !textCursor().hasSelection())
+        emit LinkClicked(hit.Tag, hit.Style);
+}
+
+void TConsoleEdit::leaveEvent(QEvent* event) {
+    SetHover({});
+    QTextEdit::leaveEvent(event);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "ConsoleSink.h"
+#include "GlobalSetting.h"
+
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QContextMenuEvent;
+class QDropEvent;
+class QEvent;
+class QInputMethodEvent;
+class QKeyEvent;
+class QMimeData;
+class QMouseEvent;
+class QPoint;
+
+// The reservation console (MemoAir): a rich-text editor whose items are runs of text carrying a console
+// style number and, for links, a link tag id in their character format. Only style 0 (the agent's own
+// text) can be edited: typing, paste and drop always land in style 0 and never change, split or remove
+// reply, message or link text. Replies appended through the sink are not part of the undo history, so undo
+// can only take back what the agent typed.
+class TConsoleEdit : public QTextEdit, public IConsoleSink {
+    Q_OBJECT
+
+public:
+    static constexpr int kStyleProperty = QTextFormat::UserProperty + 1;
+    static constexpr int kLinkTagProperty = QTextFormat::UserProperty + 2;
+    static constexpr int kStyleCount = 6;
+
+    explicit TConsoleEdit(QWidget* parent = nullptr);
+
+    void AppendText(const QByteArray& text, int style) override;
+    void AppendLink(const QByteArray& text, int style, uint64_t linkTag) override;
+    void CaretToEnd() override;
+    bool CaretAtEnd() const override;
+    int ItemCount() const override;
+    TConsoleItem Item(int index) const override;
+    int CaretItem() const override;
+    void Clear() override;
+
+    // New fonts, colours and background for all text, shown and still to come.
+    void ApplyStyles(const std::array<TConsoleTextStyle, kStyleCount>& styles, uint32_t background);
+    // The stored display settings: Setting.TermStyles and Setting.BACKGROUND.
+    void ApplyTermSettings();
+    const std::array<TConsoleTextStyle, kStyleCount>& Styles() const { return styles; }
+    uint32_t Background() const { return background; }
+    QTextCharFormat StyleFormat(int style) const;
+
+    // Inserts text (GBK) at the caret as the agent's own, in style 0. False, with nothing changed, where
+    // that would edit protected text.
+    bool InsertAtCaret(const QByteArray& text);
+    // The edit commands, refused while the selection holds protected text.
+    void CutSelection();
+    void DeleteSelection();
+
+signals:
+    void LinkClicked(quint64 tag, int style);
+    // tag 0: the mouse left the link it was over.
+    void LinkHovered(quint64 tag, int style);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    struct TItemRef {
+        int Position;
+        int Length;
+        int Style;
+        quint64 LinkTag;
+        bool ParagraphStart;
+    };
+    struct TLinkHit {
+        quint64 Tag = 0;
+        int Style = 0;
+        int Position = 0;
+        int Length = 0;
+    };
+
+    QTextCharFormat LinkFormat(int style, uint64_t tag) const;
+    void AppendRun(const QByteArray& text, const QTextCharFormat& format);
+    const std::vector<TItemRef>& ItemRefs() const;
+
+    bool IsEditableAt(int position) const;
+    bool CanRemove(int from, int to) const;
+    bool CanInsertAt(int position) const;
+    bool CanReplaceSelection(const QTextCursor& cursor) const;
+    void PrepareTyping();
+    // Where a deleting key would remove text; false for keys that remove nothing.
+    bool RemovalRange(QKeyEvent* event, int& from, int& to) const;
+
+    TLinkHit LinkAt(const QPoint& viewportPos) const;
+    void SetHover(const TLinkHit& hit);
+
+    std::array<TConsoleTextStyle, kStyleCount> styles;
+    std::array<QTextCharFormat, kStyleCount> formats;
+    uint32_t background = 0;
+
+    mutable std::vector<TItemRef> itemRefs;
+    mutable bool itemRefsValid = false;
+
+    TLinkHit hover;
+    quint64 pressedTag = 0;
+    bool guardDrag = false;
+};

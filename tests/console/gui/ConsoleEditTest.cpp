@@ -1,0 +1,332 @@
+#include "ConsoleEdit.h"
+#include "ConsoleRenderer.h"
+#include "Gbk.h"
+#include "RecordingConsoleSink.h"
+#include "StrHashTable.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+void Key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+         const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+void Type(QWidget* widget, const QString& text) {
+    for (QChar c : text) Key(widget, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+}
+
+void Mouse(QWidget* viewport, QEvent::Type type, const QPoint& pos, Qt::MouseButton button = Qt::NoButton) {
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    QMouseEvent event(type, QPointF(pos), viewport->mapToGlobal(QPointF(pos)), button, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+}
+
+class ConsoleEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        console.resize(640, 400);
+        // "REPLY" in the reply style (positions 0-4), then the prompt on a line of its own (position 6).
+        console.AppendText("REPLY", 1);
+        console.AppendText("\r\n>", 0);
+        console.CaretToEnd();
+    }
+
+    std::string Text() const { return console.toPlainText().toStdString(); }
+
+    void PutCaret(int position, int anchor = -1) {
+        QTextCursor cursor = console.textCursor();
+        cursor.setPosition(anchor < 0 ? position : anchor);
+        if (anchor >= 0) cursor.setPosition(position, QTextCursor::KeepAnchor);
+        console.setTextCursor(cursor);
+    }
+
+    std::string Describe() const {
+        QString out;
+        for (int i = 0; i < console.ItemCount(); ++i) {
+            const TConsoleItem item = console.Item(i);
+            if (i > 0) out += item.ParagraphStart ? "\n" : "|";
+            out += QString::number(item.Style);
+            if (item.LinkTag) out += "#" + QString::number(item.LinkTag);
+            out += ":" + GbkToQString(item.Text);
+        }
+        return out.toStdString();
+    }
+
+    TConsoleEdit console;
+};
+
+TEST_F(ConsoleEditTest, KeysCannotChangeReplyText) {
+    const std::string before = Text();
+    struct TCase {
+        const char* Name;
+        int Position;
+        int Anchor;
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        QString Text;
+    };
+    const TCase cases[] = {
+        {"typing inside the reply", 2, -1, Qt::Key_X, Qt::NoModifier, "x"},
+        {"Enter inside the reply", 2, -1, Qt::Key_Return, Qt::NoModifier, ""},
+        {"Backspace inside the reply", 2, -1, Qt::Key_Backspace, Qt::NoModifier, ""},
+        {"Delete inside the reply", 2, -1, Qt::Key_Delete, Qt::NoModifier, ""},
+        {"Ctrl+Backspace behind the reply", 5, -1, Qt::Key_Backspace, Qt::ControlModifier, ""},
+        {"Delete of the reply's line end", 5, -1, Qt::Key_Delete, Qt::NoModifier, ""},
+        {"Backspace joining the prompt line to the reply", 6, -1, Qt::Key_Backspace, Qt::NoModifier, ""},
+        {"typing over a selection of reply text", 4, 1, Qt::Key_X, Qt::NoModifier, "x"},
+        {"Delete of a selection reaching into the prompt", 7, 3, Qt::Key_Delete, Qt::NoModifier, ""},
+        {"cut of reply text", 4, 1, Qt::Key_X, Qt::ControlModifier, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PutCaret(c.Position, c.Anchor);
+        Key(&console, c.Key, c.Modifiers, c.Text);
+        EXPECT_EQ(Text(), before);
+    }
+}
+
+TEST_F(ConsoleEditTest, PasteDeleteAndCutCommandsCannotChangeReplyText) {
+    const std::string before = Text();
+    QApplication::clipboard()->setText("PASTED");
+    PutCaret(2);
+    console.paste();
+    EXPECT_EQ(Text(), before);
+    PutCaret(7, 0);
+    console.paste();
+    EXPECT_EQ(Text(), before);
+    console.DeleteSelection();
+    console.CutSelection();
+    EXPECT_EQ(Text(), before);
+
+    PutCaret(5);
+    console.paste();
+    EXPECT_EQ(Text(), "REPLYPASTED\n>");
+    EXPECT_EQ(Describe(), "1:REPLY|0:PASTED\n0:>");
+}
+
+TEST_F(ConsoleEditTest, DropAndInputMethodCannotChangeReplyText) {
+    console.show();
+    const std::string before = Text();
+    QMimeData mime;
+    mime.setText("DROP");
+    QTextCursor inside(console.document());
+    inside.setPosition(2);
+    const QPoint insidePoint = console.cursorRect(inside).center();
+    QDragEnterEvent enter(insidePoint, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(console.viewport(), &enter);
+    QDropEvent drop(QPointF(insidePoint), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(console.viewport(), &drop);
+    EXPECT_EQ(Text(), before);
+
+    PutCaret(2);
+    QInputMethodEvent commit(QString(), {});
+    commit.setCommitString(QString::fromUtf8("中"));
+    QApplication::sendEvent(&console, &commit);
+    EXPECT_EQ(Text(), before);
+
+    console.CaretToEnd();
+    QInputMethodEvent atEnd(QString(), {});
+    atEnd.setCommitString(QString::fromUtf8("中"));
+    QApplication::sendEvent(&console, &atEnd);
+    EXPECT_EQ(Describe(), "1:REPLY\n0:>中");
+}
+
+TEST_F(ConsoleEditTest, TypingGoesInStyleZeroAndStaysEditable) {
+    console.AppendLink("LINK", 4, 42);
+    console.CaretToEnd();
+    Type(&console, "rt ab");
+    Key(&console, Qt::Key_Backspace);
+    EXPECT_EQ(Describe(), "1:REPLY\n0:>|4#42:LINK|0:rt a");
+    // Behind the reply's own line end, typed text is the agent's too.
+    PutCaret(5);
+    Type(&console, "x");
+    EXPECT_EQ(Describe(), "1:REPLY|0:x\n0:>|4#42:LINK|0:rt a");
+    EXPECT_EQ(console.StyleFormat(0).font().capitalization(), QFont::AllUppercase);
+
+    console.CaretToEnd();
+    Key(&console, Qt::Key_Backspace);
+    Key(&console, Qt::Key_Backspace);
+    Key(&console, Qt::Key_Backspace);
+    Key(&console, Qt::Key_Backspace);
+    // The link is protected: further backspaces stop at it.
+    Key(&console, Qt::Key_Backspace);
+    EXPECT_EQ(Describe(), "1:REPLY|0:x\n0:>|4#42:LINK");
+}
+
+TEST_F(ConsoleEditTest, UndoTakesBackTypingButNeverReplies) {
+    Type(&console, "ab");
+    Key(&console, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "REPLY\n>");
+    Type(&console, "cd");
+    console.AppendText("\r\nMORE", 1);
+    Key(&console, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "REPLY\n>cd\nMORE");
+}
+
+TEST_F(ConsoleEditTest, RendererItemsMatchTheRecordingConsole) {
+    TStrHashTable hints(256);
+    TRecordingConsoleSink recording;
+    TConsoleRenderer toWidget(&console, nullptr, &hints);
+    TConsoleRenderer toRecording(&recording, nullptr, &hints);
+    const QByteArray reply = "AV\x1CWARN\x1D" + Utf8ToGbk("中文") +
+                             "<a><href><jump>cmd://SD1Y</jump><alt>SD</alt></href><tag>1Y</tag></a>\r\n"
+                             "\x1E" +
+                             "PAT:A\r<a><href><alt>H</alt></href><tag>T</tag></a>\r\n\r\nEND";
+    console.Clear();
+    for (auto* renderer : {&toWidget, &toRecording}) {
+        renderer->ClearScreen();
+        renderer->ShowReply(reply, false, 1, true, true);
+        renderer->ShowReply("NEXT", false, 1, false, true);
+    }
+    ASSERT_EQ(console.ItemCount(), recording.ItemCount());
+    for (int i = 0; i < recording.ItemCount(); ++i) {
+        SCOPED_TRACE(i);
+        const TConsoleItem a = console.Item(i);
+        const TConsoleItem b = recording.Item(i);
+        EXPECT_EQ(a.Text, b.Text);
+        EXPECT_EQ(a.Style, b.Style);
+        EXPECT_EQ(a.LinkTag != 0, b.LinkTag != 0);
+        EXPECT_EQ(a.ParagraphStart, b.ParagraphStart);
+    }
+    EXPECT_EQ(console.CaretItem(), recording.CaretItem());
+    EXPECT_TRUE(console.CaretAtEnd());
+    // The widget's links carry the tags the renderer gave them.
+    std::vector<quint64> tags;
+    for (int i = 0; i < console.ItemCount(); ++i)
+        if (console.Item(i).LinkTag) tags.push_back(console.Item(i).LinkTag);
+    ASSERT_EQ(tags.size(), 2u);
+    EXPECT_EQ(toWidget.LinkTagText(tags[0]), "cmd://SD1Y");
+    EXPECT_EQ(toWidget.LinkHint(tags[0]), "SD");
+    EXPECT_EQ(toWidget.LinkTagText(tags[1]), "H");
+}
+
+TEST_F(ConsoleEditTest, CommandLineFromTypedKeys) {
+    TStrHashTable hints(256);
+    TConsoleRenderer renderer(&console, nullptr, &hints);
+    Type(&console, "rt abc12");
+    Key(&console, Qt::Key_Return);
+    Type(&console, "xx");
+    EXPECT_EQ(renderer.GetCommandLine(), "RT ABC12\rxx");
+    PutCaret(3);
+    EXPECT_EQ(renderer.GetCommandLine(), "");
+    PutCaret(7);
+    EXPECT_EQ(renderer.GetCommandLine(), "RT ABC12");
+}
+
+TEST_F(ConsoleEditTest, CaretAtEndCaretToEndAndClear) {
+    EXPECT_TRUE(console.CaretAtEnd());
+    PutCaret(1);
+    EXPECT_FALSE(console.CaretAtEnd());
+    EXPECT_EQ(console.CaretItem(), 0);
+    console.CaretToEnd();
+    EXPECT_TRUE(console.CaretAtEnd());
+    EXPECT_EQ(console.CaretItem(), 1);
+
+    console.Clear();
+    EXPECT_EQ(console.ItemCount(), 0);
+    EXPECT_EQ(console.CaretItem(), -1);
+    EXPECT_TRUE(console.CaretAtEnd());
+    TStrHashTable hints(256);
+    TConsoleRenderer renderer(&console, nullptr, &hints);
+    renderer.ClearScreen();
+    EXPECT_EQ(Describe(), "0:>");
+    EXPECT_TRUE(console.CaretAtEnd());
+}
+
+TEST_F(ConsoleEditTest, LinksHoverRedAndReportClicks) {
+    console.show();
+    console.AppendLink("LINK", 4, 42);
+    console.AppendText("\r\n", 0);
+    std::vector<std::pair<quint64, int>> hovers;
+    std::vector<std::pair<quint64, int>> clicks;
+    QObject::connect(&console, &TConsoleEdit::LinkHovered,
+                     [&](quint64 tag, int style) { hovers.emplace_back(tag, style); });
+    QObject::connect(&console, &TConsoleEdit::LinkClicked,
+                     [&](quint64 tag, int style) { clicks.emplace_back(tag, style); });
+
+    QTextCursor a(console.document());
+    a.setPosition(8);
+    QTextCursor b(console.document());
+    b.setPosition(9);
+    const QPoint onLink((console.cursorRect(a).center().x() + console.cursorRect(b).center().x()) / 2,
+                        console.cursorRect(a).center().y());
+    Mouse(console.viewport(), QEvent::MouseMove, onLink);
+    ASSERT_EQ(hovers.size(), 1u);
+    EXPECT_EQ(hovers[0], std::make_pair(quint64(42), 4));
+    EXPECT_EQ(console.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    ASSERT_EQ(console.extraSelections().size(), 1);
+    EXPECT_EQ(console.extraSelections()[0].format.foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(console.extraSelections()[0].cursor.selectedText(), "LINK");
+
+    Mouse(console.viewport(), QEvent::MouseButtonPress, onLink, Qt::LeftButton);
+    Mouse(console.viewport(), QEvent::MouseButtonRelease, onLink, Qt::LeftButton);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0], std::make_pair(quint64(42), 4));
+
+    Mouse(console.viewport(), QEvent::MouseMove, QPoint(600, 380));
+    ASSERT_EQ(hovers.size(), 2u);
+    EXPECT_EQ(hovers[1].first, 0u);
+    EXPECT_TRUE(console.extraSelections().isEmpty());
+    EXPECT_NE(console.viewport()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(ConsoleEditTest, NewStylesRestyleShownTextAndKeepLinks) {
+    console.AppendLink("LINK", 4, 42);
+    auto styles = console.Styles();
+    styles[1].Color = 0x00FFFFFF;
+    styles[4].FontSize = 20;
+    console.ApplyStyles(styles, 0x00800000);
+    EXPECT_EQ(console.palette().color(QPalette::Base), QColor(0, 0, 0x80));
+    const QTextFragment reply = console.document()->begin().begin().fragment();
+    EXPECT_EQ(reply.charFormat().foreground().color(), QColor(255, 255, 255));
+    EXPECT_EQ(Describe(), "1:REPLY\n0:>|4#42:LINK");
+    QTextCursor onLink(console.document());
+    onLink.setPosition(9);
+    EXPECT_EQ(onLink.charFormat().font().pointSize(), 20);
+}
+
+TEST_F(ConsoleEditTest, ContextMenuOffersNoCutOrDeleteOfReplyText) {
+    console.show();
+    PutCaret(4, 1);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            console.viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(console.viewport(), &event);
+    QMenu* menu = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<QMenu*>(widget); candidate && candidate->isVisible())
+            menu = candidate;
+    ASSERT_NE(menu, nullptr);
+    int checked = 0;
+    for (QAction* action : menu->actions()) {
+        const QString name = action->objectName();
+        if (name == "edit-cut" || name == "edit-delete" || name == "edit-paste") {
+            EXPECT_FALSE(action->isEnabled()) << name.toStdString();
+            ++checked;
+        }
+        if (name == "edit-copy") EXPECT_TRUE(action->isEnabled());
+    }
+    EXPECT_EQ(checked, 3);
+    menu->close();
+}
+
+}  // namespace
