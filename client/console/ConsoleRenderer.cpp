@@ -67,6 +67,22 @@ QByteArray TrimBlanksAndControls(const QByteArray& text) {
     return text.mid(from, to - from);
 }
 
+// Keeps the console in one update while a reply is appended.
+class TSinkUpdate {
+public:
+    explicit TSinkUpdate(IConsoleSink* console) : console(console) {
+        if (console) console->BeginUpdate();
+    }
+    ~TSinkUpdate() {
+        if (console) console->EndUpdate();
+    }
+    TSinkUpdate(const TSinkUpdate&) = delete;
+    TSinkUpdate& operator=(const TSinkUpdate&) = delete;
+
+private:
+    IConsoleSink* console;
+};
+
 QByteArray Slice(const QByteArray& text, qsizetype from, qsizetype to) {
     return text.mid(from, to - from);
 }
@@ -82,7 +98,14 @@ QByteArray TConsoleRenderer::ShowReply(const QByteArray& reply, bool wrap, int s
     const QByteArray text =
         wrap && lineWidth > 0 ? WrapText(PromptsOnOwnLines(reply), "(?i)\r\n?", "\r", lineWidth) : reply;
     if (caretToEnd) CaretToEnd();
+    const QByteArray plain = RenderMarkup(text, style, promptAfter);
+    if (caretToEnd) CaretToEnd();
+    if (log) log->WriteLine(plain);
+    return plain;
+}
 
+QByteArray TConsoleRenderer::RenderMarkup(const QByteArray& text, int style, bool promptAfter) {
+    TSinkUpdate update(console);
     enum class TState { Outside, Hint, HintText, Target, JumpHint, JumpText };
     TState state = TState::Outside;
     QByteArray plain;
@@ -166,8 +189,6 @@ QByteArray TConsoleRenderer::ShowReply(const QByteArray& reply, bool wrap, int s
     const QByteArray tail = ReplaceAll(PromptsOnOwnLines(text.mid(pos)), kEscapeB, "");
     plain += AddTermText(tail, style);
     if (console) console->AppendText(promptAfter ? "\r\n>" : "\r\n", kCommandStyle);
-    if (caretToEnd) CaretToEnd();
-    if (log) log->WriteLine(plain);
     return plain;
 }
 

@@ -36,6 +36,9 @@ public:
     QByteArray LinkHint(uint64_t tag) const;
 
 private:
+    // Appends the links, the text around them and the line end or prompt in one console update.
+    QByteArray RenderMarkup(const QByteArray& text, int style, bool promptAfter);
+
     IConsoleSink* console;
     TLog* log;
     TStrHashTable* linkHints;

@@ -30,4 +30,8 @@ public:
     // Index of the item the caret stands in (-1 when the console is empty).
     virtual int CaretItem() const = 0;
     virtual void Clear() = 0;
+    // Brackets a run of appends (one reply), so a console can lay out once instead of after every piece.
+    // Calls nest; reading items or moving the caret is only meaningful outside.
+    virtual void BeginUpdate() {}
+    virtual void EndUpdate() {}
 };

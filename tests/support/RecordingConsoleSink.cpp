@@ -9,6 +9,7 @@ void TRecordingConsoleSink::AppendLink(const QByteArray& text, int style, uint64
 }
 
 void TRecordingConsoleSink::Append(const QByteArray& text, int style, uint64_t linkTag) {
+    if (updateDepth == 0) ++appendsOutsideUpdate;
     const bool followCaret = CaretAtEnd();
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -59,6 +60,7 @@ void TRecordingConsoleSink::PutCaretAtEnd() {
 
 void TRecordingConsoleSink::CaretToEnd() {
     ++caretToEndCalls;
+    if (updateDepth > 0) ++caretMovesInsideUpdate;
     PutCaretAtEnd();
 }
 

@@ -20,12 +20,18 @@ public:
     TConsoleItem Item(int index) const override;
     int CaretItem() const override { return caretItem; }
     void Clear() override;
+    void BeginUpdate() override { ++updateDepth; }
+    void EndUpdate() override { --updateDepth; }
 
     const QList<TConsoleItem>& Items() const { return items; }
     // Puts the caret offset bytes into the item (clamped to the item).
     void SetCaret(int item, qsizetype offset);
     qsizetype CaretOffset() const { return caretOffset; }
     int CaretToEndCalls() const { return caretToEndCalls; }
+    // Open updates now, and the appends and caret moves made with none open.
+    int UpdateDepth() const { return updateDepth; }
+    int AppendsOutsideUpdate() const { return appendsOutsideUpdate; }
+    int CaretMovesInsideUpdate() const { return caretMovesInsideUpdate; }
     // The whole text, paragraphs joined by LF.
     QByteArray Text() const;
     // Items as "style:text", links as "style#tag:text", joined by "|"; a new paragraph starts with LF.
@@ -41,4 +47,7 @@ private:
     int caretItem = -1;
     qsizetype caretOffset = 0;
     int caretToEndCalls = 0;
+    int updateDepth = 0;
+    int appendsOutsideUpdate = 0;
+    int caretMovesInsideUpdate = 0;
 };

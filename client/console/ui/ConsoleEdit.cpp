@@ -73,7 +73,7 @@ int BlockEnd(const QTextBlock& block) {
 }
 
 // Appended text is the server's, not the agent's: it stays out of the undo history, so undo can never take
-// protected text away.
+// protected text away. (BeginUpdate does the same for a whole reply.)
 class TUndoPause {
 public:
     explicit TUndoPause(QTextDocument* document) : document(document), wasOn(document->isUndoRedoEnabled()) {
@@ -103,7 +103,9 @@ QTextCharFormat TConsoleEdit::StyleFormat(int style) const {
 
 QTextCharFormat TConsoleEdit::LinkFormat(int style, uint64_t tag) const {
     QTextCharFormat format = StyleFormat(style);
-    format.setProperty(kLinkTagProperty, QVariant::fromValue<quint64>(tag));
+    // Held as text: the format collection hashes text properties by value, but 64-bit integers only by
+    // type, which would make every new link's format a linear search among all earlier ones.
+    format.setProperty(kLinkTagProperty, QString::number(tag));
     return format;
 }
 
@@ -167,10 +169,32 @@ void TConsoleEdit::AppendLink(const QByteArray& text, int style, uint64_t linkTa
 
 void TConsoleEdit::AppendRun(const QByteArray& text, const QTextCharFormat& format) {
     if (text.isEmpty()) return;
+    itemRefsValid = false;
+    if (updateDepth > 0) {
+        updateCursor.movePosition(QTextCursor::End);
+        InsertLines(updateCursor, GbkToQString(text), format);
+        return;
+    }
     TUndoPause pause(document());
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     InsertLines(cursor, GbkToQString(text), format);
+}
+
+void TConsoleEdit::BeginUpdate() {
+    if (updateDepth++ > 0) return;
+    // One edit block for the whole reply: the document is laid out once when it closes, not per piece.
+    undoWasOn = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
+    updateCursor = QTextCursor(document());
+    updateCursor.beginEditBlock();
+}
+
+void TConsoleEdit::EndUpdate() {
+    if (updateDepth == 0 || --updateDepth > 0) return;
+    updateCursor.endEditBlock();
+    updateCursor = QTextCursor();
+    document()->setUndoRedoEnabled(undoWasOn);
 }
 
 void TConsoleEdit::CaretToEnd() {

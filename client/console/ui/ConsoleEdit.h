@@ -43,6 +43,8 @@ public:
     TConsoleItem Item(int index) const override;
     int CaretItem() const override;
     void Clear() override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
 
     // New fonts, colours and background for all text, shown and still to come.
     void ApplyStyles(const std::array<TConsoleTextStyle, kStyleCount>& styles, uint32_t background);
@@ -112,6 +114,10 @@ private:
 
     mutable std::vector<TItemRef> itemRefs;
     mutable bool itemRefsValid = false;
+
+    int updateDepth = 0;
+    bool undoWasOn = true;
+    QTextCursor updateCursor;  // holds the edit block open while an update runs
 
     TLinkHit hover;
     quint64 pressedTag = 0;

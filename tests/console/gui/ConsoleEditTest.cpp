@@ -181,6 +181,18 @@ TEST_F(ConsoleEditTest, UndoTakesBackTypingButNeverReplies) {
     console.AppendText("\r\nMORE", 1);
     Key(&console, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Text(), "REPLY\n>cd\nMORE");
+
+    // A whole reply appended in one update stays out of the undo history too.
+    TStrHashTable hints(256);
+    TConsoleRenderer renderer(&console, nullptr, &hints);
+    console.CaretToEnd();
+    Type(&console, "ef");
+    renderer.ShowReply("R2", false, 1, true, true);
+    Key(&console, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "REPLY\n>cd\nMOREefR2\n>");
+    Type(&console, "gh");
+    Key(&console, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "REPLY\n>cd\nMOREefR2\n>");
 }
 
 TEST_F(ConsoleEditTest, RendererItemsMatchTheRecordingConsole) {

@@ -159,6 +159,15 @@ TEST_F(ConsoleRendererTest, PromptAndCaret) {
     EXPECT_TRUE(renderer.CaretAtEnd());
 }
 
+TEST_F(ConsoleRendererTest, ReplyIsAppendedInOneConsoleUpdate) {
+    renderer.ShowReply("a" + kOn + "B" + kOff + HintLink("H", "T") + "c", false, 1, true, true);
+    EXPECT_EQ(sink.UpdateDepth(), 0);
+    EXPECT_EQ(sink.AppendsOutsideUpdate(), 0);
+    // The caret moves before and after, when the console is laid out.
+    EXPECT_EQ(sink.CaretMovesInsideUpdate(), 0);
+    EXPECT_EQ(sink.CaretToEndCalls(), 2);
+}
+
 TEST_F(ConsoleRendererTest, SystemMessageIsHighlightedWithThePromptOnItsOwnLine) {
     EXPECT_EQ(renderer.ShowSystemMessage("HELLO"), " HELLO \r\r");
     EXPECT_EQ(sink.Describe(), "2: HELLO \n1:\n1:\n0:>");
