@@ -141,6 +141,7 @@ void TConsoleEdit::ApplyStyles(const std::array<TConsoleTextStyle, kStyleCount>&
     {
         TUndoPause pause(document());
         QTextCursor cursor(document());
+        cursor.beginEditBlock();
         for (const TItemRef& ref : refs) {
             cursor.setPosition(ref.Position);
             if (ref.Length == 0) {
@@ -150,6 +151,7 @@ void TConsoleEdit::ApplyStyles(const std::array<TConsoleTextStyle, kStyleCount>&
             cursor.setPosition(ref.Position + ref.Length, QTextCursor::KeepAnchor);
             cursor.setCharFormat(ref.LinkTag ? LinkFormat(ref.Style, ref.LinkTag) : StyleFormat(ref.Style));
         }
+        cursor.endEditBlock();
     }
     if (!textCursor().hasSelection()) setCurrentCharFormat(StyleFormat(0));
     SetHover({});
@@ -505,7 +507,7 @@ void TConsoleEdit::SetHover(const TLinkHit& hit) {
         selections.append(selection);
         viewport()->setCursor(Qt::PointingHandCursor);
     } else {
-        viewport()->setCursor(isReadOnly() ? Qt::ArrowCursor : Qt::IBeamCursor);
+        viewport()->setCursor(Qt::IBeamCursor);
     }
     setExtraSelections(selections);
     emit LinkHovered(hit.Tag, hit.Style);
