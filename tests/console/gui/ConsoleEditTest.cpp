@@ -335,7 +335,9 @@ TEST_F(ConsoleEditTest, ContextMenuOffersNoCutOrDeleteOfReplyText) {
             EXPECT_FALSE(action->isEnabled()) << name.toStdString();
             ++checked;
         }
-        if (name == "edit-copy") EXPECT_TRUE(action->isEnabled());
+        if (name == "edit-copy") {
+            EXPECT_TRUE(action->isEnabled());
+        }
     }
     EXPECT_EQ(checked, 3);
     menu->close();
