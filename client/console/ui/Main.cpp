@@ -2,6 +2,7 @@
 
 #include "ClientFolder.h"
 #include "ClientVersion.h"
+#include "ConsoleEdit.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "IniFile.h"
@@ -206,7 +207,7 @@ void TfrmMain::BuildPages() {
 
     auto* airLayout = new QVBoxLayout(tabAir);
     airLayout->setContentsMargins(0, 0, 0, 0);
-    MemoAir = new QWidget(tabAir);
+    MemoAir = new TConsoleEdit(tabAir);
     MemoAir->setObjectName("MemoAir");
     airLayout->addWidget(MemoAir);
 
@@ -289,11 +290,7 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::ShowSettingsOnToolbar() {
-    QPalette palette = MemoAir->palette();
-    palette.setColor(QPalette::Base, ToQColor(Setting.BACKGROUND));
-    palette.setColor(QPalette::Window, ToQColor(Setting.BACKGROUND));
-    MemoAir->setPalette(palette);
-    MemoAir->setAutoFillBackground(true);
+    MemoAir->ApplyTermSettings();
 
     btnAVMode->setProperty("imageIndex", 20 + Setting.ENCODE);
     btnAVMode->setText(Setting.ENCODE == 0 ? QString("AV") : QString("AV%1").arg(Setting.ENCODE));

@@ -20,6 +20,7 @@ class QWidget;
 class TBrowser;
 class TChatClient;
 class TChinaPNR;
+class TConsoleEdit;
 class TLog;
 class TQKClientCmd;
 class TUpdateChecker;
@@ -64,7 +65,7 @@ public:
     QWidget *tabAir = nullptr, *tabMain = nullptr, *tabBooking = nullptr, *tabRemitter = nullptr,
             *tabDelivery = nullptr, *tabDiffer = nullptr, *tabB2C = nullptr, *tabCar = nullptr,
             *tabTravel = nullptr, *tabChat = nullptr, *tabTemp = nullptr, *tabUserInfo = nullptr;
-    QWidget* MemoAir = nullptr;
+    TConsoleEdit* MemoAir = nullptr;
     QTreeWidget* tvFriendList = nullptr;
     QLineEdit* edtNotes = nullptr;
     QTabWidget* pgcMsg = nullptr;
