@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+
+#include <stdexcept>
+
+class TMultipartForm;
+struct curl_slist;
+
+// A request that did not bring a usable reply: no connection, time-out, a TLS peer that failed
+// verification, or an HTTP error status. what() is the failure text the caller shows and logs behind its
+// own prefix; it never carries a password, cookie or authorization value.
+class THttpError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum THttpProxyType { HttpProxyNone = 0, HttpProxyHttp = 1, HttpProxySocks5 = 2 };
+
+struct THttpProxy {
+    int Type = HttpProxyNone;  // any value other than 1 and 2: direct
+    QByteArray Server;
+    int Port = 0;
+    QByteArray UserName;
+    QByteArray Password;
+};
+
+struct THttpClientOptions {
+    QByteArray HostName;  // the server as the addresses carry it (TLS checks the certificate against it)
+    int Port = 0;
+    QByteArray Address;  // HostName resolved once; every request goes there. Empty: requests fail.
+    THttpProxy Proxy;
+    int ReadTimeoutSeconds = 61;
+    QByteArray CaFile;  // PEM file of CAs trusted besides the system's, for a private agency CA
+};
+
+struct THttpResponse {
+    int Status = 0;
+    QByteArray StatusLine;
+    QList<QPair<QByteArray, QByteArray>> Headers;  // of the final response, in arrival order
+    QByteArray Body;                               // content-decoded
+
+    // Value of the first header of that name (ignoring case); empty when absent.
+    QByteArray Header(const QByteArray& name) const;
+};
+
+struct THttpCredentials {
+    QByteArray UserName;
+    QByteArray Password;
+};
+
+// The session's HTTP client: one libcurl handle, blocking, one request at a time. Cookies set by the
+// server are kept and sent back for the life of the client; redirects are followed (http and https only,
+// at most 10, credentials never sent on to another host).
+class THttpClient {
+public:
+    explicit THttpClient(const THttpClientOptions& options);
+    ~THttpClient();
+    THttpClient(const THttpClient&) = delete;
+    THttpClient& operator=(const THttpClient&) = delete;
+
+    THttpResponse Get(const QByteArray& url);
+    // fields are "name=value" texts whose values the caller has already encoded; they go out joined by "&".
+    THttpResponse PostForm(const QByteArray& url, const QList<QByteArray>& fields,
+                           const THttpCredentials* basicAuth = nullptr);
+    THttpResponse PostMultipart(const QByteArray& url, const TMultipartForm& form);
+    // Drops the open connection, so the next request starts on a new one.
+    void Disconnect() { freshConnection = true; }
+
+private:
+    THttpResponse Perform(const QByteArray& url);
+    void ApplyProxy(const THttpProxy& proxy);
+
+    THttpClientOptions options;
+    void* curl;
+    curl_slist* requestHeaders = nullptr;
+    curl_slist* pinnedAddresses = nullptr;
+    bool freshConnection = false;
+};

@@ -1,0 +1,122 @@
+#include "QKClientCmd.h"
+
+#include "BrowserNavigator.h"
+#include "CmdHistory.h"
+#include "ConsoleRenderer.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "HttpClient.h"
+#include "StrHashTable.h"
+#include "TextUtil.h"
+
+namespace {
+
+constexpr int kLinkHintBuckets = 256;
+
+bool IsTlsPort(int port) {
+    return port == 443 || port == 8443;
+}
+
+THttpClientOptions ClientOptions(const QByteArray& host, int port, const QByteArray& address) {
+    THttpClientOptions options;
+    options.HostName = host;
+    options.Port = port;
+    options.Address = address;
+    options.Proxy.Type = Setting.PROXY_TYPE;
+    options.Proxy.Server = Setting.PROXY_SERVER;
+    options.Proxy.Port = Setting.PROXY_PORT;
+    options.Proxy.UserName = Setting.PROXY_USERNAME;
+    options.Proxy.Password = Setting.PROXY_PASSWORD.Value;
+    options.ReadTimeoutSeconds = Setting.HTTP_READ_TIMEOUT;
+    options.CaFile = Setting.TLS_CA_FILE;
+    return options;
+}
+
+}  // namespace
+
+TQKClientCmd::TQKClientCmd(const QByteArray& host, int port, IConsoleSink* console, TLog* log,
+                           const QByteArray& clientVersion)
+    : ClientVersion(clientVersion), Port(port), Console(console), Log(log), HostName(host), requests(*this) {
+    ResolveHost(host, HostAddress);
+    Http = std::make_unique<THttpClient>(ClientOptions(host, port, HostAddress));
+    Scheme = IsTlsPort(port) ? "https://" : "http://";
+    LinkHints = std::make_unique<TStrHashTable>(kLinkHintBuckets);
+    CommandHistory = std::make_unique<TCmdHistory>(Setting.MAX_CMDHISTORY);
+    Renderer = std::make_unique<TConsoleRenderer>(console, log, LinkHints.get());
+    Renderer->SetLineWidth(Setting.ETERM_LINE_WIDTH);
+}
+
+TQKClientCmd::~TQKClientCmd() = default;
+
+QByteArray TQKClientCmd::BaseUrl() const {
+    return Scheme + HostName + ":" + QByteArray::number(Port) + "/";
+}
+
+void TQKClientCmd::SetBrowserSession(IBrowserNavigator* browser) {
+    if (browser) browser->SetCookie(BaseUrl(), "PHPSESSID", SessionId);
+}
+
+void TQKClientCmd::OpenPage(IBrowserNavigator* browser, const QByteArray& path) {
+    if (browser) browser->Navigate(BaseUrl() + path);
+}
+
+void TQKClientCmd::OpenMainPage(IBrowserNavigator* browser) {
+    OpenPage(browser, Setting.URL_MAIN);
+}
+void TQKClientCmd::OpenBookingPage(IBrowserNavigator* browser) {
+    OpenPage(browser, Setting.URL_BOOKING);
+}
+void TQKClientCmd::OpenRemitterPage(IBrowserNavigator* browser) {
+    OpenPage(browser, Setting.URL_REMITTER);
+}
+void TQKClientCmd::OpenDeliveryPage(IBrowserNavigator* browser) {
+    OpenPage(browser, Setting.URL_DELIVERY);
+}
+void TQKClientCmd::OpenDifferPage(IBrowserNavigator* browser) {
+    OpenPage(browser, Setting.URL_DIFFER);
+}
+void TQKClientCmd::OpenCarPage(IBrowserNavigator* browser) {
+    OpenPage(browser, Setting.URL_CAR);
+}
+void TQKClientCmd::OpenB2CPage(IBrowserNavigator* browser) {
+    OpenPage(browser, Setting.URL_B2C);
+}
+void TQKClientCmd::OpenTravelPage(IBrowserNavigator* browser) {
+    OpenPage(browser, Setting.URL_TRAVEL);
+}
+
+void TQKClientCmd::OpenCarOrderPage(IBrowserNavigator* browser, const QByteArray& driverName) {
+    OpenPage(browser, Setting.URL_CARORDER + "&drivername_q=" + URLEncode(GbkToUtf8(driverName)));
+}
+
+QByteArray TQKClientCmd::ShowReply(const QByteArray& text, bool wrap, int style, bool promptAfter,
+                                   bool caretToEnd) {
+    return Renderer->ShowReply(text, wrap, style, promptAfter, caretToEnd);
+}
+QByteArray TQKClientCmd::ShowSystemMessage(const QByteArray& text) {
+    return Renderer->ShowSystemMessage(text);
+}
+QByteArray TQKClientCmd::AddTermText(const QByteArray& text, int style) {
+    return Renderer->AddTermText(text, style);
+}
+void TQKClientCmd::CaretToEnd() {
+    Renderer->CaretToEnd();
+}
+bool TQKClientCmd::CaretAtEnd() const {
+    return Renderer->CaretAtEnd();
+}
+QByteArray TQKClientCmd::GetCommandLine() const {
+    return Renderer->GetCommandLine();
+}
+void TQKClientCmd::ClearScreen() {
+    Renderer->ClearScreen();
+}
+uint64_t TQKClientCmd::NewLinkTag(const QByteArray& text) {
+    return Renderer->NewLinkTag(text);
+}
+QByteArray TQKClientCmd::LinkTagText(uint64_t tag) const {
+    return Renderer->LinkTagText(tag);
+}
+QByteArray TQKClientCmd::LinkHint(uint64_t tag) const {
+    return Renderer->LinkHint(tag);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Log.h"
+#include "QKClientCmd.h"
+#include "TempFolder.h"
+#include "Testbed.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A fresh client folder with default settings, a session log and a running testbed agency server.
+class SessionFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // A session with the testbed (or another host and port), writing to the session log.
+    std::unique_ptr<TQKClientCmd> NewSession(const QByteArray& host = "localhost", int port = -1);
+    // A session signed in as the demo agent.
+    std::unique_ptr<TQKClientCmd> SignedInSession();
+    QByteArray LogText() const { return folder.Read("session.log"); }
+
+    TTempClientFolder folder;
+    TTestbed testbed;
+    std::unique_ptr<TLog> log;
+};
+
+inline QByteArray Gbk(const char* utf8) {
+    return Utf8ToGbk(utf8);
+}
+
+constexpr char kClientVersion[] = "1.0.1.33";
+constexpr char kLoginRoute[] = "qkair/index.php?ctl=client&act=login";
