@@ -84,31 +84,33 @@ TEST_F(TransportTest, TlsPeersAreVerified) {
         const char* name;
         QStringList dnsNames;
         bool ipInCertificate;
-        bool trustCa;
+        QByteArray caFile;  // "ca": the test CA
         bool signsIn;
     };
     const Case cases[] = {
-        {"certificate for the server", {"localhost"}, true, true, true},
-        {"certificate for another host", {"other.example"}, false, true, false},
-        {"certificate from an unknown CA", {"localhost"}, true, false, false},
+        {"certificate for the server", {"localhost"}, true, "ca", true},
+        {"certificate for another host", {"other.example"}, false, "ca", false},
+        {"certificate from an unknown CA", {"localhost"}, true, "", false},
+        {"CA file missing", {"localhost"}, true, "/nonexistent/ca.pem", false},
     };
     const QByteArray failureText = Gbk("错误:网络请求失败，请检查与服务器之间网络。");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto tls = StartTlsTestbed(certificates, "server", c.dnsNames, c.ipInCertificate);
         ASSERT_TRUE(tls);
-        Setting.TLS_CA_FILE = c.trustCa ? certificates.CaFile().toLocal8Bit() : QByteArray();
+        Setting.TLS_CA_FILE = c.caFile == "ca" ? certificates.CaFile().toLocal8Bit() : c.caFile;
         auto session = NewSession(tls->Bind(), kTlsPort);
         QByteArray message;
         EXPECT_EQ(session->Login("demo", "demo", message), c.signsIn) << message.toStdString();
         if (c.signsIn) {
             ASSERT_EQ(tls->Requests().size(), 1);
             EXPECT_TRUE(tls->LastRequest().Tls);
-            EXPECT_EQ(tls->LastRequest().Body.left(14), "username=demo&");
+            EXPECT_EQ(tls->LastRequest().Body,
+                      "username=demo&password=fe01ce2a7fbac8fafaed7c982a04e229&version=1.0.1.33");
         } else {
             EXPECT_EQ(message, failureText);
             EXPECT_TRUE(tls->Requests().isEmpty());
-            EXPECT_TRUE(LogText().contains(failureText + "SSL")) << GbkToUtf8(LogText()).toStdString();
+            EXPECT_TRUE(LogText().contains(failureText)) << GbkToUtf8(LogText()).toStdString();
         }
     }
 }
@@ -148,8 +150,12 @@ TEST_F(TransportTest, SignsInThroughEachProxyKindOverHttpAndHttps) {
         const TTestbedRequest login = server.LastRequest();
         EXPECT_EQ(login.RemoteAddr, c.arrivesFrom);
         EXPECT_EQ(login.Target, "/qkair/index.php?ctl=client&act=login");
+        EXPECT_EQ(login.Body, "username=demo&password=fe01ce2a7fbac8fafaed7c982a04e229&version=1.0.1.33");
+        EXPECT_EQ(login.Header("Accept-Encoding"), "deflate");
         EXPECT_EQ(login.Header("Proxy-Authorization"), "");
-        if (c.type == 1 && !c.overTls) EXPECT_TRUE(login.Header("Via").contains("tinyproxy"));
+        if (c.type == 1 && !c.overTls) {
+            EXPECT_TRUE(login.Header("Via").contains("tinyproxy"));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "CmdHistory.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
+#include "Log.h"
 #include "QKClientCmd.h"
 #include "StrHashTable.h"
 #include "TempFolder.h"
@@ -50,6 +51,14 @@ TEST_F(QKClientCmdTest, FreshSessionState) {
     TQKClientCmd unresolved("no-such-host.invalid", 443, nullptr, nullptr, "1");
     EXPECT_EQ(unresolved.HostAddress, "");
     EXPECT_EQ(unresolved.Scheme, "https://");
+}
+
+TEST_F(QKClientCmdTest, ASessionThatNeverWorkedLeavesTheLogAlone) {
+    {
+        TLog log(folder.File("session.log"));
+        TQKClientCmd session("localhost", 8080, nullptr, &log, "1");
+    }
+    EXPECT_EQ(folder.Read("session.log"), "");
 }
 
 TEST_F(QKClientCmdTest, SessionCookieGoesIntoTheBrowserStoreNeverIntoAnAddress) {
