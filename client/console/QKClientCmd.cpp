@@ -1,11 +1,13 @@
 #include "QKClientCmd.h"
 
+#include "AvResult.h"
 #include "BrowserNavigator.h"
 #include "CmdHistory.h"
 #include "ConsoleRenderer.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "HttpClient.h"
+#include "SDList.h"
 #include "StrHashTable.h"
 #include "TextUtil.h"
 
@@ -40,6 +42,7 @@ TQKClientCmd::TQKClientCmd(const QByteArray& host, int port, IConsoleSink* conso
     ResolveHost(host, HostAddress);
     Http = std::make_unique<THttpClient>(ClientOptions(host, port, HostAddress));
     Scheme = IsTlsPort(port) ? "https://" : "http://";
+    WorkingPnr = std::make_unique<TSDList>();
     LinkHints = std::make_unique<TStrHashTable>(kLinkHintBuckets);
     CommandHistory = std::make_unique<TCmdHistory>(Setting.MAX_CMDHISTORY);
     Renderer = std::make_unique<TConsoleRenderer>(console, log, LinkHints.get());

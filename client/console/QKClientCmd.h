@@ -11,11 +11,13 @@
 
 class IBrowserNavigator;
 class IConsoleSink;
+struct TAVRESULT;
 class TCmdHistory;
 class TConsoleRenderer;
 class THttpClient;
 class TLog;
 class TMultipartForm;
+class TSDList;
 class TStrHashTable;
 
 // The agent's session with the agency server, one per sign-in. It holds the state that its parts share
@@ -108,6 +110,9 @@ public:
     QByteArray BzNote;
     QByteArray CompanyId;
     QByteArray LastCustomerList;
+    std::unique_ptr<TAVRESULT> AvResult;  // none before the first availability reply
+    std::unique_ptr<TSDList> WorkingPnr;
+    std::unique_ptr<TSDList> SavedPnr;  // none until the first retrieval
     std::unique_ptr<TStrHashTable> LinkHints;
 
     QByteArray HostName;  // the host as given: addresses carry it, TLS checks it

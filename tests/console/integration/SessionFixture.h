@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClientVersion.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "Log.h"
@@ -31,5 +32,4 @@ inline QByteArray Gbk(const char* utf8) {
     return Utf8ToGbk(utf8);
 }
 
-constexpr char kClientVersion[] = "1.0.1.33";
 constexpr char kLoginRoute[] = "qkair/index.php?ctl=client&act=login";

@@ -26,7 +26,7 @@ TEST_F(SessionFixture, LoginSendsTheFormAndHeadersAndKeepsTheSessionCookie) {
     const TTestbedRequest login = testbed.LastRequest();
     EXPECT_EQ(login.Method, "POST");
     EXPECT_EQ(login.Target, "/qkair/index.php?ctl=client&act=login");
-    EXPECT_EQ(login.Body, QByteArray("username=demo&password=") + kDemoDigest + "&version=1.0.1.33");
+    EXPECT_EQ(login.Body, QByteArray("username=demo&password=") + kDemoDigest + "&version=" + kClientVersion);
     EXPECT_EQ(login.Header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(login.Header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)");
     EXPECT_EQ(login.Header("Accept-Language"), "zh-cn");

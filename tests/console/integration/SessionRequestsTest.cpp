@@ -161,7 +161,7 @@ TEST_F(SessionFixture, ItineraryCommandByForm) {
         session->VoucherCommand(c.form, c.value, "CN", reply);
         const TTestbedRequest request = testbed.LastRequest();
         EXPECT_EQ(request.Target, "/qkair/index.php?ctl=client&act=vouchercmd");
-        EXPECT_EQ(request.Body, "cmd=" + URLEncode(c.command) + "&version=1.0.1.33");
+        EXPECT_EQ(request.Body, "cmd=" + URLEncode(c.command) + "&version=" + QByteArray(kClientVersion));
         EXPECT_EQ(request.FormValue("cmd"), c.command);
         EXPECT_EQ(request.Form.size(), 2);
         EXPECT_EQ(reply, "<voucher>" + c.command + "</voucher>");

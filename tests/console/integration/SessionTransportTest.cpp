@@ -106,7 +106,8 @@ TEST_F(TransportTest, TlsPeersAreVerified) {
             ASSERT_EQ(tls->Requests().size(), 1);
             EXPECT_TRUE(tls->LastRequest().Tls);
             EXPECT_EQ(tls->LastRequest().Body,
-                      "username=demo&password=fe01ce2a7fbac8fafaed7c982a04e229&version=1.0.1.33");
+                      QByteArray("username=demo&password=fe01ce2a7fbac8fafaed7c982a04e229&version=") +
+                          kClientVersion);
         } else {
             EXPECT_EQ(message, failureText);
             EXPECT_TRUE(tls->Requests().isEmpty());
@@ -150,7 +151,8 @@ TEST_F(TransportTest, SignsInThroughEachProxyKindOverHttpAndHttps) {
         const TTestbedRequest login = server.LastRequest();
         EXPECT_EQ(login.RemoteAddr, c.arrivesFrom);
         EXPECT_EQ(login.Target, "/qkair/index.php?ctl=client&act=login");
-        EXPECT_EQ(login.Body, "username=demo&password=fe01ce2a7fbac8fafaed7c982a04e229&version=1.0.1.33");
+        EXPECT_EQ(login.Body, QByteArray("username=demo&password=fe01ce2a7fbac8fafaed7c982a04e229&version=") +
+                                  kClientVersion);
         EXPECT_EQ(login.Header("Accept-Encoding"), "deflate");
         EXPECT_EQ(login.Header("Proxy-Authorization"), "");
         if (c.type == 1 && !c.overTls) {

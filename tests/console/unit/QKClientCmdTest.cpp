@@ -4,6 +4,7 @@
 #include "GlobalSetting.h"
 #include "Log.h"
 #include "QKClientCmd.h"
+#include "SDList.h"
 #include "StrHashTable.h"
 #include "TempFolder.h"
 
@@ -47,6 +48,10 @@ TEST_F(QKClientCmdTest, FreshSessionState) {
     EXPECT_EQ(session.SessionId, "");
     EXPECT_EQ(session.CommandHistory->Capacity(), 7);
     EXPECT_EQ(session.LinkHints->BucketCount(), 256);
+    ASSERT_TRUE(session.WorkingPnr);
+    EXPECT_EQ(session.WorkingPnr->Count(), 0);
+    EXPECT_FALSE(session.SavedPnr);
+    EXPECT_FALSE(session.AvResult);
 
     TQKClientCmd unresolved("no-such-host.invalid", 443, nullptr, nullptr, "1");
     EXPECT_EQ(unresolved.HostAddress, "");
