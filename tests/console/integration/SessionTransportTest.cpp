@@ -230,3 +230,29 @@ TEST_F(TransportTest, BasicAuthenticationStaysWithItsHost) {
     http.Get(base + "/landing");
     EXPECT_EQ(testbed.LastRequest().Header("Authorization"), "");
 }
+
+TEST_F(TransportTest, RelayRoutesNeedTheRelayCredentials) {
+    testbed.SetReplies({ScriptedReply("qkair/index.php?ctl=client&act=av", "AV reply")});
+    THttpClientOptions options;
+    options.HostName = "localhost";
+    options.Port = testbed.Port();
+    options.Address = "127.0.0.1";
+    THttpClient http(options);
+    const QByteArray relay =
+        "http://localhost:" + QByteArray::number(testbed.Port()) + "/qkair/index.php?ctl=client&act=av";
+
+    const THttpCredentials good{"relay", "relay-demo"};
+    EXPECT_EQ(http.PostForm(relay, {"cmd=AV%3APEKSHA", "pg=1"}, &good).Body, "AV reply");
+    EXPECT_EQ(testbed.LastRequest().FormValue("cmd"), "AV:PEKSHA");
+    EXPECT_EQ(testbed.LastRequest().Header("Authorization"), "Basic cmVsYXk6cmVsYXktZGVtbw==");
+
+    const THttpCredentials bad{"relay", "guess"};
+    for (const THttpCredentials* credentials : {&bad, static_cast<const THttpCredentials*>(nullptr)}) {
+        try {
+            http.PostForm(relay, {"cmd=AV"}, credentials);
+            ADD_FAILURE() << "accepted";
+        } catch (const THttpError& failure) {
+            EXPECT_STREQ(failure.what(), "HTTP/1.1 401 Unauthorized");
+        }
+    }
+}
