@@ -7,7 +7,7 @@ void SessionFixture::SetUp() {
 }
 
 std::unique_ptr<TQKClientCmd> SessionFixture::NewSession(const QByteArray& host, int port) {
-    return std::make_unique<TQKClientCmd>(host, port < 0 ? testbed.Port() : port, nullptr, log.get(),
+    return std::make_unique<TQKClientCmd>(host, port < 0 ? testbed.Port() : port, &console, log.get(),
                                           kClientVersion);
 }
 

@@ -5,6 +5,7 @@
 #include "GlobalSetting.h"
 #include "Log.h"
 #include "QKClientCmd.h"
+#include "RecordingConsoleSink.h"
 #include "TempFolder.h"
 #include "Testbed.h"
 
@@ -17,7 +18,7 @@ class SessionFixture : public ::testing::Test {
 protected:
     void SetUp() override;
 
-    // A session with the testbed (or another host and port), writing to the session log.
+    // A session with the testbed (or another host and port), writing to the session log and the console.
     std::unique_ptr<TQKClientCmd> NewSession(const QByteArray& host = "localhost", int port = -1);
     // A session signed in as the demo agent.
     std::unique_ptr<TQKClientCmd> SignedInSession();
@@ -26,6 +27,7 @@ protected:
     TTempClientFolder folder;
     TTestbed testbed;
     std::unique_ptr<TLog> log;
+    TRecordingConsoleSink console;
 };
 
 inline QByteArray Gbk(const char* utf8) {

@@ -103,12 +103,28 @@ TEST_F(SessionFixture, LoginShowsTheServerNoticesInOrderThenThePrompt) {
     auto session = NewSession();
     QByteArray message;
     ASSERT_TRUE(session->Login("demo", "demo", message));
-    const QByteArray logText = LogText();
-    const qsizetype first = logText.indexOf(Gbk("[公告]第一条"));
-    const qsizetype third = logText.indexOf(Gbk("[公告]第三条"));
-    ASSERT_GE(first, 0);
-    ASSERT_GE(third, 0);
-    EXPECT_LT(first, third);
+
+    QList<TConsoleItem> links;
+    for (const TConsoleItem& item : console.Items())
+        if (item.LinkTag != 0) links.append(item);
+    ASSERT_EQ(links.size(), 2);
+    const QByteArray labels[] = {Gbk("公告3"), Gbk("公告1")};
+    const QByteArray texts[] = {Gbk("[公告]第一条"), Gbk("[公告]第三条")};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(links[i].Text, texts[i]);
+        EXPECT_EQ(links[i].Style, 4);
+        EXPECT_EQ(session->LinkTagText(links[i].LinkTag), "qkair/index.php?ctl=admin");
+        EXPECT_EQ(session->LinkHint(links[i].LinkTag), labels[i]);
+    }
+    EXPECT_EQ(console.Items().last().Text, ">");
+    EXPECT_EQ(console.Items().last().Style, 0);
+    EXPECT_TRUE(LogText().contains(texts[0]));
+
+    // Without notices only the prompt appears.
+    console.Clear();
+    testbed.SetReplies({LoginReply(R"(<login value="false" msg="no"/>)")});
+    session->Login("demo", "demo", message);
+    EXPECT_EQ(console.Describe(), "0:>");
 }
 
 TEST_F(SessionFixture, UserNameIsPercentEncodedSoItCannotAddFields) {

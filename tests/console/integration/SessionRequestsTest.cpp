@@ -45,6 +45,7 @@ TEST_F(SessionFixture, OfficeListOfTheSignedInAgentAndItsFailure) {
     auto stranger = NewSession();
     EXPECT_EQ(stranger->GetPidOffices(), std::nullopt);
     EXPECT_TRUE(LogText().contains(Gbk("错误:HTTP/1.1 403 Forbidden")));
+    EXPECT_TRUE(console.Describe().contains(Gbk("2: 错误:HTTP/1.1 403 Forbidden ")));
 
     auto session = SignedInSession();
     EXPECT_EQ(session->GetPidOffices(), (QList<QByteArray>{"BJS123", "SHA456", "CAN789"}));
@@ -86,6 +87,7 @@ TEST_F(SessionFixture, PersonLookupFailureLeavesTheValues) {
     EXPECT_FALSE(session->GetPersonInfo("13800138000", info));
     EXPECT_EQ(info.Name, "kept");
     EXPECT_TRUE(LogText().contains(Gbk("错误:HTTP/1.1 500 Internal Server Error")));
+    EXPECT_TRUE(console.Describe().contains(Gbk("2: 错误:HTTP/1.1 500 Internal Server Error ")));
 }
 
 TEST_F(SessionFixture, LoginNewsArrivesAsSentWhateverTheContentEncoding) {
@@ -107,6 +109,7 @@ TEST_F(SessionFixture, LoginNewsArrivesAsSentWhateverTheContentEncoding) {
     session->GetLoginNews(text);
     EXPECT_EQ(text, "previous");
     EXPECT_TRUE(LogText().contains(Gbk("错误:HTTP/1.1 404 Not Found")));
+    EXPECT_EQ(console.ItemCount(), 0);
 }
 
 TEST_F(SessionFixture, PaymentOrderNoticesEncodeEveryValue) {
