@@ -21,7 +21,7 @@ class TSDList;
 class TStrHashTable;
 
 // The agent's session with the agency server, one per sign-in. It holds the state that its parts share
-// (identity, HTTP client, console, booking work) and forwards each operation to the part that does it.
+// (identity, HTTP client, console, booking work) and forwards each operation to the class that does it.
 class TQKClientCmd {
 public:
     // Resolves the host once and sets up the HTTP client from the proxy and TLS settings; https on the
