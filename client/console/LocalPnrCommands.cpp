@@ -381,24 +381,30 @@ void TLocalPnrCommands::CmdCT(const QByteArray& command) {
     });
 }
 
+void TLocalPnrCommands::SetPassengerElement(const QByteArray& command, const TRegex& pattern,
+                                            const TRegex& forPassenger, const QByteArray& code,
+                                            const QByteArray& head, const QByteArray& firstTail) {
+    TRegexMatch m;
+    if (!pattern.Match(command, m)) {
+        Message(Utf8ToGbk(kBadCommand));
+        return;
+    }
+    TRegexMatch p;
+    int passenger = 0;
+    if (!forPassenger.Match(command, p)) {
+        pnr.SetElement(code + "1", head + m.Group(1) + firstTail);
+    } else if (PassengerNumber(p.Group(2), passenger)) {
+        const QByteArray number = QByteArray::number(passenger);
+        pnr.SetElement(code + number, head + p.Group(1) + "/P" + number);
+    }
+    ShowThePnr();
+}
+
 void TLocalPnrCommands::CmdOSI(const QByteArray& command) {
     Guarded([&] {
         static const TRegex kPattern(R"re((?i)^OSI:?\s*(.*))re");
         static const TRegex kForPassenger(R"re((?i)^OSI:?\s*(.*)/P(\d+))re");
-        TRegexMatch m;
-        if (!kPattern.Match(command, m)) {
-            Message(Utf8ToGbk(kBadCommand));
-            return;
-        }
-        TRegexMatch p;
-        int passenger = 0;
-        if (!kForPassenger.Match(command, p)) {
-            pnr.SetElement("OSI1", "OSI " + m.Group(1));
-        } else if (PassengerNumber(p.Group(2), passenger)) {
-            const QByteArray number = QByteArray::number(passenger);
-            pnr.SetElement("OSI" + number, "OSI " + p.Group(1) + "/P" + number);
-        }
-        ShowThePnr();
+        SetPassengerElement(command, kPattern, kForPassenger, "OSI", "OSI ", "");
     });
 }
 
@@ -406,20 +412,7 @@ void TLocalPnrCommands::CmdXN(const QByteArray& command) {
     Guarded([&] {
         static const TRegex kPattern(R"re((?i)^XN[:/]?\s*(.*))re");
         static const TRegex kForPassenger(R"re((?i)^XN[:/]?\s*(.*)/P(\d+))re");
-        TRegexMatch m;
-        if (!kPattern.Match(command, m)) {
-            Message(Utf8ToGbk(kBadCommand));
-            return;
-        }
-        TRegexMatch p;
-        int passenger = 0;
-        if (!kForPassenger.Match(command, p)) {
-            pnr.SetElement("XN1", "XN/" + m.Group(1) + "/P1");
-        } else if (PassengerNumber(p.Group(2), passenger)) {
-            const QByteArray number = QByteArray::number(passenger);
-            pnr.SetElement("XN" + number, "XN/" + p.Group(1) + "/P" + number);
-        }
-        ShowThePnr();
+        SetPassengerElement(command, kPattern, kForPassenger, "XN", "XN/", "/P1");
     });
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 class TLog;
+class TRegex;
 class TSDList;
 struct TAVRESULT;
 
@@ -44,6 +45,9 @@ private:
     bool IsRetrieved() const;
     // A passenger number of the booking: 1 to PassengerCount.
     bool PassengerNumber(const QByteArray& text, int& number) const;
+    // OSI and XN: the element for the passenger named by "/P<n>", else for passenger 1.
+    void SetPassengerElement(const QByteArray& command, const TRegex& pattern, const TRegex& forPassenger,
+                             const QByteArray& code, const QByteArray& head, const QByteArray& firstTail);
     // Deletes or marks retrieved line n for deletion; part is the number as typed.
     void DeleteLine(int n, const QByteArray& part);
     // The n-th name of the last customer list, stripped of link mark-up.
