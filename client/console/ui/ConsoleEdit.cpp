@@ -466,6 +466,23 @@ bool TConsoleEdit::InsertAtCaret(const QByteArray& text) {
     return true;
 }
 
+bool TConsoleEdit::ReplaceItem(int index, const QByteArray& text) {
+    const auto& refs = ItemRefs();
+    if (index < 0 || index >= static_cast<int>(refs.size())) return false;
+    const TItemRef ref = refs[index];
+    if (ref.Style != 0 || ref.LinkTag != 0) return false;
+    QTextCursor cursor(document());
+    cursor.setPosition(ref.Position);
+    cursor.setPosition(ref.Position + ref.Length, QTextCursor::KeepAnchor);
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    InsertLines(cursor, GbkToQString(text), StyleFormat(0));
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
+}
+
 void TConsoleEdit::CutSelection() {
     const QTextCursor cursor = textCursor();
     if (cursor.hasSelection() && CanRemove(cursor.selectionStart(), cursor.selectionEnd())) cut();

@@ -57,6 +57,9 @@ public:
     // Inserts text (GBK) at the caret as the agent's own, in style 0. False, with nothing changed, where
     // that would edit protected text.
     bool InsertAtCaret(const QByteArray& text);
+    // Replaces the whole text of an item of the agent's own (style 0, no link) and puts the caret behind
+    // the new text. False, with nothing changed, for any other item.
+    bool ReplaceItem(int index, const QByteArray& text);
     // The edit commands, refused while the selection holds protected text.
     void CutSelection();
     void DeleteSelection();

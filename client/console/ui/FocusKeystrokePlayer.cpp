@@ -1,6 +1,7 @@
 #include "FocusKeystrokePlayer.h"
 
 #include "KeyboardLayout.h"
+#include "WindowsKeyCodes.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,42 +23,9 @@ Qt::KeyboardModifier ModifierOf(uint32_t key) {
 }
 
 int QtKeyOf(uint32_t key, char typed) {
+    // A typed character names its key the way Qt does for it: Shift+1 arrives as "!".
     if (typed >= 0x20 && typed < 0x7F) return QChar::toUpper(static_cast<char32_t>(typed));
-    if (key >= 112 && key <= 123) return Qt::Key_F1 + static_cast<int>(key - 112);
-    switch (key) {
-        case 8:
-            return Qt::Key_Backspace;
-        case 9:
-            return Qt::Key_Tab;
-        case 13:
-            return Qt::Key_Return;
-        case 16:
-            return Qt::Key_Shift;
-        case 17:
-            return Qt::Key_Control;
-        case 18:
-            return Qt::Key_Alt;
-        case 27:
-            return Qt::Key_Escape;
-        case 33:
-            return Qt::Key_PageUp;
-        case 34:
-            return Qt::Key_PageDown;
-        case 35:
-            return Qt::Key_End;
-        case 36:
-            return Qt::Key_Home;
-        case 44:
-            return Qt::Key_Print;
-        case 45:
-            return Qt::Key_Insert;
-        case 46:
-            return Qt::Key_Delete;
-        default:
-            if (key >= 'A' && key <= 'Z') return Qt::Key_A + static_cast<int>(key - 'A');
-            if (key >= '0' && key <= '9') return Qt::Key_0 + static_cast<int>(key - '0');
-            return Qt::Key_unknown;
-    }
+    return WindowsKeyToQtKey(static_cast<int>(key));
 }
 
 }  // namespace

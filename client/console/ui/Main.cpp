@@ -3,6 +3,8 @@
 #include "ClientFolder.h"
 #include "ClientVersion.h"
 #include "ConsoleEdit.h"
+#include "ConsoleInput.h"
+#include "FocusKeystrokePlayer.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "IniFile.h"
@@ -82,6 +84,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
 TfrmMain::~TfrmMain() {
     if (!closed) FormClose();
+    SetKeystrokePlayer(nullptr);
     if (frmMain == this) frmMain = nullptr;
 }
 
@@ -210,6 +213,11 @@ void TfrmMain::BuildPages() {
     MemoAir = new TConsoleEdit(tabAir);
     MemoAir->setObjectName("MemoAir");
     airLayout->addWidget(MemoAir);
+    ConsoleInput = new TConsoleInput(MemoAir);
+    connect(ConsoleInput, &TConsoleInput::InsertModeChanged, this,
+            [this](int mode) { stbKey->setText(mode == 2 ? Text("改写") : Text("插入")); });
+    keystrokePlayer = new TFocusKeystrokePlayer(this);
+    SetKeystrokePlayer(keystrokePlayer);
 
     auto* chatLayout = new QVBoxLayout(tabChat);
     auto* splitter = new QSplitter(tabChat);

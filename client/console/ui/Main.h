@@ -21,6 +21,8 @@ class TBrowser;
 class TChatClient;
 class TChinaPNR;
 class TConsoleEdit;
+class TConsoleInput;
+class TFocusKeystrokePlayer;
 class TLog;
 class TQKClientCmd;
 class TUpdateChecker;
@@ -66,6 +68,7 @@ public:
             *tabDelivery = nullptr, *tabDiffer = nullptr, *tabB2C = nullptr, *tabCar = nullptr,
             *tabTravel = nullptr, *tabChat = nullptr, *tabTemp = nullptr, *tabUserInfo = nullptr;
     TConsoleEdit* MemoAir = nullptr;
+    TConsoleInput* ConsoleInput = nullptr;  // MemoAir's keys, links and double clicks
     QTreeWidget* tvFriendList = nullptr;
     QLineEdit* edtNotes = nullptr;
     QTabWidget* pgcMsg = nullptr;
@@ -95,6 +98,7 @@ private:
     QWidget* AddPage(const char* caption);
     void UpdateClock();
 
+    TFocusKeystrokePlayer* keystrokePlayer = nullptr;
     bool shownOnce = false;
     bool closed = false;
 };
