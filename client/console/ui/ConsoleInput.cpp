@@ -66,7 +66,7 @@ QByteArray KeyMapText(const QByteArray& function, const QByteArray& airline) {
     return function;
 }
 
-// A key press that types one printable ASCII character (what overwrite typing replaces with).
+// A key press that types one printable single-byte character, the only kind that overwrites.
 bool TypesSingleByte(const QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))

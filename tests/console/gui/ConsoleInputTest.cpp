@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTextBlock>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -375,6 +376,14 @@ TEST_F(ConsoleInputTest, HoveringALinkShowsItsHint) {
         Mouse(QEvent::MouseMove, PointOf(c.Over));
         EXPECT_EQ(console.toolTip(), c.Hint);
     }
+    // The console shows the hint when the platform asks the viewport for one.
+    const QPoint over = PointOf("HOT");
+    Mouse(QEvent::MouseMove, over);
+    QHelpEvent help(QEvent::ToolTip, over, console.viewport()->mapToGlobal(over));
+    QApplication::sendEvent(console.viewport(), &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "HINT TEXT");
+
     Mouse(QEvent::MouseMove, QPoint(600, 380));
     EXPECT_EQ(console.toolTip(), "");
 }
