@@ -2,6 +2,7 @@
 
 #include "AvResult.h"
 #include "BrowserNavigator.h"
+#include "CheckCodePrompt.h"
 #include "CmdHistory.h"
 #include "ConsoleRenderer.h"
 #include "Gbk.h"
@@ -38,7 +39,14 @@ THttpClientOptions ClientOptions(const QByteArray& host, int port, const QByteAr
 
 TQKClientCmd::TQKClientCmd(const QByteArray& host, int port, IConsoleSink* console, TLog* log,
                            const QByteArray& clientVersion)
-    : ClientVersion(clientVersion), Port(port), Console(console), Log(log), HostName(host), requests(*this) {
+    : ClientVersion(clientVersion),
+      Port(port),
+      Console(console),
+      Log(log),
+      HostName(host),
+      CheckCodePrompt(DefaultCheckCodePrompt()),
+      requests(*this),
+      relay(*this) {
     ResolveHost(host, HostAddress);
     Http = std::make_unique<THttpClient>(ClientOptions(host, port, HostAddress));
     Scheme = IsTlsPort(port) ? "https://" : "http://";

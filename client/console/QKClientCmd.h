@@ -1,15 +1,18 @@
 #pragma once
 
+#include "Relay.h"
 #include "SessionRequests.h"
 
 #include <QByteArray>
 #include <QList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class IBrowserNavigator;
+class ICheckCodePrompt;
 class IConsoleSink;
 struct TAVRESULT;
 class TCmdHistory;
@@ -60,6 +63,21 @@ public:
     }
     // Throws THttpError: the caller reports the failure.
     void UploadIDCard(const TMultipartForm& form, QByteArray& reply) { requests.UploadIDCard(form, reply); }
+
+    // The command relay: one console command of a relay kind to the server, the reply back.
+    void RelayCommand(const QByteArray& command, uint16_t kind, int32_t page, QByteArray& reply) {
+        relay.RelayCommand(command, kind, page, reply);
+    }
+    bool PostForm(const QByteArray& address, const QList<QByteArray>& fields, QByteArray& reply) {
+        return relay.PostForm(address, fields, reply);
+    }
+    static QByteArray EncodeCommand(const QByteArray& text) { return TRelay::EncodeCommand(text); }
+    // True while a relay runs. Its check-code wait runs the event loop, so sign-out, closing the main
+    // window and a second command can come up meanwhile: they must not run then (a second relay does
+    // nothing). RunWhenIdle runs an action now, or once the running relay has returned and its caller is
+    // done with the reply.
+    bool IsBusy() const { return relay.IsBusy(); }
+    void RunWhenIdle(std::function<void()> action) { relay.RunWhenIdle(std::move(action)); }
 
     // Hands the session cookie to a browser's cookie store.
     void SetBrowserSession(IBrowserNavigator* browser);
@@ -117,9 +135,11 @@ public:
 
     QByteArray HostName;  // the host as given: addresses carry it, TLS checks it
     std::unique_ptr<TConsoleRenderer> Renderer;
+    ICheckCodePrompt* CheckCodePrompt;  // not owned; the default prompt when the session was created
 
 private:
     void OpenPage(IBrowserNavigator* browser, const QByteArray& path);
 
     TSessionRequests requests;
+    TRelay relay;
 };

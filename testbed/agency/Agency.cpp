@@ -60,6 +60,11 @@ TAgency::TAgency(const std::string& dataFolder) : dataFolder(dataFolder) {
         }
         const TJson persons = config.value("persons", TJson::object());
         for (const auto& [mobile, person] : persons.items()) Persons[mobile] = ObjectPairs(person);
+        if (config.contains("checkcode")) {
+            const auto& checkCode = config.at("checkcode");
+            CheckCode = TCheckCodeScenario{Text(checkCode, "code"), Text(checkCode, "picture"),
+                                           Text(checkCode, "reply")};
+        }
         if (config.contains("relay_auth")) {
             const auto& auth = config.at("relay_auth");
             relayUser = Text(auth, "user");

@@ -21,6 +21,14 @@ struct TAgent {
     std::vector<std::string> Offices;
 };
 
+// The check-code scenario: relay replies "NEEDCODE:<pid>:<Picture>" (scripted) send the client to the
+// picture; the check-code post is answered with Reply when it carries Code, else with another NEEDCODE.
+struct TCheckCodeScenario {
+    std::string Code;
+    std::string Picture;  // file of the data folder, served under /qkair/
+    std::string Reply;
+};
+
 // The data folder's "config.json" and the signed-in sessions.
 class TAgency {
 public:
@@ -40,6 +48,7 @@ public:
     std::string News;  // always sent as UTF-8
     std::string UploadReply;
     std::map<std::string, TPairs> Persons;  // mobile -> tag, value
+    std::optional<TCheckCodeScenario> CheckCode;
 
     // Basic authentication on the relay's routes (RouteKey matched against the pattern).
     bool NeedsRelayAuth(const TRecordedRequest& request) const;

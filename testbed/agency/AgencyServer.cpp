@@ -1,5 +1,7 @@
 #include "AgencyServer.h"
 
+#include "RelayDefaults.h"
+
 #include <httplib.h>
 
 #include <chrono>
@@ -36,6 +38,7 @@ bool DecodeBasicAuth(const std::string& header, std::string& user, std::string& 
 
 TAgencyServer::TAgencyServer(const TServerOptions& options)
     : options(options), agency(options.DataFolder), scripted(agency), builtins(agency), log(options.LogFile) {
+    AddRelayDefaults(builtins, agency);
     if (!options.LogFile.empty() && !log.IsOpen())
         throw std::runtime_error("cannot write " + options.LogFile);
     if (!options.TlsCert.empty()) {

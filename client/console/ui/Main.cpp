@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "ChkCodePrompt.h"
 #include "ClientFolder.h"
 #include "ClientVersion.h"
 #include "ConsoleEdit.h"
@@ -10,6 +11,7 @@
 #include "IniFile.h"
 #include "Log.h"
 #include "MessageBoxes.h"
+#include "QKClientCmd.h"
 #include "UpdateChecker.h"
 #include "VoipPhone.h"
 
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -75,6 +78,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName("frmMain");
     resize(1024, 720);
     frmMain = this;
+    chkCodePrompt = std::make_unique<TChkCodePrompt>();
+    SetDefaultCheckCodePrompt(chkCodePrompt.get());
     BuildToolbar();
     BuildStatusBar();
     BuildPages();
@@ -85,6 +90,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 TfrmMain::~TfrmMain() {
     if (!closed) FormClose();
     SetKeystrokePlayer(nullptr);
+    if (DefaultCheckCodePrompt() == chkCodePrompt.get()) SetDefaultCheckCodePrompt(nullptr);
     if (frmMain == this) frmMain = nullptr;
 }
 
@@ -340,6 +346,19 @@ bool TfrmMain::FormCloseQuery() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    // A relay waiting for a check code still uses the session: close once it has returned.
+    if (ClientCmd && ClientCmd->IsBusy()) {
+        event->ignore();
+        if (!closeDeferred) {
+            closeDeferred = true;
+            ClientCmd->RunWhenIdle([self = QPointer<TfrmMain>(this)] {
+                if (!self) return;
+                self->closeDeferred = false;
+                self->close();
+            });
+        }
+        return;
+    }
     if (!FormCloseQuery()) {
         event->ignore();
         return;

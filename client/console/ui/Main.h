@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QDateEdit;
@@ -20,6 +21,7 @@ class QWidget;
 class TBrowser;
 class TChatClient;
 class TChinaPNR;
+class TChkCodePrompt;
 class TConsoleEdit;
 class TConsoleInput;
 class TFocusKeystrokePlayer;
@@ -101,6 +103,8 @@ private:
     TFocusKeystrokePlayer* keystrokePlayer = nullptr;
     bool shownOnce = false;
     bool closed = false;
+    bool closeDeferred = false;  // asked to close while a relay waits for a check code
+    std::unique_ptr<TChkCodePrompt> chkCodePrompt;
 };
 
 // Process-wide globals of the main window.

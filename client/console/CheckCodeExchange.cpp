@@ -1,0 +1,101 @@
+#include "CheckCodeExchange.h"
+
+#include "CheckCodePrompt.h"
+#include "ClientFolder.h"
+#include "GlobalSetting.h"
+#include "HttpClient.h"
+#include "Log.h"
+#include "QKClientCmd.h"
+#include "Regex.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+constexpr char kNeedCodePattern[] = R"re(NEEDCODE:(\d+):(.*))re";
+constexpr int kDownloadAttempts = 10;
+constexpr char kEmptyCode[] = "0000";
+
+bool IsPathByte(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+           c == '.' || c == '_' || c == '~' || c == '/';
+}
+
+void AppendEncoded(QByteArray& out, unsigned char c) {
+    static const char hex[] = "0123456789ABCDEF";
+    out.append('%');
+    out.append(hex[c >> 4]);
+    out.append(hex[c & 15]);
+}
+
+}  // namespace
+
+bool TCheckCodeExchange::PicturePath(const QByteArray& text, QByteArray& path) {
+    qsizetype end = 0;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    const QByteArray raw = text.left(end);
+    for (char ch : raw) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) return false;
+    }
+    QByteArray encoded;
+    const QList<QByteArray> segments = raw.split('/');
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const QByteArray& segment = segments[i];
+        if (i > 0) encoded.append('/');
+        const bool dotSegment = segment == "." || segment == "..";
+        for (char ch : segment) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (IsPathByte(c) && !dotSegment)
+                encoded.append(ch);
+            else
+                AppendEncoded(encoded, c);
+        }
+    }
+    path = encoded;
+    return true;
+}
+
+QString TCheckCodeExchange::PictureFileName(const QDateTime& time) {
+    return "temp/" + time.toString("yyyyMMddHHmmss") + ".bmp";
+}
+
+bool TCheckCodeExchange::DownloadFile(const QByteArray& address, const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    QByteArray body;
+    try {
+        body = session.Http->Get(address).Body;
+    } catch (const std::exception&) {
+        session.Http->Disconnect();
+        return false;
+    }
+    return file.write(body) == body.size();
+}
+
+bool TCheckCodeExchange::Answer(QByteArray& reply) {
+    QList<QByteArray> groups(2);
+    if (!RegexGroups(kNeedCodePattern, reply, groups)) return true;
+    ICheckCodePrompt* prompt = session.CheckCodePrompt;
+    if (!prompt) return true;
+
+    QByteArray path;
+    if (!PicturePath(groups[1], path)) {
+        if (session.Log) session.Log->WriteLine("check-code picture path refused: it holds control bytes");
+        return false;
+    }
+    if (!QDir(EnsureClientSubfolder("temp")).exists()) return false;
+    const QString fileName = ClientPath(PictureFileName(QDateTime::currentDateTime()));
+    const QByteArray address = session.BaseUrl() + "qkair/" + path;
+    for (int attempt = 0; attempt < kDownloadAttempts; ++attempt)
+        if (DownloadFile(address, fileName)) break;
+
+    QByteArray code;
+    if (!prompt->AskCheckCode(fileName, code)) return false;
+    if (code.isEmpty()) code = kEmptyCode;
+    const QList<QByteArray> fields = {"cmd=" + session.EncodeCommand("checkcode:" + code),
+                                      "pid=" + groups[0]};
+    session.PostForm(session.BaseUrl() + Setting.URL_CMD_CHECKCODE, fields, reply);
+    return true;
+}

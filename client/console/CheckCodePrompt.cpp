@@ -1,0 +1,15 @@
+#include "CheckCodePrompt.h"
+
+namespace {
+
+ICheckCodePrompt* defaultPrompt = nullptr;
+
+}  // namespace
+
+void SetDefaultCheckCodePrompt(ICheckCodePrompt* prompt) {
+    defaultPrompt = prompt;
+}
+
+ICheckCodePrompt* DefaultCheckCodePrompt() {
+    return defaultPrompt;
+}
