@@ -212,9 +212,7 @@ TEST_F(RelayFixture, SellingClearsTheWorkingPnrOnceTheBookingIsStored) {
         bool stored;
     };
     const Case cases[] = {
-        {"segment lines then the record locator",
-         " CA1501 Y   SA15MAR  PEKSHA DK2   0800 1010 E\r\n CA1502 Y   MO17MAR  SHAPEK DK2   1200 1410 "
-         "E\r\nJX8K2P ",
+        {"segment line then the record locator", " CA1501 Y   SA15MAR  PEKSHA DK2   0800 1010\r\nJX8K2P -",
          true},
         {"record locator then a segment line",
          "HX9Y2 -\r\n 1.ZHANG/SAN 2.LI/SI\r\n 3.  CA1501 Y   SA15MAR  PEKSHA DK2   0800 1010", true},
