@@ -1,0 +1,251 @@
+#include "AppWindows.h"
+#include "ChkCodePrompt.h"
+#include "ClientVersion.h"
+#include "ConsoleEdit.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Main.h"
+#include "QKClientCmd.h"
+#include "ShowChkCode.h"
+#include "TempFolder.h"
+#include "Testbed.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr char kDemoPicture[] = QK_SOURCE_DIR "/testbed/demo-data/checkcode.png";
+constexpr char kMemberRoute[] = "qkair/index.php?ctl=client&act=memberinfo";
+constexpr char kCheckCodeTarget[] = "/qkair/index.php?ctl=client&act=checkcode";
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// Runs action from inside the check-code wait, once the window is up.
+void WhenCheckCodeShown(std::function<void()> action) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        if (!frmShowChkCode || !frmShowChkCode->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start();
+}
+
+void Click(QWidget* viewport, const QPoint& pos) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent event(type, QPointF(pos), viewport->mapToGlobal(QPointF(pos)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+}
+
+}  // namespace
+
+TEST(ShowChkCodeWindow, IsFramedAsDesignedAndCountsDown) {
+    TTempClientFolder folder;
+    LoadSettings("QKClient.ini");
+    TfrmShowChkCode window;
+    EXPECT_EQ(window.windowTitle(), Text("图片识别"));
+    EXPECT_EQ(window.Label1->text(), Text("验证码："));
+    EXPECT_EQ(window.Button1->text(), Text("确认"));
+    EXPECT_TRUE(window.Button1->isDefault());
+    EXPECT_EQ(window.lSeconds->text(), "10");
+    EXPECT_EQ(window.lSeconds->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(window.lSeconds->font().pixelSize(), 16);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_EQ(window.TimerShow->interval(), 20000);
+    EXPECT_FALSE(window.TimerShow->isActive());
+    EXPECT_EQ(window.TimerSeconds->interval(), 1000);
+    EXPECT_FALSE(window.TimerSeconds->isActive());
+
+    window.show();
+    EXPECT_EQ(window.lSeconds->text(), "20");
+    EXPECT_TRUE(window.TimerSeconds->isActive());
+    window.TimerSecondsTimer();
+    window.TimerSecondsTimer();
+    EXPECT_EQ(window.lSeconds->text(), "18");
+    window.Button1->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.TimerSeconds->isActive());
+    window.show();
+    EXPECT_EQ(window.lSeconds->text(), "20");
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(ShowChkCodeWindow, PromptEndsWhenTheWindowHidesItselfAndKeepsTheLastCode) {
+    TTempClientFolder folder;
+    LoadSettings("QKClient.ini");
+    Setting.CHECKCODE_SHOWTIME = 50;
+    TfrmShowChkCode window;
+    frmShowChkCode = &window;
+    window.edChkCode->setText("AB12");
+    TChkCodePrompt prompt;
+
+    QByteArray code;
+    ASSERT_TRUE(prompt.AskCheckCode(kDemoPicture, code));
+    EXPECT_EQ(code, "AB12");
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.TimerShow->isActive());
+    EXPECT_EQ(window.ImageEtermCode->pixmap().size(), QSize(68, 28));
+
+    // A file that holds no picture is not shown.
+    folder.Write("empty.bmp", "");
+    code = "kept";
+    EXPECT_FALSE(prompt.AskCheckCode(folder.File("empty.bmp"), code));
+    EXPECT_FALSE(prompt.AskCheckCode(folder.File("missing.bmp"), code));
+    EXPECT_EQ(code, "kept");
+    EXPECT_FALSE(window.isVisible());
+    frmShowChkCode = nullptr;
+}
+
+namespace {
+
+// The program's windows, a session in the main window's console against the testbed, signed in as far as
+// the console is concerned (the page control shown).
+class RelayWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testbed.Start()) << testbed.Error().toStdString();
+        windows = CreateApplicationWindows();
+        Setting.LOCAL_USER = "relay";
+        Setting.LOCAL_PASSWORD.Value = "relay-demo";
+        session = std::make_unique<TQKClientCmd>("localhost", testbed.Port(), frmMain->MemoAir, MainLog,
+                                                 kClientVersion);
+        ClientCmd = session.get();
+        frmMain->PanelLogin->hide();
+        frmMain->pgcMain->show();
+        frmMain->show();
+    }
+    void TearDown() override {
+        ClientCmd = nullptr;
+        session.reset();
+        DestroyApplicationWindows(windows);
+    }
+
+    // Relays and shows the reply as the interpreter does; link mark-up is only read without wrapping.
+    QByteArray Relay(const QByteArray& command, uint16_t kind, bool wrap = true) {
+        QByteArray reply;
+        session->RelayCommand(command, kind, 1, reply);
+        session->ShowReply(reply, wrap, 1, true, true);
+        return reply;
+    }
+
+    QList<TTestbedRequest> CheckCodePosts() const {
+        QList<TTestbedRequest> posts;
+        for (const TTestbedRequest& request : testbed.Requests())
+            if (request.Target == kCheckCodeTarget) posts.append(request);
+        return posts;
+    }
+
+    TTempClientFolder folder;
+    TTestbed testbed;
+    QList<QWidget*> windows;
+    std::unique_ptr<TQKClientCmd> session;
+};
+
+}  // namespace
+
+TEST_F(RelayWindowTest, RelayedReplyShowsInTheConsoleWithWorkingLinks) {
+    testbed.SetReplies(
+        {ScriptedReply("qkair/index.php?ctl=client&act=DETR",
+                       "TICKET 7812345678901 <a><href><jump>cmd://RTN/HX9Y2</jump><alt>提取记录</alt>"
+                       "</href><tag>HX9Y2</tag></a> OPEN FOR USE")});
+    Relay("DETR:TN/7812345678901", 1, false);
+    TConsoleEdit* console = frmMain->MemoAir;
+    EXPECT_TRUE(console->toPlainText().contains("TICKET 7812345678901 HX9Y2 OPEN FOR USE"));
+
+    uint64_t tag = 0;
+    for (int i = 0; i < console->ItemCount() && !tag; ++i)
+        if (console->Item(i).LinkTag) tag = console->Item(i).LinkTag;
+    ASSERT_NE(tag, 0u);
+    EXPECT_EQ(session->LinkTagText(tag), "cmd://RTN/HX9Y2");
+    EXPECT_EQ(session->LinkHint(tag), Utf8ToGbk("提取记录"));
+
+    QList<quint64> clicked;
+    QObject::connect(console, &TConsoleEdit::LinkClicked, [&](quint64 t, int) { clicked.append(t); });
+    const QTextCursor link = console->document()->find("HX9Y2");
+    ASSERT_FALSE(link.isNull());
+    QTextCursor inside(console->document());
+    inside.setPosition(link.selectionStart() + 2);
+    Click(console->viewport(), console->cursorRect(inside).center());
+    EXPECT_EQ(clicked, QList<quint64>{tag});
+}
+
+TEST_F(RelayWindowTest, CheckCodeRoundTripThroughTheWindow) {
+    testbed.SetReplies({ScriptedReply(kMemberRoute, "NEEDCODE:42:checkcode.png")});
+    frmShowChkCode->edChkCode->setText("OLD");
+    QString shownText;
+    QSize pictureSize;
+    WhenCheckCodeShown([&] {
+        shownText = frmShowChkCode->edChkCode->text();
+        pictureSize = frmShowChkCode->ImageEtermCode->pixmap().size();
+        frmShowChkCode->edChkCode->setText("7K3P");
+        frmShowChkCode->Button1->click();
+    });
+    EXPECT_EQ(Relay("ID:1001", 6), Utf8ToGbk("验证码正确，指令已执行。"));
+    EXPECT_EQ(shownText, "OLD");
+    EXPECT_EQ(pictureSize, QSize(68, 28));
+    EXPECT_FALSE(frmShowChkCode->isVisible());
+    EXPECT_TRUE(frmMain->MemoAir->toPlainText().contains(Text("验证码正确，指令已执行。")));
+    ASSERT_EQ(CheckCodePosts().size(), 1);
+    EXPECT_EQ(CheckCodePosts()[0].Body, "cmd=checkcode%3A7K3P&pid=42");
+}
+
+TEST_F(RelayWindowTest, WindowLeftAloneTimesOutAndAnEmptyBoxSendsFourZeros) {
+    testbed.SetReplies({ScriptedReply(kMemberRoute, "NEEDCODE:7:checkcode.png")});
+    frmShowChkCode->edChkCode->clear();
+    frmShowChkCode->TimerShow->setInterval(50);
+    bool shown = false;
+    WhenCheckCodeShown([&] { shown = true; });
+    EXPECT_EQ(Relay("ID:1001", 6), "NEEDCODE:7:checkcode.png");
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(frmShowChkCode->isVisible());
+    ASSERT_EQ(CheckCodePosts().size(), 1);
+    EXPECT_EQ(CheckCodePosts()[0].Body, "cmd=checkcode%3A0000&pid=7");
+}
+
+TEST_F(RelayWindowTest, ClosingTheMainWindowWaitsForTheRelay) {
+    testbed.SetReplies({ScriptedReply(kMemberRoute, "NEEDCODE:42:checkcode.png")});
+    bool closedInside = true;
+    WhenCheckCodeShown([&] {
+        closedInside = frmMain->close();
+        // A second command meanwhile does nothing.
+        QByteArray second = "untouched";
+        session->RelayCommand("ID:2002", 6, 1, second);
+        EXPECT_EQ(second, "untouched");
+        frmShowChkCode->edChkCode->setText("7K3P");
+        frmShowChkCode->close();
+    });
+    QByteArray reply;
+    session->RelayCommand("ID:1001", 6, 1, reply);
+    EXPECT_FALSE(closedInside);
+    EXPECT_EQ(reply, Utf8ToGbk("验证码正确，指令已执行。"));
+    EXPECT_TRUE(frmMain->isVisible());
+    EXPECT_FALSE(QFile::exists(folder.File("QKClient.ini")));
+    EXPECT_EQ(testbed.Requests().size(), 3);
+
+    QApplication::processEvents();
+    EXPECT_FALSE(frmMain->isVisible());
+    EXPECT_TRUE(QFile::exists(folder.File("QKClient.ini")));
+}
