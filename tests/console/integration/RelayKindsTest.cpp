@@ -93,6 +93,23 @@ TEST_F(RelayFixture, EveryKindPostsItsFramedTextAndFieldsToItsPath) {
     EXPECT_FALSE(LogText().contains("relay-demo"));
 }
 
+TEST_F(RelayFixture, EveryRelayRouteRefusesAWrongRelayPassword) {
+    Setting.LOCAL_PASSWORD.Value = "guess";
+    const int kinds[] = {1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  14,  15,  16,
+                         17,  18,  19,  21,  22,  23,  24,  25,  26,  100, 101, 102, 103, 104, 201,
+                         202, 203, 204, 205, 301, 302, 303, 312, 313, 401, 501, 502, 503};
+    for (int kind : kinds) {
+        SCOPED_TRACE(kind);
+        ResetBookingState();
+        EXPECT_EQ(Relay("RT:HX9Y2", kind), "");
+        EXPECT_EQ(testbed.LastRequest().AuthUser, "relay");
+        EXPECT_FALSE(testbed.LastRequest().AuthOk);
+    }
+    EXPECT_EQ(testbed.Requests().size(), std::size(kinds));
+    EXPECT_EQ(console.Text().count(Gbk("数据读取时间过长，错误信息:HTTP/1.1 401 Unauthorized)")),
+              std::size(kinds));
+}
+
 TEST_F(RelayFixture, EachRelayPostOpensItsOwnConnection) {
     Answer("qkair/index.php?ctl=client&act=memberinfo", "OK");
     for (int i = 0; i < 3; ++i) Relay("ID:1001", 6);
@@ -372,4 +389,25 @@ TEST_F(RelayFixture, FailedPostShowsTheFailureAndRepliesEmpty) {
     EXPECT_EQ(reply, "");
     EXPECT_TRUE(LogText().contains(Gbk("数据读取时间过长，错误信息:Failed to connect")));
     EXPECT_FALSE(LogText().contains("relay-demo"));
+}
+
+TEST_F(RelayFixture, RelayCredentialsStayWithTheirServerOnRedirects) {
+    QJsonObject sameHost = ScriptedReply("qkair/index.php?ctl=client&act=memberinfo", "", 307);
+    sameHost["headers"] = QJsonArray{QJsonArray{"Location", "/qkair/index.php?ctl=client&act=moved"}};
+    QJsonObject otherHost = ScriptedReply("qkair/index.php?ctl=client&act=rt", "", 307);
+    otherHost["headers"] =
+        QJsonArray{QJsonArray{"Location", "http://127.0.0.1:" + QString::number(testbed.Port()) +
+                                              "/qkair/index.php?ctl=client&act=moved"}};
+    testbed.SetReplies({sameHost, otherHost, ScriptedReply("qkair/index.php?ctl=client&act=moved", "MOVED")});
+
+    EXPECT_EQ(Relay("ID:1001", 6), "MOVED");
+    EXPECT_TRUE(testbed.LastRequest().AuthOk);
+    EXPECT_EQ(testbed.LastRequest().Body, RelayBody("ID:1001"));
+
+    // Another host gets no credentials and refuses the command.
+    EXPECT_EQ(Relay("RTN/HX9Y2", 7), "");
+    EXPECT_EQ(testbed.LastRequest().Header("Authorization"), "");
+    EXPECT_EQ(testbed.LastRequest().Target, "/qkair/index.php?ctl=client&act=moved");
+    EXPECT_FALSE(LogText().contains("relay-demo"));
+    EXPECT_FALSE(LogText().contains("cmVsYXk6cmVsYXktZGVtbw=="));
 }
