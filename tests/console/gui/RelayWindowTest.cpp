@@ -2,6 +2,7 @@
 #include "ChkCodePrompt.h"
 #include "ClientVersion.h"
 #include "ConsoleEdit.h"
+#include "ConsoleInput.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "Main.h"
@@ -170,11 +171,21 @@ TEST_F(RelayWindowTest, RelayedReplyShowsInTheConsoleWithWorkingLinks) {
     testbed.SetReplies(
         {ScriptedReply("qkair/index.php?ctl=client&act=DETR",
                        "TICKET 7812345678901 <a><href><jump>cmd://RTN/HX9Y2</jump><alt>提取记录</alt>"
-                       "</href><tag>HX9Y2</tag></a> OPEN FOR USE")});
+                       "</href><tag>HX9Y2</tag></a> OPEN FOR USE"),
+         ScriptedReply("qkair/index.php?ctl=client&act=rt", " 1.ZHANG/SAN HX9Y2")});
+    // The console input runs a clicked command the way the interpreter will: relayed, its reply shown.
+    QList<QByteArray> ran;
+    TConsoleInputSession input;
+    input.Renderer = session->Renderer.get();
+    input.RunCommand = [&](const QByteArray& command) {
+        ran.append(command);
+        Relay(command, 7);
+    };
+    frmMain->ConsoleInput->SetSession(input);
+
     Relay("DETR:TN/7812345678901", 1, false);
     TConsoleEdit* console = frmMain->MemoAir;
     EXPECT_TRUE(console->toPlainText().contains("TICKET 7812345678901 HX9Y2 OPEN FOR USE"));
-
     uint64_t tag = 0;
     for (int i = 0; i < console->ItemCount() && !tag; ++i)
         if (console->Item(i).LinkTag) tag = console->Item(i).LinkTag;
@@ -182,14 +193,17 @@ TEST_F(RelayWindowTest, RelayedReplyShowsInTheConsoleWithWorkingLinks) {
     EXPECT_EQ(session->LinkTagText(tag), "cmd://RTN/HX9Y2");
     EXPECT_EQ(session->LinkHint(tag), Utf8ToGbk("提取记录"));
 
-    QList<quint64> clicked;
-    QObject::connect(console, &TConsoleEdit::LinkClicked, [&](quint64 t, int) { clicked.append(t); });
     const QTextCursor link = console->document()->find("HX9Y2");
     ASSERT_FALSE(link.isNull());
     QTextCursor inside(console->document());
     inside.setPosition(link.selectionStart() + 2);
     Click(console->viewport(), console->cursorRect(inside).center());
-    EXPECT_EQ(clicked, QList<quint64>{tag});
+    EXPECT_EQ(ran, QList<QByteArray>{"RTN/HX9Y2"});
+    const TTestbedRequest retrieval = testbed.LastRequest();
+    EXPECT_EQ(retrieval.Target, "/qkair/index.php?ctl=client&act=rt");
+    EXPECT_EQ(retrieval.FormValue("cmd"), "RTN/HX9Y2");
+    EXPECT_TRUE(console->toPlainText().contains("1.ZHANG/SAN HX9Y2"));
+    frmMain->ConsoleInput->SetSession({});
 }
 
 TEST_F(RelayWindowTest, CheckCodeRoundTripThroughTheWindow) {
