@@ -37,8 +37,14 @@ bool DecodeBasicAuth(const std::string& header, std::string& user, std::string& 
 }  // namespace
 
 TAgencyServer::TAgencyServer(const TServerOptions& options)
-    : options(options), agency(options.DataFolder), scripted(agency), builtins(agency), log(options.LogFile) {
+    : options(options),
+      agency(options.DataFolder),
+      scripted(agency),
+      builtins(agency),
+      reservation(agency),
+      log(options.LogFile) {
     AddRelayDefaults(builtins, agency);
+    reservation.AddRoutes(builtins);
     if (!options.LogFile.empty() && !log.IsOpen())
         throw std::runtime_error("cannot write " + options.LogFile);
     if (!options.TlsCert.empty()) {

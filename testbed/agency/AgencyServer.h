@@ -3,6 +3,7 @@
 #include "Agency.h"
 #include "BuiltinHandlers.h"
 #include "RequestLog.h"
+#include "Reservation.h"
 #include "ScriptedReplies.h"
 
 #include <atomic>
@@ -49,6 +50,7 @@ private:
     TAgency agency;
     TScriptedReplies scripted;
     TBuiltinHandlers builtins;
+    TReservation reservation;
     TRequestLog log;
     std::unique_ptr<httplib::Server> server;
     std::atomic<bool> stopping{false};

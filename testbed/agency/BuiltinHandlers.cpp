@@ -72,8 +72,9 @@ TBuiltinHandlers::TBuiltinHandlers(TAgency& agency) : agency(agency) {
 }
 
 std::optional<TReply> TBuiltinHandlers::Handle(const TRecordedRequest& request) const {
-    for (const TEntry& entry : table)
-        if (entry.Route.Matches(request)) return entry.Handler(request);
+    for (const auto* entries : {&table, &fallbacks})
+        for (const TEntry& entry : *entries)
+            if (entry.Route.Matches(request)) return entry.Handler(request);
     return std::nullopt;
 }
 

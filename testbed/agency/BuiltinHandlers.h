@@ -17,6 +17,10 @@ public:
     explicit TBuiltinHandlers(TAgency& agency);
 
     void Add(const TRoute& route, THandler handler) { table.push_back({route, std::move(handler)}); }
+    // An answer for requests that no entry of the table takes, tried in the order added.
+    void AddFallback(const TRoute& route, THandler handler) {
+        fallbacks.push_back({route, std::move(handler)});
+    }
     std::optional<TReply> Handle(const TRecordedRequest& request) const;
 
 private:
@@ -34,4 +38,5 @@ private:
 
     TAgency& agency;
     std::vector<TEntry> table;
+    std::vector<TEntry> fallbacks;
 };

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ReservationData.h"
+#include "ReservationPnr.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// Reads one sell command "SS:CA1501/Y/17JUN/PEKSHA/NN2[/ times ...]" against the timetable. False with
+// the reason when the flight, day, class or seats do not allow it.
+bool ParseSell(const std::string& line, const TReservationData& data, TDay today, TPnrSegment& segment,
+               std::string& error);
+
+// Applies the command lines of a booking request to a PNR: names, group name, sells, elements, changes and
+// deletions of displayed lines, and the end of the transaction. Works on a copy, so a refused request leaves
+// the stored booking as it was. Line numbers always mean the lines of the booking as it was retrieved.
+class TPnrEditor {
+public:
+    TPnrEditor(const TPnr& pnr, const TReservationData& data, TDay today);
+
+    // One command line; false with the reason when it cannot be applied.
+    bool Apply(const std::string& line, std::string& error);
+    // "\" or "@" came: the changes are to be kept.
+    bool EndOfTransaction() const { return endOfTransaction; }
+    // Applies what the lines asked and checks the booking as a whole; false with the reason.
+    bool Finish(std::string& error);
+    const TPnr& Result() const { return pnr; }
+
+private:
+    bool AddNames(const std::string& text, std::string& error);
+    bool ReadNumbers(const std::string& text, std::set<int>& numbers, std::string& error) const;
+    bool ChangeLine(const std::string& line, std::string& error);
+    bool ApplyChanges(std::string& error);
+    void ApplyDeletions();
+    bool CheckSeats(std::string& error);
+
+    TPnr pnr;
+    const TReservationData& data;
+    TDay today;
+    const bool isNew;
+    const int nameLines;     // names of the booking as retrieved
+    const int elementLines;  // elements of the booking as retrieved
+    bool endOfTransaction = false;
+    bool hasContact = false;
+    std::vector<std::string> addedNames;
+    std::string groupName;
+    std::vector<TPnrElement> addedElements;
+    std::map<int, std::string> changes;  // line number -> new text
+    std::set<int> deletedLines;
+    std::set<int> deletedPassengers;
+    int cancelledGroupSeats = 0;
+};
