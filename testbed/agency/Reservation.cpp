@@ -68,18 +68,14 @@ void TReservation::AddRoutes(TBuiltinHandlers& handlers) {
                          [this](const auto& r) { return Terminal(r.Command(), Page(r)); });
 }
 
-TReply TReservation::Text(const std::string& text) const {
-    return TReply::Text(text);
-}
-
 TReply TReservation::Availability(const TRecordedRequest& request) const {
     bool lastPage = false;
     const std::string command = WithoutLastPageRequest(request.Command(), lastPage);
     const auto query = ParseAvCommand(command, Today());
-    if (!query) return Text("FORMAT: " + command + "\r");
+    if (!query) return TReply::Text("FORMAT: " + command + "\r");
     // Without an option letter and with the encoded mode on, the client reads the two-line layout.
     const bool twoLineLayout = query->Option.empty() && request.FormValue("encode") == "1";
-    return Text(AvDisplay(data, *query, twoLineLayout, Page(request), lastPage));
+    return TReply::Text(AvDisplay(data, *query, twoLineLayout, Page(request), lastPage));
 }
 
 TReply TReservation::Sell(const TRecordedRequest& request) {
@@ -87,9 +83,9 @@ TReply TReservation::Sell(const TRecordedRequest& request) {
     TPnrEditor editor(TPnr(), data, Today());
     std::string error;
     for (const std::string& line : CommandLines(request.Command()))
-        if (!editor.Apply(line, error)) return Text(error + "\r");
-    if (!editor.EndOfTransaction()) return Text("NO END OF TRANSACTION\r");
-    if (!editor.Finish(error)) return Text(error + "\r");
+        if (!editor.Apply(line, error)) return TReply::Text(error + "\r");
+    if (!editor.EndOfTransaction()) return TReply::Text("NO END OF TRANSACTION\r");
+    if (!editor.Finish(error)) return TReply::Text(error + "\r");
     TPnr pnr = editor.Result();
     pnr.Code = NewCode();
     pnr.Office = data.Office;
@@ -98,16 +94,16 @@ TReply TReservation::Sell(const TRecordedRequest& request) {
     for (const TPnrSegment* segment : pnr.Segments()) reply += segment->SoldText() + "\r";
     reply += pnr.Code + " -EOT SUCCESSFUL\r";
     pnrs[pnr.Code] = pnr;
-    return Text(reply);
+    return TReply::Text(reply);
 }
 
 TReply TReservation::Retrieve(const std::string& command) {
     std::lock_guard lock(mutex);
     const std::vector<std::string> lines = CommandLines(command);
     const std::string code = lines.empty() ? std::string() : RetrievalCode(lines.back());
-    if (code.empty()) return Text("FORMAT: " + command + "\r");
+    if (code.empty()) return TReply::Text("FORMAT: " + command + "\r");
     const auto it = pnrs.find(code);
-    return Text(it == pnrs.end() ? "NO PNR\r" : it->second.Display());
+    return TReply::Text(it == pnrs.end() ? "NO PNR\r" : it->second.Display());
 }
 
 TPnr* TReservation::BookingOf(const std::vector<std::string>& lines, std::string& reply) {
@@ -123,20 +119,20 @@ TReply TReservation::Update(const TRecordedRequest& request, TUpdateKind kind) {
     const std::vector<std::string> lines = CommandLines(request.Command());
     std::string reply;
     TPnr* pnr = BookingOf(lines, reply);
-    if (!pnr) return Text(reply);
+    if (!pnr) return TReply::Text(reply);
     TPnrEditor editor(*pnr, data, Today());
     std::string error;
     for (size_t i = 1; i < lines.size(); ++i)
-        if (!editor.Apply(lines[i], error)) return Text(error + "\r");
-    if (!editor.EndOfTransaction()) return Text("NO END OF TRANSACTION\r");
-    if (!editor.Finish(error)) return Text(error + "\r");
+        if (!editor.Apply(lines[i], error)) return TReply::Text(error + "\r");
+    if (!editor.EndOfTransaction()) return TReply::Text("NO END OF TRANSACTION\r");
+    if (!editor.Finish(error)) return TReply::Text(error + "\r");
     *pnr = editor.Result();
     reply = pnr->Code + " -EOT SUCCESSFUL\r";
     bool autoTicketing = false;
     for (const TPnrSegment* segment : pnr->Segments())
         autoTicketing = autoTicketing || data.AutoTicketing(segment->Leg.Airline());
     if (kind != TUpdateKind::Plain && autoTicketing) reply += agency.Encode(kAutoTicketing) + "\r";
-    return Text(reply);
+    return TReply::Text(reply);
 }
 
 TReply TReservation::Cancel(const TRecordedRequest& request) {
@@ -144,12 +140,12 @@ TReply TReservation::Cancel(const TRecordedRequest& request) {
     const std::vector<std::string> lines = CommandLines(request.Command());
     std::string reply;
     const TPnr* pnr = BookingOf(lines, reply);
-    if (!pnr) return Text(reply);
+    if (!pnr) return TReply::Text(reply);
     if (lines.size() < 2 || !HasPrefix(lines[1], "XEPNR"))
-        return Text("FORMAT: " + (lines.size() < 2 ? std::string("XEPNR") : lines[1]) + "\r");
+        return TReply::Text("FORMAT: " + (lines.size() < 2 ? std::string("XEPNR") : lines[1]) + "\r");
     reply = "PNR CANCELLED " + pnr->Code + "\r";
     pnrs.erase(pnr->Code);
-    return Text(reply);
+    return TReply::Text(reply);
 }
 
 std::vector<TPnrSegment> TReservation::SegmentsOf(const std::vector<std::string>& lines) {
@@ -172,9 +168,10 @@ std::vector<TPnrSegment> TReservation::SegmentsOf(const std::vector<std::string>
 TReply TReservation::Pricing(const TRecordedRequest& request, bool quote) {
     std::lock_guard lock(mutex);
     const std::vector<std::string> lines = CommandLines(request.Command());
-    if (lines.empty()) return Text("NO PNR\r");
+    if (lines.empty()) return TReply::Text("NO PNR\r");
     const std::vector<TPnrSegment> segments = SegmentsOf(lines);
-    return Text(quote ? QteDisplay(data, segments, lines.back()) : PatDisplay(data, segments, lines.back()));
+    return TReply::Text(quote ? QteDisplay(data, segments, lines.back())
+                              : PatDisplay(data, segments, lines.back()));
 }
 
 TReply TReservation::Lock(const TRecordedRequest& request) {
@@ -186,14 +183,14 @@ TReply TReservation::Lock(const TRecordedRequest& request) {
         if (pid.empty() && command == "LOCK") {
             locks.insert(nextLockId);
             // The client takes the lock id from the digits after the last colon, at the very end.
-            return Text("PID LOCKED:" + std::to_string(nextLockId++));
+            return TReply::Text("PID LOCKED:" + std::to_string(nextLockId++));
         }
-        if (!locks.count(id)) return Text("PID NOT LOCKED\r");
+        if (!locks.count(id)) return TReply::Text("PID NOT LOCKED\r");
         if (command == "UNLOCK") {
             locks.erase(id);
-            return Text("PID UNLOCKED\r");
+            return TReply::Text("PID UNLOCKED\r");
         }
-        if (command == "LOCK") return Text("PID LOCKED:" + std::to_string(id));
+        if (command == "LOCK") return TReply::Text("PID LOCKED:" + std::to_string(id));
     }
     // A locked console's commands run on its locked terminal.
     return Terminal(request.Command(), 1);
@@ -206,29 +203,30 @@ TReply TReservation::Help(const std::string& command, int page) const {
     const std::string topic =
         AsciiUpper(Trim(colon == std::string::npos ? request.substr(4) : request.substr(colon + 1)));
     const auto it = data.Help.find(topic);
-    if (it == data.Help.end()) return Text("NO HELP FOR " + topic + "\r");
-    return Text(
+    if (it == data.Help.end()) return TReply::Text("NO HELP FOR " + topic + "\r");
+    return TReply::Text(
         PageOfLines(CommandLines(it->second), static_cast<size_t>(data.HelpPageLines), page, lastPage));
 }
 
 TReply TReservation::Terminal(const std::string& command, int page) {
     const std::vector<std::string> lines = CommandLines(command);
-    if (lines.empty()) return Text("\r");
+    if (lines.empty()) return TReply::Text("\r");
     const std::string& last = lines.back();
     const std::string head = FirstWord(last);
     if (head.rfind("AV", 0) == 0) {
         const auto query = ParseAvCommand(last, Today());
-        return Text(query ? AvDisplay(data, *query, false, page, false) : "FORMAT: " + last + "\r");
+        return TReply::Text(query ? AvDisplay(data, *query, false, page, false) : "FORMAT: " + last + "\r");
     }
-    if (head.rfind("RT", 0) == 0) return Retrieve(last);
+    if (!RetrievalCode(last).empty()) return Retrieve(last);
     if (head == "HELP") return Help(last, page);
-    if (head == "FD") return Text(FdDisplay(data, last));
+    if (head == "FD") return TReply::Text(FdDisplay(data, last));
     if (head == "PAT" || head == "QTE") {
         std::lock_guard lock(mutex);
         const std::vector<TPnrSegment> segments = SegmentsOf(lines);
-        return Text(head == "QTE" ? QteDisplay(data, segments, last) : PatDisplay(data, segments, last));
+        return TReply::Text(head == "QTE" ? QteDisplay(data, segments, last)
+                                          : PatDisplay(data, segments, last));
     }
-    return Text("NOT SUPPORTED: " + head + "\r");
+    return TReply::Text("NOT SUPPORTED: " + head + "\r");
 }
 
 std::string TReservation::NewCode() const {

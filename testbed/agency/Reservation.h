@@ -42,7 +42,6 @@ private:
     // The booking of a leading "RT:<code>" line; null (with the reply to give) when there is none.
     TPnr* BookingOf(const std::vector<std::string>& lines, std::string& reply);
     std::string NewCode() const;
-    TReply Text(const std::string& text) const;
 
     const TAgency& agency;
     TReservationData data;

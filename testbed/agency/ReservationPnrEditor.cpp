@@ -18,10 +18,12 @@ std::string Format(const std::string& line) {
 // "SSR FOID CA HK1 NI110101.../P1".
 std::string FoidElement(const std::string& line) {
     static const std::regex pattern(
-        R"(^SSR\s+FOID\s+(\w{2})\s+(?:[A-Z]{2}\d?/?\s*)?(?:NI)?([^/\s]+)/P(\d+)$)", std::regex::icase);
+        R"(^SSR\s+FOID\s+(\w{2})\s+(?:[A-Z]{2}\d?(?:/|\s+))?(NI|PP|ID)?([^/\s]+)/P(\d+)$)",
+        std::regex::icase);
     std::smatch match;
     if (!std::regex_match(line, match, pattern)) return line;
-    return "SSR FOID " + AsciiUpper(match[1]) + " HK1 NI" + match[2].str() + "/P" + match[3].str();
+    const std::string document = match[2].matched ? AsciiUpper(match[2]) : "NI";
+    return "SSR FOID " + AsciiUpper(match[1]) + " HK1 " + document + match[3].str() + "/P" + match[4].str();
 }
 
 bool IsTicketing(const std::string& text) {
@@ -127,9 +129,9 @@ bool TPnrEditor::Apply(const std::string& line, std::string& error) {
     if (HasPrefix(upper, "CT:")) {
         text = Trim(line.substr(3));
         hasContact = true;
-    } else if (HasPrefix(upper, "TKT")) {
+    } else if (HasPrefix(upper, "TKT/")) {
         // Issuing: the time limit gives way to the ticket number.
-        const std::string number = Trim(line.substr(upper.size() > 3 && upper[3] == '/' ? 4 : 3));
+        const std::string number = Trim(line.substr(4));
         for (TPnrElement& element : pnr.Elements)
             if (!element.Segment && HasPrefix(element.Text, "TL/")) element.Text = "T";
         text = "TN/" + number;

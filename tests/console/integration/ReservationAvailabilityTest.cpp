@@ -166,3 +166,42 @@ TEST_F(ReservationFixture, ScriptedRepliesStillComeFirst) {
     EXPECT_TRUE(
         Relay("av", "AV:/PEKSHA/17JUN26", {"pg=1", "encode=0"}).startsWith(" 17JUN26(WED)  PEKSHA\r"));
 }
+
+namespace {
+
+// The demo's own data folder, as scripts/run.sh serves it.
+class DemoReservationFixture : public ReservationFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        session = NewSession();
+    }
+};
+
+}  // namespace
+
+TEST_F(DemoReservationFixture, DemoDataIsAlive) {
+    for (const QByteArray pair : {"PEKSHA", "SHAPEK", "PEKCAN", "CANPEK"}) {
+        SCOPED_TRACE(pair.constData());
+        std::unique_ptr<TAVRESULT> oneLine;
+        std::unique_ptr<TAVRESULT> twoLine;
+        ASSERT_TRUE(TAvParser::ParseAV(Shown(Relay("av", "AV:H/" + pair + "/+", {"pg=1", "encode=0"}), false),
+                                       false, oneLine));
+        ASSERT_TRUE(TAvParser::ParseAV2(Shown(Relay("av", "AV:/" + pair + "/+", {"pg=1", "encode=1"}), true),
+                                        twoLine));
+        EXPECT_FALSE(oneLine->Items.isEmpty());
+        EXPECT_EQ(Flights(*oneLine), Flights(*twoLine));
+    }
+    std::unique_ptr<TAVRESULT> av = Availability("AV:H/PEKSHA/+");
+    ASSERT_TRUE(av);
+    TSDList pnr;
+    pnr.AddElement("SD", SdElement(*av, av->Items[0], 'Y', 1));
+    pnr.SetElement("NM1", Gbk("王五"));
+    pnr.AddElement("CT", "13800138000");
+    pnr.SetElement("TK", "TL/1200/" + av->DateText + "/BJS123");
+    const QByteArray code = CreatedCode(Relay("ss", SellText(pnr)));
+    for (const QByteArray& booking : {code, QByteArray("HX1234"), QByteArray("HX5678")})
+        EXPECT_TRUE(RetrieveInto(booking, pnr)) << booking.constData();
+    EXPECT_EQ(pnr.NameList.size(), 3);
+    EXPECT_FALSE(Relay("help", "HELP:", {"pg=1"}).startsWith("NO HELP"));
+}

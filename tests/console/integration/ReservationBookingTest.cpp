@@ -39,7 +39,8 @@ TEST_F(ReservationFixture, SellCreatesABookingThatRetrievesWithTheSameSegmentsAn
     pnr.SetElement("NM2", "LI/SI(UM8)");
     pnr.AddElement("CT", "13912345678");
     pnr.SetElement("TK", "TL/1200/16JUN/PEK123");
-    pnr.SetElement("SSR FOID1", "SSR FOID CA HK/110101199001011234/P1");
+    pnr.SetElement("SSR FOID1", "SSR FOID CA HK/110101199001011234/P1");  // as UNM writes it
+    pnr.SetElement("SSR FOID2", "SSR FOID CA NI110101200801011234/P2");   // as SSR FOID writes it
     pnr.SetElement("OSI1", "OSI CA CTCT13912345678");
     pnr.SetElement("ID", "ID:1001");  // the agency's own line, not an element of the booking
     ASSERT_TRUE(pnr.IsComplete());
@@ -56,7 +57,8 @@ TEST_F(ReservationFixture, SellCreatesABookingThatRetrievesWithTheSameSegmentsAn
     EXPECT_EQ(Sold(retrieved.SegmentList), Sold(SdTexts(pnr)));
     EXPECT_EQ(Sold(retrieved.SegmentList).value(1), "SS:CA1831/B/18JUN/PEKSZX/NN2");
     EXPECT_EQ(retrieved.ContactList, (QList<QByteArray>{"13912345678"}));
-    EXPECT_EQ(retrieved.FoidList, (QList<QByteArray>{"SSR FOID CA HK/NI110101199001011234/P1"}));
+    EXPECT_EQ(retrieved.FoidList, (QList<QByteArray>{"SSR FOID CA HK/NI110101199001011234/P1",
+                                                     "SSR FOID CA HK/NI110101200801011234/P2"}));
     EXPECT_EQ(retrieved.Ticketing, "TL/1200/16JUN/PEK123");
     EXPECT_TRUE(Texts(retrieved).contains("OSI CA CTCT13912345678"));
     EXPECT_EQ(Texts(retrieved).last(), "PEK123");

@@ -62,7 +62,8 @@ bool ReservationFixture::RetrieveInto(const QByteArray& code, TSDList& pnr) {
 
 QByteArray ReservationFixture::CreatedCode(const QByteArray& reply) {
     QByteArray code;
-    if (!RegexGroup(kCreatedAfterSegments, reply, 17, code)) RegexGroup(kCreatedBeforeSegment, reply, 1, code);
+    if (!RegexGroup(kCreatedAfterSegments, reply, 17, code))
+        RegexGroup(kCreatedBeforeSegment, reply, 1, code);
     return code;
 }
 
