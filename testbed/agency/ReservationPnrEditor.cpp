@@ -92,13 +92,16 @@ bool TPnrEditor::Apply(const std::string& line, std::string& error) {
     }
     // The client pages through a long display before it changes lines there; numbers stay absolute here.
     if (upper == "PN" || upper == "PB") return true;
-    if (HasPrefix(upper, "NM")) return AddNames(Trim(line.substr(upper[2] == ':' ? 3 : 2)), error);
+    const auto refuse = [&error, &line] {
+        error = Format(line);
+        return false;
+    };
+    if (HasPrefix(upper, "NM")) return AddNames(Trim(line.substr(upper[2] == ':' ? 3 : 2))) || refuse();
     if (HasPrefix(upper, "GN")) {
         groupName = Trim(line.substr(upper[2] == ':' ? 3 : 2));
         // A leading head count ("10ABCTOUR") is the seat count of the sell.
         groupName.erase(0, groupName.find_first_not_of("0123456789"));
-        if (groupName.empty()) error = Format(line);
-        return !groupName.empty();
+        return !groupName.empty() || refuse();
     }
     if (HasPrefix(upper, "SS:")) {
         TPnrSegment segment;
@@ -106,22 +109,19 @@ bool TPnrEditor::Apply(const std::string& line, std::string& error) {
         addedElements.push_back({segment, {}});
         return true;
     }
-    if (HasPrefix(upper, "XEP")) return ReadNumbers(upper.substr(3), deletedPassengers, error);
+    if (HasPrefix(upper, "XEP")) return ReadNumbers(upper.substr(3), deletedPassengers) || refuse();
     if (HasPrefix(upper, "XEG")) {
         const std::string count = Trim(upper.substr(3));
-        if (!AllDigits(count) || count.size() > 3) {
-            error = Format(line);
-            return false;
-        }
+        if (!AllDigits(count) || count.size() > 3) return refuse();
         cancelledGroupSeats += std::stoi(count);
         return true;
     }
-    if (HasPrefix(upper, "XE")) return ReadNumbers(upper.substr(2), deletedLines, error);
+    if (HasPrefix(upper, "XE")) return ReadNumbers(upper.substr(2), deletedLines) || refuse();
     if (HasPrefix(upper, "SP")) {
         error = "SPLIT NOT SUPPORTED";
         return false;
     }
-    if (upper[0] >= '0' && upper[0] <= '9') return ChangeLine(line, error);
+    if (upper[0] >= '0' && upper[0] <= '9') return ChangeLine(line) || refuse();
     for (const char* prefix : kAgencyLines)
         if (HasPrefix(upper, prefix)) return true;
 
@@ -140,16 +140,13 @@ bool TPnrEditor::Apply(const std::string& line, std::string& error) {
     } else if (HasPrefix(upper, "SSR")) {
         text = FoidElement(line);
     }
-    if (text.empty()) {
-        error = Format(line);
-        return false;
-    }
+    if (text.empty()) return refuse();
     addedElements.push_back({std::nullopt, text});
     return true;
 }
 
 // "1ZHANG/SAN 1LI/SI(UM8)": every "1" outside parentheses starts the next name.
-bool TPnrEditor::AddNames(const std::string& text, std::string& error) {
+bool TPnrEditor::AddNames(const std::string& text) {
     std::vector<std::string> names;
     int depth = 0;
     for (char c : text) {
@@ -163,25 +160,20 @@ bool TPnrEditor::AddNames(const std::string& text, std::string& error) {
         names.back() += c;
     }
     for (std::string& name : names) name = Trim(name);
-    if (names.empty() || text[0] != '1' || std::find(names.begin(), names.end(), "") != names.end()) {
-        error = Format("NM:" + text);
+    if (names.empty() || text[0] != '1' || std::find(names.begin(), names.end(), "") != names.end())
         return false;
-    }
     addedNames.insert(addedNames.end(), names.begin(), names.end());
     return true;
 }
 
-bool TPnrEditor::ReadNumbers(const std::string& text, std::set<int>& numbers, std::string& error) const {
+bool TPnrEditor::ReadNumbers(const std::string& text, std::set<int>& numbers) {
     const std::string list = Trim(text.size() > 0 && text[0] == ':' ? text.substr(1) : text);
     size_t start = 0;
     while (start <= list.size()) {
         size_t end = list.find('/', start);
         if (end == std::string::npos) end = list.size();
         const std::string number = Trim(list.substr(start, end - start));
-        if (!AllDigits(number) || number.size() > 3) {
-            error = Format(text);
-            return false;
-        }
+        if (!AllDigits(number) || number.size() > 3) return false;
         numbers.insert(std::stoi(number));
         start = end + 1;
     }
@@ -190,12 +182,9 @@ bool TPnrEditor::ReadNumbers(const std::string& text, std::set<int>& numbers, st
 
 // "5TL/1300/15JUN/PEK123" changes line 5; "1/2LI/SI" changes passenger 2, as the client's line-change
 // command does when the second number addresses a name.
-bool TPnrEditor::ChangeLine(const std::string& line, std::string& error) {
+bool TPnrEditor::ChangeLine(const std::string& line) {
     size_t at = line.find_first_not_of("0123456789");
-    if (at == std::string::npos || at > 3) {
-        error = Format(line);
-        return false;
-    }
+    if (at == std::string::npos || at > 3) return false;
     int number = std::stoi(line.substr(0, at));
     std::string text = line.substr(at);
     if (text[0] == '/') {
@@ -207,10 +196,7 @@ bool TPnrEditor::ChangeLine(const std::string& line, std::string& error) {
         }
     }
     text = Trim(text);
-    if (text.empty()) {
-        error = Format(line);
-        return false;
-    }
+    if (text.empty()) return false;
     changes[number] = text;
     return true;
 }

@@ -29,9 +29,10 @@ public:
     const TPnr& Result() const { return pnr; }
 
 private:
-    bool AddNames(const std::string& text, std::string& error);
-    bool ReadNumbers(const std::string& text, std::set<int>& numbers, std::string& error) const;
-    bool ChangeLine(const std::string& line, std::string& error);
+    // Each is false when the line is malformed.
+    bool AddNames(const std::string& text);
+    static bool ReadNumbers(const std::string& text, std::set<int>& numbers);
+    bool ChangeLine(const std::string& line);
     bool ApplyChanges(std::string& error);
     void ApplyDeletions();
     bool CheckSeats(std::string& error);

@@ -211,7 +211,7 @@ TEST_F(ReservationFixture, RefusedRequestsSayWhyAndChangeNothing) {
         {"updatepnr", "RT:HX1234\r\nXEP3\r\n\\", "CHECK PASSENGER 3\r"},
         {"updatepnr", "RT:HX1234\r\nSS:CA1501/Y/17JUN26/PEKSHA/NN1\r\\", "CHECK SEATS: 1 SOLD, 2 NAMES\r"},
         {"updatepnr", "RT:HX1234\r\nSP1\r\n\\", "SPLIT NOT SUPPORTED\r"},
-        {"updatepnr", "RT:HX1234\r\nXEABC\r\n\\", "FORMAT: ABC\r"},
+        {"updatepnr", "RT:HX1234\r\nXEABC\r\n\\", "FORMAT: XEABC\r"},
         {"updatepnr", "RT:HX1234\r\nXE5\r\n", "NO END OF TRANSACTION\r"},
         {"updatepnr", "RT:HX9999\r\nXE5\r\n\\", "NO PNR\r"},
         {"updatepnr", "XE5\r\n\\", "FORMAT: RT:<PNR>\r"},
