@@ -60,10 +60,6 @@ void TReservation::AddRoutes(TBuiltinHandlers& handlers) {
     add("qte", [this](const auto& r) { return Pricing(r, true); });
     add("lock", [this](const auto& r) { return Lock(r); });
     add("help", [this](const auto& r) { return Help(r.Command(), Page(r)); });
-    // The local command-sharing service takes availability and retrieval.
-    handlers.Add(TRoute::Parse("POST", "pidshare/etermcmd"), [this](const auto& r) {
-        return FirstWord(r.Command()).rfind("AV", 0) == 0 ? Availability(r) : Terminal(r.Command(), Page(r));
-    });
     handlers.AddFallback(TRoute::Parse("POST", "qkair/index.php?ctl=client"),
                          [this](const auto& r) { return Terminal(r.Command(), Page(r)); });
 }

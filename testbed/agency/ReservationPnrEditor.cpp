@@ -137,6 +137,8 @@ bool TPnrEditor::Apply(const std::string& line, std::string& error) {
         text = "TN/" + number;
     } else if (HasPrefix(upper, "TK:")) {
         text = Trim(line.substr(3));
+    } else if (HasPrefix(upper, "TKTL/")) {
+        text = Trim(line.substr(2));
     } else if (HasPrefix(upper, "SSR")) {
         text = FoidElement(line);
     }

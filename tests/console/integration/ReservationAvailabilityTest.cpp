@@ -61,20 +61,23 @@ TEST_F(ReservationFixture, AvailabilityInBothLayoutsParsesIntoTheTimetable) {
     enum TParser { OneLine, OneLineCut, TwoLine };
     const struct {
         const char* Command;
-        const char* Encode;
+        uint16_t Kind;
+        uint8_t AvMode;
         TParser Parser;
     } cases[] = {
-        {"AV:H/PEKSHA/17JUN26", "encode=0", OneLine},
-        {"AV:H/PEKSHA/17JUN26", "encode=1", OneLineCut},
-        {"AV:/PEKSHA/17JUN26", "encode=0", OneLine},
-        {"AV:/PEKSHA/17JUN26", "encode=1", TwoLine},
+        {"AV:H/PEKSHA/17JUN26", 2, 0, OneLine},
+        {"AV:H/PEKSHA/17JUN26", 2, 1, OneLineCut},
+        {"AV:/PEKSHA/17JUN26", 3, 0, OneLine},
+        {"AV:/PEKSHA/17JUN26", 3, 1, TwoLine},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.Command) + " " + c.Encode);
-        const QByteArray reply = Relay("av", c.Command, {"pg=1", c.Encode});
+        SCOPED_TRACE(std::string(c.Command) + " mode " + std::to_string(c.AvMode));
+        session->AvMode = c.AvMode;
+        const QByteArray reply = Relay(c.Command, c.Kind);
+        EXPECT_EQ(testbed.LastRequest().FormValue("encode"), QByteArray::number(c.AvMode));
         for (const QByteArray& line : reply.split('\r')) EXPECT_LE(line.size(), 80) << line.constData();
         std::unique_ptr<TAVRESULT> result;
-        const QByteArray plain = Shown(reply, c.Parser != OneLine);
+        const QByteArray plain = Shown(reply, c.AvMode == 1);
         ASSERT_TRUE(c.Parser == TwoLine ? TAvParser::ParseAV2(plain, result)
                                         : TAvParser::ParseAV(plain, c.Parser == OneLineCut, result));
         EXPECT_EQ(result->DateText, "17JUN26");
@@ -100,7 +103,7 @@ TEST_F(ReservationFixture, AvailabilityInBothLayoutsParsesIntoTheTimetable) {
 TEST_F(ReservationFixture, AvailabilityPagesAndFilters) {
     const auto page = [this](const QByteArray& command, int pg) {
         std::unique_ptr<TAVRESULT> result;
-        const QByteArray reply = Relay("av", command, {"pg=" + QByteArray::number(pg), "encode=0"});
+        const QByteArray reply = Relay(command, 2, pg);
         EXPECT_TRUE(TAvParser::ParseAV(Shown(reply, false), false, result)) << reply.constData();
         return result ? Flights(*result) : std::vector<std::string>();
     };
@@ -116,7 +119,7 @@ TEST_F(ReservationFixture, AvailabilityPagesAndFilters) {
     EXPECT_EQ(page("AV:H/PEKSHA/18JUN26", 2), (std::vector<std::string>{"1 CZ3908"}));
     EXPECT_EQ(page("AV:H/PEKSHA/17JUN26/CA", 1),
               (std::vector<std::string>{"1 CA1501", "2 CA1831", "2 ZH9812"}));
-    EXPECT_EQ(page("AV:/SHAPEK/17JUN26", 1), (std::vector<std::string>{"1 CA1502"}));
+    EXPECT_EQ(page("AV:H/SHAPEK/17JUN26", 1), (std::vector<std::string>{"1 CA1502"}));
 
     // A relative date needs no year; the display follows the day it names.
     std::unique_ptr<TAVRESULT> tomorrow = Availability("AV:H/PEKSHA/+");
@@ -137,8 +140,9 @@ TEST_F(ReservationFixture, UnknownCityPairsAndMalformedRequestsKeepTheLastAvaila
         {"AV:H/PEK", "FORMAT: AV:H/PEK\r"},
         {"AV:H/PEKSHA/31FEB26", "FORMAT: AV:H/PEKSHA/31FEB26\r"},
     };
+    session->AvMode = 1;
     for (const auto& c : cases) {
-        const QByteArray reply = Relay("av", c.Command, {"pg=1", "encode=1"});
+        const QByteArray reply = Relay(c.Command, 3);
         EXPECT_EQ(reply, c.Reply);
         EXPECT_FALSE(TAvParser::ParseAV(Shown(reply, true), true, result));
         EXPECT_FALSE(TAvParser::ParseAV2(Shown(reply, true), result));
@@ -146,25 +150,12 @@ TEST_F(ReservationFixture, UnknownCityPairsAndMalformedRequestsKeepTheLastAvaila
     }
 }
 
-// The availability and retrieval kinds go to the local command-sharing service when the settings say so.
-TEST_F(ReservationFixture, LocalRelayAnswersAvailabilityAndRetrieval) {
-    std::unique_ptr<TAVRESULT> result;
-    ASSERT_TRUE(
-        TAvParser::ParseAV2(Shown(LocalRelay("AV:/PEKSHA/17JUN26", {"pg=2", "encode=1"}), true), result));
-    EXPECT_EQ(Flights(*result), (std::vector<std::string>{"1 CZ3908", "2 FM9108"}));
-    TSDList pnr;
-    EXPECT_TRUE(pnr.ParseRT("HX1234", LocalRelay("RTN/HX1234", {"pg=1"})));
-    EXPECT_EQ(pnr.PassengerCount, 2);
-    EXPECT_EQ(testbed.LastRequest().Path, "/pidshare/etermcmd");
-}
-
 TEST_F(ReservationFixture, ScriptedRepliesStillComeFirst) {
     QJsonObject reply = ScriptedReply("qkair/index.php?ctl=client&act=av", "SCRIPTED");
     reply["cmd"] = "^AV:H/PEKSHA";
     testbed.SetReplies({reply});
-    EXPECT_EQ(Relay("av", "AV:H/PEKSHA/17JUN26", {"pg=1", "encode=0"}), "SCRIPTED");
-    EXPECT_TRUE(
-        Relay("av", "AV:/PEKSHA/17JUN26", {"pg=1", "encode=0"}).startsWith(" 17JUN26(WED)  PEKSHA\r"));
+    EXPECT_EQ(Relay("AV:H/PEKSHA/17JUN26", 2), "SCRIPTED");
+    EXPECT_TRUE(Relay("AV:/PEKSHA/17JUN26", 3).startsWith(" 17JUN26(WED)  PEKSHA\r"));
 }
 
 namespace {
@@ -174,7 +165,7 @@ class DemoReservationFixture : public ReservationFixture {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
-        session = NewSession();
+        NewRelaySession();
     }
 };
 
@@ -185,23 +176,24 @@ TEST_F(DemoReservationFixture, DemoDataIsAlive) {
         SCOPED_TRACE(pair.constData());
         std::unique_ptr<TAVRESULT> oneLine;
         std::unique_ptr<TAVRESULT> twoLine;
-        ASSERT_TRUE(TAvParser::ParseAV(Shown(Relay("av", "AV:H/" + pair + "/+", {"pg=1", "encode=0"}), false),
-                                       false, oneLine));
-        ASSERT_TRUE(TAvParser::ParseAV2(Shown(Relay("av", "AV:/" + pair + "/+", {"pg=1", "encode=1"}), true),
-                                        twoLine));
+        session->AvMode = 0;
+        ASSERT_TRUE(TAvParser::ParseAV(Shown(Relay("AV:H/" + pair + "/+", 2), false), false, oneLine));
+        session->AvMode = 1;
+        ASSERT_TRUE(TAvParser::ParseAV2(Shown(Relay("AV:/" + pair + "/+", 3), true), twoLine));
         EXPECT_FALSE(oneLine->Items.isEmpty());
         EXPECT_EQ(Flights(*oneLine), Flights(*twoLine));
     }
     std::unique_ptr<TAVRESULT> av = Availability("AV:H/PEKSHA/+");
     ASSERT_TRUE(av);
-    TSDList pnr;
+    TSDList& pnr = *session->WorkingPnr;
     pnr.AddElement("SD", SdElement(*av, av->Items[0], 'Y', 1));
     pnr.SetElement("NM1", Gbk("王五"));
     pnr.AddElement("CT", "13800138000");
     pnr.SetElement("TK", "TL/1200/" + av->DateText + "/BJS123");
-    const QByteArray code = CreatedCode(Relay("ss", SellText(pnr)));
+    const QByteArray code = CreatedCode(Relay("\\", 4));
+    EXPECT_TRUE(WorkingPnrCleared());
     for (const QByteArray& booking : {code, QByteArray("HX1234"), QByteArray("HX5678")})
         EXPECT_TRUE(RetrieveInto(booking, pnr)) << booking.constData();
     EXPECT_EQ(pnr.NameList.size(), 3);
-    EXPECT_FALSE(Relay("help", "HELP:", {"pg=1"}).startsWith("NO HELP"));
+    EXPECT_FALSE(Relay("HELP:", 100).startsWith("NO HELP"));
 }
