@@ -35,7 +35,8 @@ bool IsTicketing(const std::string& text) {
 bool ParseSell(const std::string& line, const TReservationData& data, TDay today, TPnrSegment& segment,
                std::string& error) {
     static const std::regex pattern(
-        R"(^SS:?\s*(\w{2})(\w{2,5})\s*/\s*(\w)\s*/\s*(\d{1,2}[A-Z]{3}(?:\d{2,4})?)\s*/\s*([A-Z]{3})([A-Z]{3})\s*/\s*([A-Z]{2})(\d+)(?:/.*)?$)");
+        R"(^SS:?\s*(\w{2})(\w{2,5})\s*/\s*(\w)\s*/\s*(\d{1,2}[A-Z]{3}(?:\d{2,4})?))"
+        R"(\s*/\s*([A-Z]{3})([A-Z]{3})\s*/\s*([A-Z]{2})(\d+)(?:/.*)?$)");
     const std::string upper = AsciiUpper(line);
     std::smatch match;
     if (!std::regex_match(upper, match, pattern)) {
@@ -226,6 +227,8 @@ bool TPnrEditor::ApplyChanges(std::string& error) {
             error = "CHECK LINE " + std::to_string(number);
             return false;
         }
+        // A line changed and then deleted in the same request is simply deleted.
+        if (deletedLines.count(number)) continue;
         if (number <= nameLines) {
             pnr.Names[number - 1] = text;
             continue;

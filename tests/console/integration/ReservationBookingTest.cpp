@@ -127,20 +127,25 @@ TEST_F(ReservationFixture, UpdatesApplyChangesDeletionsAndAdditions) {
     pnr.SetMark("9", "XE9");
     pnr.SetLineText(6, "TL/1300/14MAR/PEK123");
     pnr.SetMark("6", "6TL/1300/14MAR/PEK123");
+    // A line changed and then deleted: the console sends both, the deletion wins.
+    pnr.SetMark("7", "7SSR FOID MU HK1 NI110101199001019999/P1\r\nXE7");
     pnr.AddElement("OSI2", "OSI MU VIP/P2");
-    pnr.AddElement("RMK", "RMK CALLED");
+    pnr.AddElement("RMK", "RMK CALLED " + QByteArray(100, 'A'));
     pnr.SetElement("BZ", "BZ/Y2/C/S");  // the agency's own line
 
     EXPECT_EQ(Relay("\\", 101), "HX1234 -EOT SUCCESSFUL\r");
     EXPECT_TRUE(WorkingPnrCleared());
     TSDList changed;
     ASSERT_TRUE(RetrieveInto("HX1234", changed));
-    EXPECT_EQ(Texts(changed),
-              (QList<QByteArray>{Gbk("张三"), "LI/SI",
-                                 " *MU5102 Y   SU15MAR  PEKSHA HK2   2300 0115+1        E T3T2 OP-FM9102",
-                                 "BJS/T PEK/T 010-64001234/BEIJING TRAVEL/ZHANG ABCDEFG", "13912345678",
-                                 "TL/1300/14MAR/PEK123", "SSR FOID MU HK1 NI110101199001011234/P1",
-                                 "OSI MU CTCT13912345678", "OSI MU VIP/P2", "RMK CALLED", "PEK123"}));
+    EXPECT_EQ(
+        Texts(changed),
+        (QList<QByteArray>{Gbk("张三"), "LI/SI",
+                           " *MU5102 Y   SU15MAR  PEKSHA HK2   2300 0115+1        E T3T2 OP-FM9102",
+                           "BJS/T PEK/T 010-64001234/BEIJING TRAVEL/ZHANG ABCDEFG", "13912345678",
+                           "TL/1300/14MAR/PEK123", "OSI MU CTCT13912345678", "OSI MU VIP/P2",
+                           // The terminal's 80 columns: the rest of a long element on a line of its own.
+                           "RMK CALLED " + QByteArray(66, 'A') + "\r   " + QByteArray(34, 'A'), "PEK123"}));
+    for (const QByteArray& line : Retrieve("HX1234").split('\r')) EXPECT_LE(line.size(), 80);
 
     // Cancelling a passenger takes one seat off every segment.
     session->PnrCode = "HX1234";
