@@ -1,10 +1,12 @@
 #include "AppWindows.h"
+#include "BrowserSchemes.h"
 #include "Main.h"
 #include "QKApplication.h"
 
 #include <exception>
 
 int main(int argc, char* argv[]) {
+    RegisterBrowserSchemes();
     TQKApplication app(argc, argv);
     QList<QWidget*> windows;
     int result = 1;

@@ -62,7 +62,23 @@ TPseudoUrl ParsePseudoUrl(const QString& address) {
     return url;
 }
 
+const QList<QByteArray>& PseudoUrlPrefixes() {
+    static const QList<QByteArray> prefixes = [] {
+        QList<QByteArray> list;
+        for (const TPrefix& prefix : kPrefixes) list << prefix.Text;
+        return list;
+    }();
+    return prefixes;
+}
+
 const QList<QByteArray>& PseudoUrlSchemes() {
-    static const QList<QByteArray> schemes{"cmd", "qkclient", "airlineweb", "pnrwin", "qkphone"};
+    static const QList<QByteArray> schemes = [] {
+        QList<QByteArray> list;
+        for (const TPrefix& prefix : kPrefixes) {
+            const QByteArray text(prefix.Text);
+            list << text.left(text.indexOf(':')).toLower();
+        }
+        return list;
+    }();
     return schemes;
 }

@@ -20,5 +20,7 @@ struct TPseudoUrl {
 // ignoring case, in the order "cmd://", "QKCLIENT:", "AIRLINEWEB:", "PNRWIN:", "QKPHONE:".
 TPseudoUrl ParsePseudoUrl(const QString& address);
 
+// The five beginnings above, as written there.
+const QList<QByteArray>& PseudoUrlPrefixes();
 // The schemes of the pseudo-addresses in lower case; the browser engine must know them before it starts.
 const QList<QByteArray>& PseudoUrlSchemes();

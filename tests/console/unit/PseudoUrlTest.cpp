@@ -88,6 +88,8 @@ TEST(ParsePseudoUrl, FieldsAreTheAddressSplitAtEveryColonAsGiven) {
 
 TEST(PseudoUrlSchemes, NameEveryPrefixInLowerCase) {
     EXPECT_EQ(PseudoUrlSchemes(), (QList<QByteArray>{"cmd", "qkclient", "airlineweb", "pnrwin", "qkphone"}));
+    EXPECT_EQ(PseudoUrlPrefixes(),
+              (QList<QByteArray>{"cmd://", "QKCLIENT:", "AIRLINEWEB:", "PNRWIN:", "QKPHONE:"}));
 }
 
 TEST(IsBridgeOriginAllowed, SameSchemeHostAndPortAsTheSessionOrAnAllowedOrigin) {

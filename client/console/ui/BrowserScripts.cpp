@@ -1,0 +1,176 @@
+#include "BrowserScripts.h"
+
+#include "PseudoUrl.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// "(function (a) {body})(<arguments as JSON>)"
+QString Call(const QByteArray& body, const QJsonObject& arguments = {}) {
+    return QStringLiteral("(function (a) {") + QString::fromUtf8(body) + QStringLiteral("})(") +
+           QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)) + QStringLiteral(")");
+}
+
+// The first element of the document whose name or id attribute is a.name (like the engine's "all" item).
+const char kFindNamed[] = R"JS(
+    function findNamed(name) {
+        var all = document.getElementsByTagName('*');
+        for (var i = 0; i < all.length; i++)
+            if (all[i].getAttribute('name') === name || all[i].getAttribute('id') === name) return all[i];
+        return null;
+    }
+)JS";
+
+const char kBridge[] = R"JS(
+    var prefixes = a.prefixes.map(function (p) { return p.toLowerCase(); });
+    var bridge = null, connecting = false, pending = [];
+    function isPseudo(url) {
+        var lower = url.toLowerCase();
+        return prefixes.some(function (p) { return lower.startsWith(p); });
+    }
+    function send(url, origin) {
+        if (bridge) bridge.navigate(url, origin);
+        else pending.push([url, origin]);
+    }
+    function connect() {
+        if (connecting || typeof qt === 'undefined' || !qt.webChannelTransport) return;
+        connecting = true;
+        new QWebChannel(qt.webChannelTransport, function (channel) {
+            bridge = channel.objects.qkclient;
+            pending.splice(0).forEach(function (p) { bridge.navigate(p[0], p[1]); });
+        });
+    }
+    if (typeof navigation === 'undefined') return;
+    connect();
+    document.addEventListener('DOMContentLoaded', connect);
+    navigation.addEventListener('navigate', function (e) {
+        // Only the engine's own events: a page cannot fake one, and navigations it may not stop stay
+        // with the engine, which refuses these schemes.
+        if (!e.isTrusted || !e.cancelable || !isPseudo(e.destination.url)) return;
+        e.preventDefault();
+        send(e.destination.url, self.origin);
+    });
+)JS";
+
+const char kFillForm[] = R"JS(
+    var forms = document.getElementsByTagName('FORM');
+    if (forms.length === 0) {
+        try {
+            var named = findNamed(a.name);
+            if (named) named.value = a.value;
+        } catch (err) {}
+        return {ok: true, value: false};
+    }
+    var filled = false;
+    var valueTypes = ['SELECT-ONE', 'SELECT-MULTIPLE', 'TEXT', 'PASSWORD', 'TEXTAREA'];
+    try {
+        for (var f = 0; f < forms.length; f++) {
+            var elements = forms[f].elements;
+            for (var i = 0; i < elements.length; i++) {
+                var e = elements[i];
+                if (e.name !== a.name) continue;
+                var type = String(e.type || '').toUpperCase();
+                if (valueTypes.indexOf(type) >= 0) {
+                    e.value = a.value;
+                    filled = true;
+                } else if (type === 'RADIO' && e.value === a.value) {
+                    e.checked = true;
+                }
+            }
+        }
+    } catch (err) {}
+    return {ok: true, value: filled};
+)JS";
+
+const char kSubmitForm[] = R"JS(
+    try {
+        if (a.name !== '') {
+            var named = findNamed(a.name);
+            if (!named) return {ok: false, error: 'no element named ' + a.name};
+            named.click();
+            return {ok: true, value: true};
+        }
+        var form = document.forms[0];
+        if (!form) return {ok: false, error: 'the page has no form'};
+        for (var i = 0; i < form.elements.length; i++) {
+            var e = form.elements[i];
+            if (String(e.tagName).toUpperCase() === 'INPUT' && String(e.type).toUpperCase() === 'SUBMIT') {
+                e.click();
+                return {ok: true, value: true};
+            }
+        }
+        // The prototype's submit: a field named "submit" must not hide it.
+        HTMLFormElement.prototype.submit.call(form);
+        return {ok: true, value: true};
+    } catch (err) {
+        return {ok: false, error: String(err)};
+    }
+)JS";
+
+const char kActiveElement[] = R"JS(
+    var e = document.activeElement;
+    if (!e) return {ok: true, value: null};
+    window.qkActiveElement = e;
+    window.qkActiveElementId = (window.qkActiveElementId || 0) + 1;
+    return {ok: true, value: {id: window.qkActiveElementId, tagName: e.tagName, type: String(e.type || '')}};
+)JS";
+
+const char kSetActiveInputValue[] = R"JS(
+    var e = window.qkActiveElement;
+    if (!e || window.qkActiveElementId !== a.id) return {ok: true, value: false};
+    var tag = String(e.tagName).toUpperCase();
+    if (tag !== 'INPUT' && tag !== 'TEXTAREA') return {ok: true, value: false};
+    e.value = a.text;
+    return {ok: true, value: true};
+)JS";
+
+const char kPageSource[] = R"JS(
+    var d = document, s = '';
+    if (d.doctype) s = new XMLSerializer().serializeToString(d.doctype);
+    if (d.documentElement) s += d.documentElement.outerHTML;
+    if (s.length > a.max) s = s.substring(0, a.max);
+    return {ok: true, value: {charset: d.characterSet, html: s}};
+)JS";
+
+QString WithFindNamed(const char* body, const QJsonObject& arguments) {
+    return Call(QByteArray(kFindNamed) + body, arguments);
+}
+
+}  // namespace
+
+namespace BrowserScripts {
+
+QString Bridge() {
+    QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    channelScript.open(QIODevice::ReadOnly);
+    QJsonArray prefixes;
+    for (const QByteArray& prefix : PseudoUrlPrefixes()) prefixes.append(QString::fromLatin1(prefix));
+    // The channel library goes inside the function too, so nothing of it is left in the world's globals.
+    return Call(channelScript.readAll() + kBridge, {{"prefixes", prefixes}});
+}
+
+QString FillForm(const QString& name, const QString& value) {
+    return WithFindNamed(kFillForm, {{"name", name}, {"value", value}});
+}
+
+QString SubmitForm(const QString& name) {
+    return WithFindNamed(kSubmitForm, {{"name", name}});
+}
+
+QString ActiveElement() {
+    return Call(kActiveElement);
+}
+
+QString SetActiveInputValue(int elementId, const QString& text) {
+    return Call(kSetActiveInputValue, {{"id", elementId}, {"text", text}});
+}
+
+QString PageSource(int maxChars) {
+    return Call(kPageSource, {{"max", maxChars}});
+}
+
+}  // namespace BrowserScripts

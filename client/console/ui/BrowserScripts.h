@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The JavaScript that the browser host runs in its own script world of a page. Values reach a script as
+// one JSON argument, never as script text. Every script except the bridge evaluates to an object
+// {ok: true, value: ...} or {ok: false, error: "..."}.
+namespace BrowserScripts {
+
+// Installed into every document of a bridged page (frames too): stops navigations to the pseudo-addresses
+// and hands each one with the origin of the document that asked to the object "qkclient" of the page's
+// web channel.
+QString Bridge();
+
+// The operations of the browser host; see TBrowser.
+QString FillForm(const QString& name, const QString& value);
+QString SubmitForm(const QString& name);
+QString ActiveElement();
+QString SetActiveInputValue(int elementId, const QString& text);
+// The page's markup (at most maxChars characters) and its character set.
+QString PageSource(int maxChars);
+
+}  // namespace BrowserScripts

@@ -1,0 +1,300 @@
+#include "Browser.h"
+#include "BrowserWait.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "LocalWebServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWebEngineView>
+#include <QWidget>
+
+namespace {
+
+const QByteArray kFormsPage = R"(<!DOCTYPE html><html><body>
+<form id="f1" action="/submitted" method="get">
+  <input name="pnr" id="pnr1">
+  <input type="radio" name="kind" value="A" checked><input type="radio" name="kind" value="B" id="kindB">
+  <select name="city" id="city"><option value="PEK">PEK</option><option value="SHA">SHA</option></select>
+  <textarea name="note" id="note"></textarea>
+  <input type="password" name="pwd" id="pwd">
+  <input type="checkbox" name="agree" value="Y" id="agree">
+  <input id="unnamed">
+</form>
+<form id="f2" action="/submitted" method="get"><input name="pnr" id="pnr2"></form>
+</body></html>)";
+
+class BrowserTest : public ::testing::Test {
+protected:
+    BrowserTest() { sheet.resize(800, 600); }
+
+    bool Load(const QByteArray& path, const QByteArray& body,
+              const QByteArray& contentType = "text/html; charset=utf-8") {
+        server.SetPage(path, body, contentType);
+        return NavigateAndWait(browser, server.Url(QString::fromLatin1(path)));
+    }
+    QString Value(const char* id) {
+        return Eval(browser, QStringLiteral("document.getElementById('%1').value").arg(QLatin1String(id)));
+    }
+    bool Checked(const char* id) {
+        return browser
+            .RunScript(QStringLiteral("document.getElementById('%1').checked").arg(QLatin1String(id)))
+            .toBool();
+    }
+
+    TLocalWebServer server;
+    QWidget sheet;
+    TBrowser browser{"IE", &sheet};
+};
+
+}  // namespace
+
+TEST_F(BrowserTest, KindByNameWithFirefoxIgnoringCaseAndIeForAnythingElse) {
+    EXPECT_EQ(browser.Kind, "IE");
+    EXPECT_TRUE(browser.WebBrowser);
+    EXPECT_FALSE(browser.MozillaBrowser);
+    EXPECT_EQ(browser.GetHandle(), browser.WebBrowser.data());
+    EXPECT_EQ(browser.GetHandle()->parentWidget(), &sheet);
+
+    QWidget other;
+    TBrowser mozilla("firefox", &other);
+    EXPECT_EQ(mozilla.Kind, "FIREFOX");
+    EXPECT_TRUE(mozilla.MozillaBrowser);
+    EXPECT_FALSE(mozilla.WebBrowser);
+    for (const char* kind : {"", "Mozilla", "IE "}) EXPECT_EQ(TBrowser(kind, &other).Kind, "IE") << kind;
+}
+
+TEST_F(BrowserTest, NavigateKeepsTheAddressGivenAndTheEngineReportsWhereItIs) {
+    EXPECT_TRUE(browser.URL.isEmpty());
+    EXPECT_TRUE(browser.GetPageSource().isEmpty());  // no page yet
+    EXPECT_FALSE(browser.GetActiveElement());
+    server.SetPage("/a", "<html><body>a</body></html>");
+    const QString url = server.Url("/a") + QString::fromUtf8("?name=张三");
+    ASSERT_TRUE(NavigateAndWait(browser, url));
+    EXPECT_EQ(browser.URL, QStringToGbk(url));
+    EXPECT_EQ(browser.GetLocationURL(), server.Url("/a").toLatin1() + "?name=%E5%BC%A0%E4%B8%89");
+    EXPECT_EQ(server.RequestsFor("/a").last().Target, "/a?name=%E5%BC%A0%E4%B8%89");
+}
+
+TEST_F(BrowserTest, FillFormSetsEveryFieldOfThatNameInEveryForm) {
+    ASSERT_TRUE(Load("/forms", kFormsPage));
+    struct Case {
+        const char* name;
+        QByteArray value;
+        bool result;
+        const char* id;  // the field that shows the value
+    };
+    const Case cases[] = {
+        {"pnr", "HX1234", true, "pnr1"},
+        {"city", "SHA", true, "city"},
+        {"note", Utf8ToGbk("张三 RT"), true, "note"},
+        {"pwd", "secret", true, "pwd"},
+        {"", "unnamed value", true, "unnamed"},  // an empty name matches the fields without a name
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(browser.FillForm(c.name, c.value), c.result) << c.name;
+        EXPECT_EQ(Value(c.id), GbkToQString(c.value)) << c.name;
+    }
+    EXPECT_EQ(Value("pnr2"), "HX1234");  // the second form too
+
+    // A radio button with that value is checked, but does not count as filled.
+    EXPECT_FALSE(browser.FillForm("kind", "B"));
+    EXPECT_TRUE(Checked("kindB"));
+    // A check box is left alone; an unknown name fills nothing.
+    EXPECT_FALSE(browser.FillForm("agree", "N"));
+    EXPECT_EQ(Value("agree"), "Y");
+    EXPECT_FALSE(Checked("agree"));
+    EXPECT_FALSE(browser.FillForm("missing", "x"));
+}
+
+TEST_F(BrowserTest, FillFormWithoutAnyFormSetsTheFirstElementByNameOrIdAndReportsFalse) {
+    ASSERT_TRUE(Load("/noform", R"(<html><body><input id="code"><input name="code2" id="second">
+        <input name="code2" id="third"><p>"';</script></p></body></html>)"));
+    EXPECT_FALSE(browser.FillForm("code", "X1"));
+    EXPECT_EQ(Value("code"), "X1");
+    EXPECT_FALSE(browser.FillForm("code2", "\"');</script><b>"));  // values never become script text
+    EXPECT_EQ(Value("second"), "\"');</script><b>");
+    EXPECT_EQ(Value("third"), "");
+    EXPECT_FALSE(browser.FillForm("nothing", "Y"));
+}
+
+TEST_F(BrowserTest, SubmitFormClicksTheNamedElementOrTheFirstSubmitOrSubmitsTheFirstForm) {
+    server.SetPage("/submitted", "<html><body>done</body></html>");
+    const QByteArray withSubmit =
+        R"(<html><body><form action="/submitted" method="get"><input name="q" value="1">
+        <input type="button" name="other" value="o"><input type="submit" id="go" name="go" value="Go">
+        </form></body></html>)";
+    const QByteArray withoutSubmit =
+        R"(<html><body><form action="/submitted" method="get"><input name="q" value="2">
+        <input name="submit" value="field"></form><form action="/elsewhere"></form></body></html>)";
+    struct Case {
+        QByteArray page, submitName, target;
+    };
+    const Case cases[] = {
+        {withSubmit, "", "/submitted?q=1&go=Go"},
+        {withSubmit, "go", "/submitted?q=1&go=Go"},
+        {withoutSubmit, "", "/submitted?q=2&submit=field"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Load("/form", c.page));
+        ASSERT_TRUE(WaitForLoadAfter(browser, [&] { browser.SubmitForm(c.submitName); }))
+            << c.submitName.data();
+        EXPECT_EQ(server.Requests.last().Target, c.target);
+    }
+
+    ASSERT_TRUE(Load("/form", withSubmit));
+    EXPECT_THROW(browser.SubmitForm("nothere"), TBrowserError);
+    ASSERT_TRUE(Load("/plain", "<html><body>no form</body></html>"));
+    EXPECT_THROW(browser.SubmitForm(""), TBrowserError);
+}
+
+TEST_F(BrowserTest, SetActiveInputValueTypesIntoTheFocusedInputOrTextAreaOnly) {
+    ASSERT_TRUE(Load("/inputs", R"(<html><body><input id="t"><textarea id="ta"></textarea>
+        <button id="b">press</button><input type="checkbox" id="c"></body></html>)"));
+    auto focus = [this](const char* id) {
+        browser.RunScript(QStringLiteral("document.getElementById('%1').focus()").arg(QLatin1String(id)));
+        return browser.GetActiveElement();
+    };
+
+    const auto input = focus("t");
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->TagName, "INPUT");
+    browser.SetActiveInputValue(input, "123#");
+    EXPECT_EQ(Value("t"), "123#");
+
+    const auto area = focus("ta");
+    browser.SetActiveInputValue(area, "456");
+    EXPECT_EQ(Value("ta"), "456");
+    browser.SetActiveInputValue(input, "789");  // no longer the focused element
+    EXPECT_EQ(Value("t"), "123#");
+
+    const auto button = focus("b");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->TagName, "BUTTON");
+    browser.SetActiveInputValue(button, "1");
+    EXPECT_EQ(Eval(browser, "document.getElementById('b').textContent"), "press");
+
+    browser.SetActiveInputValue(focus("c"), "1");
+    EXPECT_FALSE(Checked("c"));
+    browser.SetActiveInputValue(std::nullopt, "1");
+}
+
+TEST_F(BrowserTest, PageSourceInThePagesOwnCharacterSetUpToThreeMebibytes) {
+    ASSERT_TRUE(
+        Load("/utf8", QString::fromUtf8("<!DOCTYPE html><html><body>旅客 张三</body></html>").toUtf8()));
+    QByteArray source = browser.GetPageSource();
+    EXPECT_TRUE(source.startsWith("<!DOCTYPE html><html>")) << source.constData();
+    EXPECT_TRUE(source.contains(QString::fromUtf8("旅客 张三").toUtf8()));
+
+    ASSERT_TRUE(
+        Load("/gbk", "<html><body>" + Utf8ToGbk("旅客 张三") + "</body></html>", "text/html; charset=gbk"));
+    source = browser.GetPageSource();
+    EXPECT_TRUE(source.contains(Utf8ToGbk("旅客 张三"))) << source.constData();
+
+    ASSERT_TRUE(Load("/big", "<html><body>" + QByteArray(4 * 1024 * 1024, 'x') + "</body></html>"));
+    source = browser.GetPageSource();
+    EXPECT_EQ(source.size(), TBrowser::kPageSourceLimit);
+    EXPECT_TRUE(source.startsWith("<html><head></head><body>xxx"));
+}
+
+TEST_F(BrowserTest, FormAndSourceOperationsDoNothingWithTheFirefoxKind) {
+    QWidget other;
+    TBrowser mozilla("FIREFOX", &other);
+    server.SetPage("/forms", kFormsPage);
+    ASSERT_TRUE(NavigateAndWait(mozilla, server.Url("/forms")));
+    EXPECT_FALSE(mozilla.FillForm("pnr", "HX1234"));
+    EXPECT_EQ(Eval(mozilla, "document.getElementById('pnr1').value"), "");
+    EXPECT_TRUE(mozilla.GetPageSource().isEmpty());
+    EXPECT_FALSE(mozilla.GetActiveElement());
+    EXPECT_NO_THROW(mozilla.SubmitForm(""));
+}
+
+TEST_F(BrowserTest,
+       PseudoAddressesReachTheHandlerExactlyAsWrittenWithThePagesOriginAndTheEngineNeverLoadsThem) {
+    QList<TBrowserNavigation> seen;
+    browser.SetBeforeNavigate2([&](TBrowser* sender, const TBrowserNavigation& navigation, bool&) {
+        EXPECT_EQ(sender, &browser);
+        seen.append(navigation);
+    });
+    const QByteArray page = QString::fromUtf8(R"(<html><body>
+        <a id="cmd" href="cmd://RT ABC123">rt</a><a id="zh" href="cmd://RT 张三">zh</a>
+        <a id="print" href="QKCLIENT:PRINTVOUCHER:12345">print</a><a id="page" href="/next">next</a>
+        </body></html>)")
+                                .toUtf8();
+    ASSERT_TRUE(Load("/links", page));
+    server.SetPage("/next", "<html><body>next</body></html>");
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(server.Port());
+    seen.clear();
+
+    for (const char* id : {"cmd", "zh", "print"})
+        browser.RunScript(QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id)));
+    ASSERT_TRUE(WaitUntil([&] { return seen.size() >= 3; }));
+    EXPECT_EQ(seen[0].Url, "cmd://RT ABC123");
+    EXPECT_EQ(seen[1].Url, "cmd://RT %E5%BC%A0%E4%B8%89");
+    EXPECT_EQ(seen[2].Url.toUpper(), "QKCLIENT:PRINTVOUCHER:12345");
+    for (const TBrowserNavigation& n : seen) EXPECT_EQ(n.Origin, origin);
+    EXPECT_EQ(browser.GetLocationURL(), server.Url("/links").toLatin1());  // the page stayed
+
+    // An ordinary link goes through the same handler, which may stop it.
+    seen.clear();
+    ASSERT_TRUE(
+        WaitForLoadAfter(browser, [&] { browser.RunScript("document.getElementById('page').click()"); }));
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last().Url, server.Url("/next"));
+    EXPECT_EQ(seen.last().Origin, origin);
+
+    // The same page from another origin (another host name of the same server) reports that origin.
+    ASSERT_TRUE(NavigateAndWait(browser, server.Url("/links", "localhost")));
+    seen.clear();
+    browser.RunScript("document.getElementById('cmd').click()");
+    ASSERT_TRUE(WaitUntil([&] { return !seen.isEmpty(); }));
+    EXPECT_EQ(seen[0].Origin, QStringLiteral("http://localhost:%1").arg(server.Port()));
+    EXPECT_EQ(server.RequestsFor("/next").size(), 1);
+}
+
+TEST_F(BrowserTest, NewWindowsOpenWhereTheHandlerSaysOrAsAWindowOfTheirOwn) {
+    server.SetPage("/opener", R"(<html><body><a id="w" target="_blank" href="/popup">w</a></body></html>)");
+    server.SetPage("/popup", "<html><body>popup</body></html>");
+    ASSERT_TRUE(NavigateAndWait(browser, server.Url("/opener")));
+
+    QWidget tempSheet;
+    TBrowser temp("IE", &tempSheet);
+    browser.SetNewWindow2([&](TBrowser*, TBrowser*& target, bool&) { target = &temp; });
+    ASSERT_TRUE(WaitForLoadAfter(temp, [&] { browser.RunScript("document.getElementById('w').click()"); }));
+    EXPECT_EQ(temp.GetLocationURL(), server.Url("/popup").toLatin1());
+
+    // Cancelled: nothing opens.
+    browser.SetNewWindow2([&](TBrowser*, TBrowser*&, bool& cancel) { cancel = true; });
+    const int before = server.RequestsFor("/popup").size();
+    browser.RunScript("window.open('/popup?cancelled')");
+
+    // No handler: a window of its own, which its page may close.
+    browser.SetNewWindow2(nullptr);
+    browser.RunScript("window.open('/popup?own')");
+    QWebEngineView* own = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* view = qobject_cast<QWebEngineView*>(w); view && view->url().query() == "own")
+                own = view;
+        return own != nullptr;
+    }));
+    EXPECT_EQ(server.RequestsFor("/popup").size(), before + 1);  // the cancelled one never asked
+    QPointer<QWebEngineView> guard(own);
+    own->page()->runJavaScript("window.close()");
+    EXPECT_TRUE(WaitUntil([&] { return guard.isNull(); }));
+}
+
+TEST_F(BrowserTest, TheSessionCookieReachesEveryBrowser) {
+    server.SetPage("/page", "<html><body>page</body></html>");
+    browser.SetCookie(server.Url("/").toLatin1(), "PHPSESSID", "s3ss10n");
+    ASSERT_TRUE(NavigateAndWait(browser, server.Url("/page")));
+    EXPECT_EQ(server.Requests.last().Header("Cookie"), "PHPSESSID=s3ss10n");
+
+    QWidget other;
+    TBrowser second("FIREFOX", &other);
+    ASSERT_TRUE(NavigateAndWait(second, server.Url("/page")));
+    EXPECT_EQ(server.Requests.last().Header("Cookie"), "PHPSESSID=s3ss10n");
+    // Scripts of the page cannot read it.
+    EXPECT_EQ(Eval(second, "document.cookie"), "");
+}
