@@ -58,6 +58,8 @@ TAgencyServer::TAgencyServer(const TServerOptions& options)
     };
     const auto withBody = [this](const httplib::Request& req, httplib::Response& res,
                                  const httplib::ContentReader& reader) { Handle(req, res, &reader); };
+    // Browsers keep idle connections open; a short keep-alive lets a stop end within a second.
+    server->set_keep_alive_timeout(1);
     server->Get(".*", plain);
     server->Delete(".*", plain);
     server->Options(".*", plain);

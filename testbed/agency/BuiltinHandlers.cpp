@@ -1,5 +1,7 @@
 #include "BuiltinHandlers.h"
 
+#include "TabPages.h"
+
 namespace {
 
 constexpr char kIndex[] = "qkair/index.php";
@@ -14,29 +16,6 @@ std::string Tag(const std::string& name, const std::string& value) {
 
 TReply NotSignedIn() {
     return TReply::Text("not signed in", 403);
-}
-
-std::string HtmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -121,10 +100,8 @@ TReply TBuiltinHandlers::SetCookie(const TRecordedRequest& request) const {
 
 TReply TBuiltinHandlers::Page(const TRecordedRequest& request, const std::string& caption) const {
     const TAgent* agent = agency.SessionAgent(request);
-    const std::string who = agent ? "Signed in as " + HtmlEscape(agent->User) : "Not signed in";
-    TReply reply = TReply::Text("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + caption +
-                                "</title></head><body><h1>" + caption + "</h1><p>" + who + "</p><p>" +
-                                HtmlEscape(request.Target) + "</p></body></html>");
+    const std::string who = agent ? "Signed in as " + agent->User : "Not signed in";
+    TReply reply = TReply::Text(TabPage(caption, who, request.Target));
     reply.ContentType = "text/html; charset=utf-8";
     return reply;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BrowserNavigator.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -39,7 +41,7 @@ struct TPageElement {
 // One embedded browser in a tab sheet. Both engine kinds, "IE" and "FIREFOX", run on the same web engine
 // here; the kind keeps its meaning for the callers (the form and source operations work with "IE" only).
 // Every browser uses BrowserProfile(), so cookies (the session cookie above all) reach every tab.
-class TBrowser : public QObject {
+class TBrowser : public QObject, public IBrowserNavigator {
     Q_OBJECT
 public:
     // (sender, navigation, in/out cancel)
@@ -69,9 +71,9 @@ public:
     void SetNewWindow2(TNewWindow2 handler) { newWindow2 = std::move(handler); }
 
     // url: GBK text.
-    void Navigate(const QByteArray& url);
+    void Navigate(const QByteArray& url) override;
     // Puts a session cookie (HttpOnly, path "/", secure on https) for the host of url into the cookie store.
-    void SetCookie(const QByteArray& url, const QByteArray& name, const QByteArray& value);
+    void SetCookie(const QByteArray& url, const QByteArray& name, const QByteArray& value) override;
     void Refresh();
     void GoBack();
     void GoForward();

@@ -14,6 +14,7 @@
 #include "QKClientCmd.h"
 #include "UpdateChecker.h"
 #include "VoipPhone.h"
+#include "WebTabs.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -300,6 +301,12 @@ void TfrmMain::FormCreate() {
 
     InsertMode = 1;
     setWindowTitle(QString::fromLatin1(kProductName) + " " + QString::fromLatin1(kClientVersion));
+
+    WebTabs = new TWebTabs(*this);
+    WebTabs->CreateBrowsers();
+    connect(pgcMain, &QTabWidget::currentChanged, this, &TfrmMain::pgcMainChange);
+    connect(pgcMain, &QTabWidget::tabBarDoubleClicked, this, &TfrmMain::pgcMainDblClick);
+    connect(TimerPageInit, &QTimer::timeout, this, &TfrmMain::TimerPageInitTimer);
     ShowSettingsOnToolbar();
 }
 
@@ -334,6 +341,18 @@ void TfrmMain::showEvent(QShowEvent* event) {
 void TfrmMain::FormShow() {
     // The phone object and the automatic sign-in are attached here as those parts of the program land.
     if (CurPhone && CurPhone->Usable) btnPhone->setEnabled(true);
+}
+
+void TfrmMain::pgcMainChange() {
+    WebTabs->PageChanged();
+}
+
+void TfrmMain::pgcMainDblClick() {
+    WebTabs->PageDoubleClicked();
+}
+
+void TfrmMain::TimerPageInitTimer() {
+    WebTabs->PageInitTimer();
 }
 
 bool TfrmMain::FormCloseQuery() {

@@ -28,6 +28,7 @@ class TFocusKeystrokePlayer;
 class TLog;
 class TQKClientCmd;
 class TUpdateChecker;
+class TWebTabs;
 class TVoipPhone;
 
 // The main window: tool bar, status bar, login panel and the page control with the console and the web
@@ -78,12 +79,18 @@ public:
     QTimer *TimerPageInit = nullptr, *TimerPhoneIn = nullptr, *TimerMsgReconnect = nullptr,
            *TimerLock = nullptr, *TimerPhoneReconnectNOUSE = nullptr, *TimerClock = nullptr;
     TUpdateChecker* autoUpgraderPro1 = nullptr;
+    // The ten tab browsers and the web-page bridge (owned).
+    TWebTabs* WebTabs = nullptr;
 
     // Shows the loaded settings on the tool bar and the console (background, AV mode, font, colours).
     void ShowSettingsOnToolbar();
     // True when closing may go on; shows the warning when the phone seat is signed in.
     bool FormCloseQuery();
     void FormClose();
+
+    void pgcMainChange();
+    void pgcMainDblClick();
+    void TimerPageInitTimer();
 
 protected:
     void showEvent(QShowEvent* event) override;
