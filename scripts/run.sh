@@ -43,4 +43,6 @@ mv "$INI.new" "$INI"
 chmod 600 "$INI"
 
 export QKCLIENT_HOME="$DEMO"
+# The browser engine cannot set up its sandbox for root.
+[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 "$ROOT/build/release/client/QKClient"

@@ -44,7 +44,11 @@ QString TLocalWebServer::Url(const QString& path, const QString& host) const {
 }
 
 void TLocalWebServer::SetPage(const QByteArray& path, const QByteArray& body, const QByteArray& contentType) {
-    pages.insert(path, {contentType, body});
+    pages.insert(path, {contentType, body, "no-store"});
+}
+
+void TLocalWebServer::SetCacheablePage(const QByteArray& path, const QByteArray& body) {
+    pages.insert(path, {"text/html; charset=utf-8", body, "max-age=3600"});
 }
 
 QList<TLocalWebRequest> TLocalWebServer::RequestsFor(const QByteArray& path) const {
@@ -57,11 +61,10 @@ QList<TLocalWebRequest> TLocalWebServer::RequestsFor(const QByteArray& path) con
 void TLocalWebServer::Answer(QTcpSocket* socket, const TLocalWebRequest& request) {
     const auto page = pages.constFind(request.Path());
     const bool found = page != pages.constEnd();
-    const QByteArray body = found ? page->second : QByteArray("not found");
-    const QByteArray type = found ? page->first : QByteArray("text/plain");
-    socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
-                  QByteArray("Content-Type: ") + type +
-                  "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                  "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body);
+    const TPage answer = found ? *page : TPage{"text/plain", "not found", "no-store"};
+    socket->write(
+        (found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") + QByteArray("Content-Type: ") +
+        answer.ContentType + "\r\nContent-Length: " + QByteArray::number(answer.Body.size()) +
+        "\r\nCache-Control: " + answer.CacheControl + "\r\nConnection: close\r\n\r\n" + answer.Body);
     socket->disconnectFromHost();
 }

@@ -30,6 +30,8 @@ public:
     QString Url(const QString& path, const QString& host = QStringLiteral("127.0.0.1")) const;
     void SetPage(const QByteArray& path, const QByteArray& body,
                  const QByteArray& contentType = "text/html; charset=utf-8");
+    // A page that browsers may keep in their cache for an hour (every other page: never).
+    void SetCacheablePage(const QByteArray& path, const QByteArray& body);
 
     QList<TLocalWebRequest> Requests;
     QList<TLocalWebRequest> RequestsFor(const QByteArray& path) const;
@@ -38,5 +40,10 @@ private:
     void Answer(QTcpSocket* socket, const TLocalWebRequest& request);
 
     QTcpServer server;
-    QMap<QByteArray, QPair<QByteArray, QByteArray>> pages;  // path -> content type, body
+    struct TPage {
+        QByteArray ContentType;
+        QByteArray Body;
+        QByteArray CacheControl;
+    };
+    QMap<QByteArray, TPage> pages;
 };

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kRetryMs = 3000;
+
 const QByteArray kFormsPage = R"(<!DOCTYPE html><html><body>
 <form id="f1" action="/submitted" method="get">
   <input name="pnr" id="pnr1">
@@ -75,6 +77,49 @@ TEST_F(BrowserTest, NavigateKeepsTheAddressGivenAndTheEngineReportsWhereItIs) {
     EXPECT_EQ(browser.URL, QStringToGbk(url));
     EXPECT_EQ(browser.GetLocationURL(), server.Url("/a").toLatin1() + "?name=%E5%BC%A0%E4%B8%89");
     EXPECT_EQ(server.RequestsFor("/a").last().Target, "/a?name=%E5%BC%A0%E4%B8%89");
+}
+
+TEST_F(BrowserTest, HistoryReloadAndTheEditCommandsByTheirStandardIds) {
+    server.SetPage("/one", "<html><body>one</body></html>");
+    server.SetPage("/two", "<html><body>two words</body></html>");
+    ASSERT_TRUE(NavigateAndWait(browser, server.Url("/one")));
+    ASSERT_TRUE(NavigateAndWait(browser, server.Url("/two")));
+    ASSERT_TRUE(WaitForLoadAfter(browser, [&] { browser.GoBack(); }));
+    EXPECT_EQ(browser.GetLocationURL(), server.Url("/one").toLatin1());
+    ASSERT_TRUE(WaitForLoadAfter(browser, [&] { browser.GoForward(); }));
+    EXPECT_EQ(browser.GetLocationURL(), server.Url("/two").toLatin1());
+    const int before = server.RequestsFor("/two").size();
+    ASSERT_TRUE(WaitForLoadAfter(browser, [&] { browser.Refresh(); }));
+    EXPECT_EQ(server.RequestsFor("/two").size(), before + 1);
+
+    // The engine runs the edit commands only in a page that is on the screen.
+    sheet.show();
+    const QString selection = "window.getSelection().toString()";
+    browser.ExecWB(99, 0);  // not an edit command
+    EXPECT_EQ(Eval(browser, selection), "");
+    // Select all; asked again until the view has come onto the screen.
+    EXPECT_TRUE(WaitUntil([&] {
+        browser.ExecWB(17, 0);
+        return Eval(browser, selection) == "two words";
+    }));
+}
+
+TEST_F(BrowserTest, ClearIECacheEmptiesTheCacheOfTheSharedProfile) {
+    server.SetCacheablePage("/cached", "<html><body>cached</body></html>");
+    server.SetPage("/other", "<html><body>other</body></html>");
+    ASSERT_TRUE(NavigateAndWait(browser, server.Url("/cached")));
+    ASSERT_TRUE(NavigateAndWait(browser, server.Url("/other")));
+    ASSERT_TRUE(NavigateAndWait(browser, server.Url("/cached")));
+    ASSERT_EQ(server.RequestsFor("/cached").size(), 1);  // the second visit came from the cache
+
+    ClearIECache();
+    // The cache empties in the engine's own time, and a load that runs meanwhile may stall until the next
+    // navigation: visit again, a few seconds a visit, until one reaches the server.
+    EXPECT_TRUE(WaitUntil([&] {
+        NavigateAndWait(browser, server.Url("/other"), kRetryMs);
+        NavigateAndWait(browser, server.Url("/cached"), kRetryMs);
+        return server.RequestsFor("/cached").size() == 2;
+    }));
 }
 
 TEST_F(BrowserTest, FillFormSetsEveryFieldOfThatNameInEveryForm) {

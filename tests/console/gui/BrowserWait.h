@@ -14,10 +14,10 @@
 constexpr int kEngineWaitMs = 60000;
 
 // Navigates and waits until the page has loaded; false when it did not load.
-inline bool NavigateAndWait(TBrowser& browser, const QString& url) {
+inline bool NavigateAndWait(TBrowser& browser, const QString& url, int waitMs = kEngineWaitMs) {
     QSignalSpy loaded(browser.Page(), &QWebEnginePage::loadFinished);
     browser.Navigate(QStringToGbk(url));
-    return loaded.wait(kEngineWaitMs) && loaded.first().first().toBool();
+    return loaded.wait(waitMs) && loaded.first().first().toBool();
 }
 
 // Runs the action (a click, a submit) and waits for the load it starts.
