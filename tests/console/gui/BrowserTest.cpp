@@ -185,7 +185,7 @@ TEST_F(BrowserTest, SubmitFormClicksTheNamedElementOrTheFirstSubmitOrSubmitsTheF
         ASSERT_TRUE(Load("/form", c.page));
         ASSERT_TRUE(WaitForLoadAfter(browser, [&] { browser.SubmitForm(c.submitName); }))
             << c.submitName.data();
-        EXPECT_EQ(server.Requests.last().Target, c.target);
+        EXPECT_EQ(server.RequestsFor("/submitted").last().Target, c.target);
     }
 
     ASSERT_TRUE(Load("/form", withSubmit));
@@ -334,12 +334,13 @@ TEST_F(BrowserTest, TheSessionCookieReachesEveryBrowser) {
     server.SetPage("/page", "<html><body>page</body></html>");
     browser.SetCookie(server.Url("/").toLatin1(), "PHPSESSID", "s3ss10n");
     ASSERT_TRUE(NavigateAndWait(browser, server.Url("/page")));
-    EXPECT_EQ(server.Requests.last().Header("Cookie"), "PHPSESSID=s3ss10n");
+    EXPECT_EQ(server.RequestsFor("/page").last().Header("Cookie"), "PHPSESSID=s3ss10n");
 
     QWidget other;
     TBrowser second("FIREFOX", &other);
     ASSERT_TRUE(NavigateAndWait(second, server.Url("/page")));
-    EXPECT_EQ(server.Requests.last().Header("Cookie"), "PHPSESSID=s3ss10n");
+    ASSERT_EQ(server.RequestsFor("/page").size(), 2);
+    EXPECT_EQ(server.RequestsFor("/page").last().Header("Cookie"), "PHPSESSID=s3ss10n");
     // Scripts of the page cannot read it.
     EXPECT_EQ(Eval(second, "document.cookie"), "");
 }
