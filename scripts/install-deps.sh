@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="
 build-essential cmake ninja-build ccache pkg-config git
-qt6-base-dev qt6-webengine-dev libqt6opengl6-dev libgl-dev
+qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6opengl6-dev libgl-dev
 libcurl4-openssl-dev libpcre2-dev libssl-dev openssl
 libxml2-dev libxslt1-dev libudev-dev
 libgtest-dev libgmock-dev libbenchmark-dev
