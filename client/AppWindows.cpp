@@ -38,13 +38,18 @@ QList<QWidget*> CreateApplicationWindows() {
     frmMain->HideDialPad = [] {
         if (frmPhone) frmPhone->hide();
     };
+    frmMain->HideSystemMsg = [] {
+        if (frmSystemMsg) frmSystemMsg->hide();
+    };
     return windows;
 }
 
 void DestroyApplicationWindows(QList<QWidget*>& windows) {
-    while (!windows.isEmpty()) delete windows.takeLast();
+    // The main window goes last: closing it may still reach the others, which must be known gone by then.
+    while (windows.size() > 1) delete windows.takeLast();
     frmPhone = nullptr, frmAbout = nullptr, frmVoucher = nullptr, frmSysSetting = nullptr, frmLogin = nullptr;
     frmKeySetting = nullptr, frmCarDelivery = nullptr, frmAddFriend = nullptr, frmFace = nullptr;
     frmSystemMsg = nullptr, frmDelivery = nullptr, frmShowChkCode = nullptr, frmVoucher2 = nullptr;
     frmPNRWin = nullptr, frmIDCard = nullptr;
+    while (!windows.isEmpty()) delete windows.takeLast();
 }

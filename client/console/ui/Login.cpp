@@ -1,5 +1,190 @@
 #include "Login.h"
 
+#include "ClientVersion.h"
+#include "ConsoleEdit.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Log.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "QKClientCmd.h"
+#include "ServerEntry.h"
+#include "TextUtil.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <exception>
+
 TfrmLogin* frmLogin = nullptr;
 
-TfrmLogin::TfrmLogin(QWidget* parent) : TSingleWindow("frmLogin", "用户登录", parent) {}
+namespace {
+
+// Installation values: the agency's server entries ("label:host:port") below the configured one. Two
+// entries on each of two network lines, two secure entries and a backup; replace them with the agency's
+// own hosts when installing.
+constexpr const char* kServerEntries[] = {
+    "线路一:line1.agency.example:80",        "线路一(8080):line1.agency.example:8080",
+    "线路二:line2.agency.example:80",        "线路二(8080):line2.agency.example:8080",
+    "安全线路一:secure1.agency.example:443", "安全线路二:secure2.agency.example:443",
+    "备用线路:backup.agency.example:58080",
+};
+
+// The wait after a successful login, with the event loop running, before the dialog closes.
+constexpr int kLoginSettleMs = 800;
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+}  // namespace
+
+TfrmLogin::TfrmLogin(QWidget* parent) : TSingleWindow("frmLogin", "用户登录", parent) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+
+    User_ID = new QLineEdit(this);
+    User_ID->setObjectName("User_ID");
+    User_ID->setMaxLength(kFieldLength);
+    Passwd = new QLineEdit(this);
+    Passwd->setObjectName("Passwd");
+    Passwd->setMaxLength(kFieldLength);
+    Passwd->setEchoMode(QLineEdit::Password);
+    Passwd->setStyleSheet("lineedit-password-character: 42");
+    cmbServer = new QComboBox(this);
+    cmbServer->setObjectName("cmbServer");
+    cmbServer->setMinimumContentsLength(28);
+    for (const char* entry : kServerEntries) cmbServer->addItem(Text(entry));
+    cbSave = new QCheckBox(Text("保存我的用户名、口令"), this);
+    cbSave->setObjectName("cbSave");
+    cbSave->setChecked(true);
+    btLogin = new QPushButton(Text("连接"), this);
+    btLogin->setObjectName("btLogin");
+    btLogin->setDefault(true);
+    btExit = new QPushButton(Text("退出"), this);
+    btExit->setObjectName("btExit");
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel(Text("用户名："), this), 0, 0);
+    fields->addWidget(User_ID, 0, 1);
+    fields->addWidget(new QLabel(Text("口令："), this), 1, 0);
+    fields->addWidget(Passwd, 1, 1);
+    fields->addWidget(new QLabel(Text("服务器地址："), this), 2, 0);
+    fields->addWidget(cmbServer, 2, 1);
+    fields->addWidget(cbSave, 3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btLogin);
+    buttons->addWidget(btExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(btLogin, &QPushButton::clicked, this, &TfrmLogin::btLoginClick);
+    connect(btExit, &QPushButton::clicked, this, &TfrmLogin::btExitClick);
+    FormCreate();
+}
+
+void TfrmLogin::FormCreate() {
+    User_ID->setText(GbkToQString(Setting.DEFAULT_USER));
+    Passwd->setText(GbkToQString(Setting.DEFAULT_PASSWORD.Value));
+    cmbServer->setEditable(true);
+    cmbServer->insertItem(0, GbkToQString(DefaultServerEntry(Setting.DEFAULT_HOST, Setting.DEFAULT_PORT)));
+    cmbServer->setCurrentIndex(0);
+    cmbServer->installEventFilter(this);
+    cmbServer->lineEdit()->installEventFilter(this);
+    cbSave->setChecked(Setting.IS_AUTO_CONNECT);
+}
+
+void TfrmLogin::showEvent(QShowEvent* event) {
+    TSingleWindow::showEvent(event);
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && cmbServer->isEditable() &&
+        (watched == cmbServer || watched == cmbServer->lineEdit())) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+            cmbServerKeyDown();
+            // The key goes on to the box as it now is, a pick-only list.
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                           key->count());
+            QCoreApplication::sendEvent(cmbServer, &copy);
+            return true;
+        }
+    }
+    return TSingleWindow::eventFilter(watched, event);
+}
+
+// Free typing ends at the first key: from then on only the listed entries can be chosen.
+void TfrmLogin::cmbServerKeyDown() {
+    const int index = cmbServer->currentIndex();
+    cmbServer->setEditable(false);
+    cmbServer->setCurrentIndex(index);
+}
+
+void TfrmLogin::btExitClick() {
+    reject();
+}
+
+bool TfrmLogin::SignIn(const QByteArray& host, int port, const QByteArray& user, const QByteArray& password,
+                       QByteArray& reply) {
+    try {
+        // A session left from a refused automatic sign-in is replaced, not leaked.
+        delete ClientCmd;
+        ClientCmd = new TQKClientCmd(host, port, frmMain ? frmMain->MemoAir : nullptr, MainLog,
+                                     QByteArray(kClientVersion));
+        ClientCmd->AvMode = Setting.ENCODE != 0 ? 1 : 0;
+        if (ClientCmd->Login(user, password, reply)) return true;
+    } catch (const std::exception& e) {
+        reply = e.what();
+        if (MainLog) MainLog->WriteLine(Utf8ToGbk("错误:") + reply);
+    }
+    delete ClientCmd;
+    ClientCmd = nullptr;
+    ShowMessageBox(this, QMessageBox::NoIcon, Text("错误"), GbkToQString(reply));
+    return false;
+}
+
+void TfrmLogin::btLoginClick() {
+    // One sign-in at a time: the button stays off while this one runs, and a signed-in desk is left alone.
+    if (!btLogin->isEnabled() || (frmMain && frmMain->SignedIn())) return;
+
+    TServerEntry server;
+    QByteArray error;
+    if (!ParseServerEntry(QStringToGbk(cmbServer->currentText()), server, error)) {
+        ShowMessageBox(this, QMessageBox::Critical, Text("错误"), GbkToQString(error));
+        return;
+    }
+    const QByteArray user = QStringToGbk(User_ID->text());
+    const QByteArray password = QStringToGbk(Passwd->text());
+
+    btLogin->setEnabled(false);
+    QByteArray reply;
+    if (!SignIn(server.Host, server.Port, user, password, reply)) {
+        btLogin->setEnabled(true);
+        return;
+    }
+    Delay(kLoginSettleMs);
+    accept();
+    Setting.DEFAULT_HOST = server.Host;
+    Setting.DEFAULT_PORT = server.Port;
+    Setting.IS_AUTO_CONNECT = cbSave->isChecked();
+    if (cbSave->isChecked()) {
+        Setting.DEFAULT_USER = user;
+        Setting.DEFAULT_PASSWORD.Set(password);
+    }
+    btLogin->setEnabled(true);
+    if (frmMain) frmMain->LoginDone(reply);
+}

@@ -85,6 +85,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     BuildStatusBar();
     BuildPages();
     BuildTimers();
+    BuildMenus();
+    BuildTrayIcons();
     FormCreate();
 }
 
@@ -339,7 +341,8 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::FormShow() {
-    // The phone object and the automatic sign-in are attached here as those parts of the program land.
+    AutoSignIn();
+    // The phone object is attached here as that part of the program lands.
     if (CurPhone && CurPhone->Usable) btnPhone->setEnabled(true);
 }
 
@@ -389,6 +392,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 void TfrmMain::FormClose() {
     if (closed) return;
     closed = true;
+    if (ClientCmd) actLogoutExecute();
     try {
         SaveSettings("QKClient.ini", MainLog);
     } catch (const TIniWriteError& e) {

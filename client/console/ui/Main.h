@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QDateEdit;
 class QFontComboBox;
 class QLabel;
+class QMenu;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
@@ -18,6 +20,7 @@ class QToolButton;
 class QTreeWidget;
 class QLineEdit;
 class QWidget;
+class IBrowserNavigator;
 class TBrowser;
 class TChatClient;
 class TChinaPNR;
@@ -27,9 +30,40 @@ class TConsoleInput;
 class TFocusKeystrokePlayer;
 class TLog;
 class TQKClientCmd;
+class TTrayIcon;
 class TUpdateChecker;
 class TWebTabs;
 class TVoipPhone;
+
+// The tab browsers as sign-in and sign-out use them. The web tabs wire these; until they do, sign-in hands
+// the session to no browser and opens no page.
+struct TSignInBrowsers {
+    std::function<IBrowserNavigator*()> Main;  // BrowserMain
+    // The navigation handlers of the ten tab browsers (sign-in binds them).
+    std::function<void()> BindNavigationHandlers;
+    // Empties the address of all ten, so each tab loads again on its first showing after the next sign-in.
+    std::function<void()> ClearAddresses;
+};
+
+// The companions of a signed-in desk that later parts of the program bring. Each hook is checked before it
+// is called; an unset hook means the companion does not exist in this build and its step is skipped.
+struct TSignInCompanions {
+    // Creates the messaging client in ChatConn and binds its events.
+    std::function<void()> CreateMessaging;
+    // Messaging on or off (actMsgExecute).
+    std::function<void()> ToggleMessaging;
+    // Logs ChatConn out when it exists.
+    std::function<void()> LogoutMessaging;
+    // Creates the payment-gateway client in PNRWinConn.
+    std::function<void()> CreatePaymentClient;
+    // Creates and starts IdHTTPServer and IdUDPServer; false when any of it failed (what started stays).
+    std::function<bool()> StartCallerIdListeners;
+    // Stops and frees the listeners that exist.
+    std::function<void()> StopCallerIdListeners;
+    // The caller-ID box on a line; false when the adapter reports failure.
+    std::function<bool(int line)> OpenCallerIdBox;
+    std::function<void(int line)> CloseCallerIdBox;
+};
 
 // The main window: tool bar, status bar, login panel and the page control with the console and the web
 // tabs. It loads the settings and opens the session log while it is created, before any other window of
@@ -42,6 +76,24 @@ public:
 
     // Hooks set by the start-up block to reach windows of other subsystems without depending on them.
     std::function<void()> HideDialPad;
+    std::function<void()> HideSystemMsg;
+
+    TSignInBrowsers SignInBrowsers;
+    TSignInCompanions Companions;
+
+    // Menus (the items whose enable state follows the session) and the console's pop-up menu
+    QAction *menuLogin = nullptr, *menuLogout = nullptr, *menuMsg = nullptr, *menuPrint1 = nullptr,
+            *menuPrint2 = nullptr, *menuPrint3 = nullptr, *menuPrint4 = nullptr, *menuClear = nullptr,
+            *menuUndo = nullptr, *menuRedo = nullptr, *menuCut = nullptr, *menuCopy = nullptr,
+            *menuPaste = nullptr, *menuSelectAll = nullptr, *menuDel = nullptr, *menuParameter = nullptr,
+            *menuKey = nullptr, *menuUpdate = nullptr, *menuLog = nullptr, *menuShowSystemMsg = nullptr,
+            *menuAbout = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QAction *pmenuClear = nullptr, *pmenuUndo = nullptr, *pmenuRedo = nullptr, *pmenuSelectAll = nullptr,
+            *pmenuCut = nullptr, *pmenuCopy = nullptr, *pmenuPaste = nullptr, *pmenuDel = nullptr;
+
+    // Tray icons
+    TTrayIcon *TrayIcon = nullptr, *TrayIconChat = nullptr, *trayIconPhone = nullptr;
 
     // Tool bar
     QToolBar* toolbarMain = nullptr;
@@ -92,6 +144,15 @@ public:
     void pgcMainDblClick();
     void TimerPageInitTimer();
 
+    // Sign-in and sign-out. LoginDone takes the message of a successful login of ClientCmd.
+    void LoginDone(const QByteArray& reply);
+    void LogoutReset();
+    void actLoginExecute();
+    void actLogoutExecute();
+    void actAboutExecute();
+    // True from LoginDone until the next sign-out.
+    bool SignedIn() const { return signedIn; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -107,11 +168,24 @@ private:
     QWidget* AddPage(const char* caption);
     void UpdateClock();
 
+    void BuildMenus();
+    void BuildTrayIcons();
+    void AutoSignIn();
+    // The enable state of the session's commands after sign-in (true) or after sign-out (false).
+    void ShowSessionCommands(bool signedIn);
+    void ShowGovernedTabs(const QByteArray& reply);
+    void StartCallerIdSources();
+    void PlaceOnWorkArea();
+    void ConnectConsoleInput();
+    void UnlockConsole();
+
     TFocusKeystrokePlayer* keystrokePlayer = nullptr;
     bool shownOnce = false;
     bool closed = false;
     bool closeDeferred = false;  // asked to close while a relay waits for a check code
     std::unique_ptr<TChkCodePrompt> chkCodePrompt;
+    bool signedIn = false;
+    bool logoutDeferred = false;  // asked to sign out while a relay waits for a check code
 };
 
 // Process-wide globals of the main window.

@@ -13,6 +13,8 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon ic
                                            const QString& text, QMessageBox::StandardButtons buttons) {
     if (Handler()) return Handler()(parent, icon, caption, text, buttons);
     QMessageBox box(icon, caption, text, buttons, parent);
+    // Texts come from the server too: never read as mark-up.
+    box.setTextFormat(Qt::PlainText);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -5,7 +5,8 @@
 
 #include <functional>
 
-// Every message box of the program goes through here, so window tests can answer boxes without a user.
+// Every message box of the program goes through here, so window tests can answer boxes without a user. The
+// text is shown as plain text.
 using TMessageBoxHandler = std::function<QMessageBox::StandardButton(
     QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
     QMessageBox::StandardButtons buttons)>;

@@ -1,0 +1,106 @@
+// The main window's menus, the console's pop-up menu and the tray icons.
+#include "ConsoleInput.h"
+#include "Main.h"
+#include "TrayIcon.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+}  // namespace
+
+void TfrmMain::BuildMenus() {
+    QMenu* system = menuBar()->addMenu(QString::fromUtf8("系统(&S)"));
+    menuLogin = AddItem(system, "menuLogin", "登录");
+    menuLogin->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    menuLogout = AddItem(system, "menuLogout", "注销");
+    menuLogout->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    system->addSeparator();
+    menuMsg = AddItem(system, "menuMsg", "连接消息服务");
+    menuShowSystemMsg = AddItem(system, "menuShowSystemMsg", "查看系统消息");
+
+    QMenu* edit = menuBar()->addMenu(QString::fromUtf8("编辑(&E)"));
+    menuUndo = AddItem(edit, "menuUndo", "撤销");
+    menuRedo = AddItem(edit, "menuRedo", "重做");
+    edit->addSeparator();
+    menuCut = AddItem(edit, "menuCut", "剪切");
+    menuCopy = AddItem(edit, "menuCopy", "复制");
+    menuPaste = AddItem(edit, "menuPaste", "粘贴");
+    menuDel = AddItem(edit, "menuDel", "删除");
+    menuSelectAll = AddItem(edit, "menuSelectAll", "全选");
+    edit->addSeparator();
+    menuClear = AddItem(edit, "menuClear", "清屏");
+
+    QMenu* print = menuBar()->addMenu(QString::fromUtf8("打印(&P)"));
+    menuPrint1 = AddItem(print, "menuPrint1", "电子客票打印");
+    menuPrint2 = AddItem(print, "menuPrint2", "配送单打印");
+    menuPrint3 = AddItem(print, "menuPrint3", "租车配送单");
+    menuPrint4 = AddItem(print, "menuPrint4", "A4行程单");
+
+    QMenu* options = menuBar()->addMenu(QString::fromUtf8("设置(&O)"));
+    menuParameter = AddItem(options, "menuParameter", "参数设置(&A)...");
+    menuKey = AddItem(options, "menuKey", "快捷键设置");
+
+    QMenu* help = menuBar()->addMenu(QString::fromUtf8("帮助(&H)"));
+    menuLog = AddItem(help, "menuLog", "查看日志");
+    menuUpdate = AddItem(help, "menuUpdate", "自动更新...");
+    help->addSeparator();
+    menuAbout = AddItem(help, "menuAbout", "关于(&A)");
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName("PopupMenu");
+    pmenuUndo = AddItem(PopupMenu, "pmenuUndo", "撤销");
+    pmenuRedo = AddItem(PopupMenu, "pmenuRedo", "重做");
+    PopupMenu->addSeparator();
+    pmenuCut = AddItem(PopupMenu, "pmenuCut", "剪切");
+    pmenuCopy = AddItem(PopupMenu, "pmenuCopy", "复制");
+    pmenuPaste = AddItem(PopupMenu, "pmenuPaste", "粘贴");
+    pmenuDel = AddItem(PopupMenu, "pmenuDel", "删除");
+    pmenuSelectAll = AddItem(PopupMenu, "pmenuSelectAll", "全选");
+    PopupMenu->addSeparator();
+    pmenuClear = AddItem(PopupMenu, "pmenuClear", "清屏");
+
+    connect(menuLogin, &QAction::triggered, this, &TfrmMain::actLoginExecute);
+    connect(btnLogin, &QToolButton::clicked, this, &TfrmMain::actLoginExecute);
+    connect(menuLogout, &QAction::triggered, this, &TfrmMain::actLogoutExecute);
+    connect(btnLogout, &QToolButton::clicked, this, &TfrmMain::actLogoutExecute);
+    connect(menuAbout, &QAction::triggered, this, &TfrmMain::actAboutExecute);
+
+    TConsoleEditActions editActions;
+    editActions.menuCopy = menuCopy;
+    editActions.menuCut = menuCut;
+    editActions.menuDel = menuDel;
+    editActions.pmenuCopy = pmenuCopy;
+    editActions.pmenuCut = pmenuCut;
+    editActions.pmenuDel = pmenuDel;
+    editActions.menuUndo = menuUndo;
+    editActions.menuRedo = menuRedo;
+    ConsoleInput->SetEditActions(editActions);
+
+    ShowSessionCommands(false);
+}
+
+void TfrmMain::BuildTrayIcons() {
+    const QStyle* s = style();
+    TrayIcon =
+        new TTrayIcon("TrayIcon", QString::fromUtf8("黑屏"), s->standardIcon(QStyle::SP_ComputerIcon), this);
+    TrayIconChat = new TTrayIcon("TrayIconChat", QString::fromUtf8("消息"),
+                                 s->standardIcon(QStyle::SP_MessageBoxInformation), this);
+    // The phone's icon stays hidden until a usable phone exists.
+    trayIconPhone = new TTrayIcon("trayIconPhone", QString::fromUtf8("座席"),
+                                  s->standardIcon(QStyle::SP_DriveNetIcon), this);
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        TrayIcon->show();
+        TrayIconChat->show();
+    }
+}

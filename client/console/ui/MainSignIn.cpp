@@ -1,0 +1,281 @@
+// The main window's sign-in completion and sign-out: what the desk shows and starts once the agency server
+// has accepted the agent, and how it is taken down again.
+#include "About.h"
+#include "ClientFolder.h"
+#include "ClientVersion.h"
+#include "ConsoleEdit.h"
+#include "ConsoleInput.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "IniFile.h"
+#include "Log.h"
+#include "Login.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "QKClientCmd.h"
+#include "Regex.h"
+#include "SDList.h"
+#include "ToolbarLayout.h"
+#include "TrayIcon.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFontComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <exception>
+
+namespace {
+
+constexpr char kToolbarLayoutFile[] = "toolbar.ini";
+constexpr int kNewsBalloonMs = 10000;
+// A short pause before the session is handed to the browsers.
+constexpr unsigned long kBrowserHandOverPauseMs = 50;
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// The login reply's tags that show or hide a tab, in the order they are applied.
+struct TTabTag {
+    const char* Tag;
+    QWidget* TfrmMain::*Tab;
+};
+constexpr TTabTag kTabTags[] = {
+    {"pageBlack", &TfrmMain::tabAir},         {"pageMain", &TfrmMain::tabMain},
+    {"pageBooking", &TfrmMain::tabBooking},   {"pageRemitter", &TfrmMain::tabRemitter},
+    {"pageDelivery", &TfrmMain::tabDelivery}, {"pageDiffer", &TfrmMain::tabDiffer},
+    {"pageCar", &TfrmMain::tabCar},           {"pageChat", &TfrmMain::tabChat},
+    {"pageB2C", &TfrmMain::tabB2C},           {"pageTravel", &TfrmMain::tabTravel},
+};
+
+}  // namespace
+
+void TfrmMain::AutoSignIn() {
+    if (!Setting.IS_AUTO_CONNECT || Setting.DEFAULT_USER.isEmpty()) return;
+    QByteArray message;
+    try {
+        ClientCmd = new TQKClientCmd(Setting.DEFAULT_HOST, Setting.DEFAULT_PORT, MemoAir, MainLog,
+                                     QByteArray(kClientVersion));
+        ClientCmd->AvMode = Setting.ENCODE != 0 ? 1 : 0;
+        if (ClientCmd->Login(Setting.DEFAULT_USER, Setting.DEFAULT_PASSWORD.Value, message)) {
+            LoginDone(message);
+            return;
+        }
+    } catch (const std::exception& e) {
+        message = e.what();
+        if (MainLog) MainLog->WriteLine(Utf8ToGbk("错误:") + message);
+    }
+    // The refused session stays in ClientCmd, signed out; the login dialog replaces it.
+    ShowMessageBox(this, QMessageBox::Critical, Text("错误"), GbkToQString(message));
+}
+
+void TfrmMain::actLoginExecute() {
+    if (signedIn || !frmLogin) return;
+    frmLogin->exec();
+}
+
+void TfrmMain::actLogoutExecute() {
+    if (!ClientCmd) return;
+    // A relay waiting for a check code still uses the session: sign out once it has returned.
+    if (ClientCmd->IsBusy()) {
+        if (!logoutDeferred) {
+            logoutDeferred = true;
+            ClientCmd->RunWhenIdle([self = QPointer<TfrmMain>(this)] {
+                if (!self) return;
+                self->logoutDeferred = false;
+                self->actLogoutExecute();
+            });
+        }
+        return;
+    }
+    LogoutReset();
+    delete ClientCmd;
+    ClientCmd = nullptr;
+}
+
+void TfrmMain::actAboutExecute() {
+    if (frmAbout) frmAbout->exec();
+}
+
+void TfrmMain::LoginDone(const QByteArray& reply) {
+    const QByteArray loginMsg = GetTagValue("loginmsg", reply);
+    const QByteArray title = GetTagValue("title", reply);
+    if (!loginMsg.isEmpty())
+        ShowMessageBox(this, QMessageBox::Information, Text("消息"), GbkToQString(loginMsg));
+    if (!title.isEmpty())
+        setWindowTitle(GbkToQString(title) + " --" + QString::fromLatin1(kProductName) +
+                       QString::fromLatin1(kClientVersion) + "--");
+
+    PanelLogin->hide();
+    pgcMain->show();
+    MemoAir->setReadOnly(false);
+    ConnectConsoleInput();
+
+    cbOffice->clear();
+    cbOffice->addItem(Text("随机"));
+    if (const auto offices = ClientCmd->GetPidOffices())
+        for (const QByteArray& office : *offices) cbOffice->addItem(GbkToQString(office));
+
+    signedIn = true;
+    ShowSessionCommands(true);
+    stbConnected->setProperty("imageIndex", 1);
+    stbConnected->setText("Connected");
+    stbPhone->setProperty("imageIndex", 26);
+
+    if (SignInBrowsers.BindNavigationHandlers) SignInBrowsers.BindNavigationHandlers();
+    ShowGovernedTabs(reply);
+    QThread::msleep(kBrowserHandOverPauseMs);
+    IBrowserNavigator* mainBrowser = SignInBrowsers.Main ? SignInBrowsers.Main() : nullptr;
+    ClientCmd->SetBrowserSession(mainBrowser);
+    if (Setting.EMBED_BROWSER.compare("FIREFOX", Qt::CaseInsensitive) == 0)
+        TimerPageInit->start();
+    else
+        ClientCmd->OpenMainPage(mainBrowser);
+    ActiveBrowser = nullptr;
+
+    if (pgcMain->isTabVisible(pgcMain->indexOf(tabAir))) {
+        pgcMain->setCurrentWidget(tabAir);
+        MemoAir->setFocus();
+    } else {
+        pgcMain->setCurrentWidget(tabMain);
+        tabMain->setFocus();
+    }
+
+    if (Companions.CreateMessaging) Companions.CreateMessaging();
+    if (Companions.CreatePaymentClient) Companions.CreatePaymentClient();
+    if (Setting.QKCHAT_IS_AUTO_CONNECT) {
+        TimerMsgReconnect->start();
+        if (Companions.ToggleMessaging) Companions.ToggleMessaging();
+    }
+    StartCallerIdSources();
+
+    RestoreToolbarLayout(toolbarMain, ClientPath(kToolbarLayoutFile));
+    PlaceOnWorkArea();
+    for (TTrayIcon* icon : {TrayIcon, TrayIconChat, trayIconPhone})
+        icon->HideOnMinimize = Setting.HIDE_ON_MINIMIZE;
+
+    // Shown also when the news could not be fetched (then empty).
+    QByteArray news;
+    ClientCmd->GetLoginNews(news);
+    TrayIcon->ShowBalloonHint(Text("公告"), QString::fromUtf8(news), QSystemTrayIcon::Information,
+                              kNewsBalloonMs);
+}
+
+void TfrmMain::LogoutReset() {
+    if (ClientCmd->PidLock) UnlockConsole();
+    cbOffice->clear();
+    MemoAir->Clear();
+    if (SignInBrowsers.ClearAddresses) SignInBrowsers.ClearAddresses();
+    if (Companions.LogoutMessaging) Companions.LogoutMessaging();
+    if (Companions.StopCallerIdListeners) Companions.StopCallerIdListeners();
+
+    pgcMain->hide();
+    PanelLogin->show();
+    signedIn = false;
+    ShowSessionCommands(false);
+    stbConnected->setProperty("imageIndex", 0);
+    stbConnected->setText("Disconnect");
+    if (HideSystemMsg) HideSystemMsg();
+
+    try {
+        SaveToolbarLayout(toolbarMain, ClientPath(kToolbarLayoutFile));
+    } catch (const TIniWriteError& e) {
+        if (MainLog) MainLog->WriteLine(e.what());
+        ShowMessageBox(this, QMessageBox::Critical, Text("错误"), QString::fromLocal8Bit(e.what()));
+    }
+    if (Setting.CALLER_METHOD == 1 && Companions.CloseCallerIdBox)
+        Companions.CloseCallerIdBox(Setting.CALLER_LAIDIANTONGPORT);
+    // After the messaging log-out, whose disconnect event may have started the timer again.
+    TimerMsgReconnect->stop();
+    // The console no longer reaches the session that is about to go.
+    ConsoleInput->SetSession({});
+}
+
+// What the console command "UNLOCK" does on a locked console: the command goes to the lock endpoint with
+// the lock id, and the console is unlocked whatever the answer.
+void TfrmMain::UnlockConsole() {
+    const QList<QByteArray> fields = {"cmd=" + TQKClientCmd::EncodeCommand("UNLOCK"),
+                                      "pid=" + QByteArray::number(ClientCmd->PidLockId)};
+    QByteArray reply;
+    ClientCmd->PostForm(ClientCmd->BaseUrl() + Setting.URL_CMD_LOCK, fields, reply);
+    ClientCmd->PidLock = 0;
+    ClientCmd->PidLockId = -1;
+}
+
+void TfrmMain::ConnectConsoleInput() {
+    TConsoleInputSession session;
+    session.Renderer = ClientCmd->Renderer.get();
+    session.History = ClientCmd->CommandHistory.get();
+    session.Airline = [] { return ClientCmd ? ClientCmd->WorkingPnr->Airline : QByteArray(); };
+    session.PidLock = [] { return ClientCmd && ClientCmd->PidLock; };
+    session.Scheme = [] { return ClientCmd ? ClientCmd->Scheme : QByteArray(); };
+    ConsoleInput->SetSession(session);
+}
+
+void TfrmMain::ShowSessionCommands(bool on) {
+    menuLogin->setEnabled(!on);
+    btnLogin->setEnabled(!on);
+    for (QAction* action :
+         {menuLogout, menuMsg, menuPrint1, menuPrint2, menuPrint3, menuPrint4, menuClear, menuUndo, menuRedo,
+          menuCut, menuCopy, menuPaste, menuSelectAll, menuKey, menuUpdate, menuLog, menuShowSystemMsg})
+        action->setEnabled(on);
+    menuDel->setEnabled(false);
+    menuParameter->setEnabled(true);
+    // The pop-up menu keeps its state at sign-out.
+    if (on) {
+        for (QAction* action : {pmenuClear, pmenuUndo, pmenuRedo, pmenuSelectAll}) action->setEnabled(true);
+        for (QAction* action : {pmenuCut, pmenuCopy, pmenuPaste, pmenuDel}) action->setEnabled(false);
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             btnLogout, btnBack, btnNext, btnAVMode, btnPrint1, btnPrint2, btnMsg, btnLock, edBackColor,
+             spFontSize, edFont, edCmdColor, edResultColor, edSystemInfoColor, edJump1Color, edJump2Color})
+        control->setEnabled(on);
+    // After sign-in the colour button waits for an edit of the colours.
+    if (!on) btnColorOK->setEnabled(false);
+}
+
+void TfrmMain::ShowGovernedTabs(const QByteArray& reply) {
+    for (const TTabTag& entry : kTabTags)
+        pgcMain->setTabVisible(pgcMain->indexOf(this->*entry.Tab),
+                               GetTagValue(entry.Tag, reply).compare("true", Qt::CaseInsensitive) == 0);
+}
+
+void TfrmMain::StartCallerIdSources() {
+    switch (Setting.CALLER_METHOD) {
+        case 0:
+            if (Companions.StartCallerIdListeners && !Companions.StartCallerIdListeners())
+                ShowMessageBox(
+                    this, QMessageBox::Information, Text("警告"),
+                    Text("端口被占用，无法接收来电用户信息！(如果和其他程序冲突，可以先启动本软件)"));
+            break;
+        case 1:
+            if (Companions.OpenCallerIdBox && !Companions.OpenCallerIdBox(Setting.CALLER_LAIDIANTONGPORT))
+                ShowMessageBox(this, QMessageBox::Information, Text("警告"),
+                               Text("来电通初始化失败，请检查来电通是否接好"));
+            break;
+        default:
+            break;
+    }
+}
+
+// The window fills the screen's work area.
+void TfrmMain::PlaceOnWorkArea() {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    const QSize frame = frameGeometry().size() - geometry().size();
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    move(area.topLeft());
+    resize(area.size() - frame);
+}

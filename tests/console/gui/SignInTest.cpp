@@ -1,0 +1,422 @@
+#include "BrowserNavigator.h"
+#include "Cipher.h"
+#include "ConsoleEdit.h"
+#include "GlobalSetting.h"
+#include "QKClientCmd.h"
+#include "SignInFixture.h"
+#include "TrayIcon.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// Records what the session hands to the main tab's browser.
+class TRecordingBrowser : public IBrowserNavigator {
+public:
+    void Navigate(const QByteArray& url) override { Calls.append("navigate " + url); }
+    void SetCookie(const QByteArray& url, const QByteArray& name, const QByteArray& value) override {
+        Calls.append("cookie " + url + " " + name + "=" + value);
+    }
+    QList<QByteArray> Calls;
+};
+
+QStringList VisibleTabs() {
+    QStringList names;
+    for (int i = 0; i < frmMain->pgcMain->count(); ++i)
+        if (frmMain->pgcMain->isTabVisible(i)) names << frmMain->pgcMain->widget(i)->objectName();
+    return names;
+}
+
+QStringList OfficeItems() {
+    QStringList items;
+    for (int i = 0; i < frmMain->cbOffice->count(); ++i) items << frmMain->cbOffice->itemText(i);
+    return items;
+}
+
+class SignInTest : public SignInFixture {};
+
+}  // namespace
+
+TEST_F(SignInTest, TheLoginDialogOpensTheDeskWithTheReplysTextsOfficesAndNews) {
+    Start();
+    QList<QPair<QString, QString>> balloons;
+    QObject::connect(frmMain->TrayIcon, &TTrayIcon::BalloonShown,
+                     [&balloons](const QString& title, const QString& text) {
+                         balloons.append({title, text});
+                     });
+    // The dialog runs modally, as the agent meets it.
+    QTimer::singleShot(0, [this] { SignInThroughDialog("agent"); });
+    frmMain->actLoginExecute();
+
+    ASSERT_NE(ClientCmd, nullptr);
+    EXPECT_TRUE(frmMain->SignedIn());
+    EXPECT_FALSE(frmLogin->isVisible());
+    // Server texts arrive as plain text, mark-up and all.
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].Caption, Utf8("消息"));
+    EXPECT_EQ(boxes[0].Icon, QMessageBox::Information);
+    EXPECT_EQ(boxes[0].Text, Utf8("请<b>注意</b>：今日盘点"));
+    EXPECT_EQ(frmMain->windowTitle(), Utf8("测试票务中心 --Tarnwick1.0.1.33--"));
+    ASSERT_EQ(balloons.size(), 1);
+    EXPECT_EQ(balloons[0].first, Utf8("公告"));
+    EXPECT_EQ(balloons[0].second, Utf8("测试公告：<i>系统维护</i>"));
+
+    EXPECT_TRUE(frmMain->pgcMain->isVisible());
+    EXPECT_FALSE(frmMain->PanelLogin->isVisible());
+    EXPECT_EQ(OfficeItems(), (QStringList{Utf8("随机"), "BJS001", "SHA002"}));
+    EXPECT_EQ(frmMain->stbConnected->text(), "Connected");
+    EXPECT_EQ(frmMain->stbConnected->property("imageIndex").toInt(), 1);
+    EXPECT_EQ(frmMain->stbPhone->property("imageIndex").toInt(), 26);
+    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabAir);
+    EXPECT_EQ(frmMain->focusWidget(), frmMain->MemoAir);
+    EXPECT_FALSE(frmMain->MemoAir->isReadOnly());
+    for (TTrayIcon* icon : {frmMain->TrayIcon, frmMain->TrayIconChat, frmMain->trayIconPhone})
+        EXPECT_EQ(icon->HideOnMinimize, Setting.HIDE_ON_MINIMIZE);
+    EXPECT_EQ(frmMain->frameGeometry(), frmMain->screen()->availableGeometry());
+
+    EXPECT_EQ(RequestsTo("act=login").size(), 1);
+    EXPECT_EQ(RequestsTo("act=getpidoffice").size(), 1);
+    EXPECT_EQ(RequestsTo("news.php").size(), 1);
+}
+
+TEST_F(SignInTest, TheReplysPageTagsDecideWhichTabsShow) {
+    const QStringList always = {"tabTemp", "tabUserInfo"};
+    const struct {
+        const char* User;
+        QStringList Visible;
+        const char* Current;
+    } cases[] = {
+        {"agent",
+         {"tabAir", "tabMain", "tabBooking", "tabRemitter", "tabDelivery", "tabDiffer", "tabB2C", "tabCar",
+          "tabTravel", "tabChat", "tabTemp", "tabUserInfo"},
+         "tabAir"},
+        {"notabs", always, "tabMain"},
+        // Only "true" in any case shows a tab; "false", "yes" and a missing tag hide it.
+        {"mixed", {"tabMain", "tabChat", "tabTemp", "tabUserInfo"}, "tabMain"},
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.User);
+        SignInThroughDialog(c.User);
+        ASSERT_TRUE(frmMain->SignedIn());
+        EXPECT_EQ(VisibleTabs(), c.Visible);
+        EXPECT_EQ(frmMain->pgcMain->currentWidget()->objectName(), c.Current);
+        frmMain->actLogoutExecute();
+    }
+}
+
+TEST_F(SignInTest, EnableStatesFollowTheSessionAndThePopUpMenuKeepsItsStateAtSignOut) {
+    struct TState {
+        const char* Name;
+        bool SignedIn;
+        bool SignedOut;
+    };
+    const TState states[] = {
+        {"menuLogin", false, true},         {"btnLogin", false, true},
+        {"menuLogout", true, false},        {"btnLogout", true, false},
+        {"menuMsg", true, false},           {"menuPrint1", true, false},
+        {"menuPrint2", true, false},        {"menuPrint3", true, false},
+        {"menuPrint4", true, false},        {"menuClear", true, false},
+        {"menuUndo", true, false},          {"menuRedo", true, false},
+        {"menuCut", true, false},           {"menuCopy", true, false},
+        {"menuPaste", true, false},         {"menuSelectAll", true, false},
+        {"menuDel", false, false},          {"menuParameter", true, true},
+        {"menuKey", true, false},           {"menuUpdate", true, false},
+        {"menuLog", true, false},           {"menuShowSystemMsg", true, false},
+        {"btnBack", true, false},           {"btnNext", true, false},
+        {"btnAVMode", true, false},         {"btnPrint1", true, false},
+        {"btnPrint2", true, false},         {"btnMsg", true, false},
+        {"btnLock", true, false},           {"edBackColor", true, false},
+        {"spFontSize", true, false},        {"edFont", true, false},
+        {"edCmdColor", true, false},        {"edResultColor", true, false},
+        {"edSystemInfoColor", true, false}, {"edJump1Color", true, false},
+        {"edJump2Color", true, false},      {"pmenuClear", true, true},
+        {"pmenuUndo", true, true},          {"pmenuRedo", true, true},
+        {"pmenuSelectAll", true, true},     {"pmenuCut", false, false},
+        {"pmenuCopy", false, false},        {"pmenuPaste", false, false},
+        {"pmenuDel", false, false},
+    };
+    auto enabled = [](const char* name) -> std::optional<bool> {
+        if (auto* action = frmMain->findChild<QAction*>(name)) return action->isEnabled();
+        if (auto* widget = frmMain->findChild<QWidget*>(name)) return widget->isEnabled();
+        return std::nullopt;
+    };
+    Start();
+    // The pop-up menu starts as the form made it; everything else starts as after a sign-out.
+    for (const TState& s : states) {
+        if (QByteArray(s.Name).startsWith("pmenu")) continue;
+        EXPECT_EQ(enabled(s.Name), s.SignedOut) << s.Name << " at start";
+    }
+    // The colour button waits for a colour edit; sign-in leaves it as it is.
+    frmMain->btnColorOK->setEnabled(true);
+
+    SignInThroughDialog("agent");
+    ASSERT_TRUE(frmMain->SignedIn());
+    for (const TState& s : states) EXPECT_EQ(enabled(s.Name), s.SignedIn) << s.Name << " after sign-in";
+    EXPECT_TRUE(frmMain->btnColorOK->isEnabled());
+
+    frmMain->actLogoutExecute();
+    for (const TState& s : states) {
+        const bool popUp = QByteArray(s.Name).startsWith("pmenu");
+        EXPECT_EQ(enabled(s.Name), popUp ? s.SignedIn : s.SignedOut) << s.Name << " after sign-out";
+    }
+    EXPECT_FALSE(frmMain->btnColorOK->isEnabled());
+}
+
+TEST_F(SignInTest, SignOutUnlocksFirstThenClearsTheDeskAndStopsTheCompanions) {
+    WriteSettings({}, "[CALLER]\r\nCALLER_METHOD=1\r\nCALLER_LAIDIANTONGPORT=3\r\n");
+    Start();
+    QStringList steps;
+    auto step = [this, &steps](const QString& name) {
+        // Each step notes whether the unlock had reached the server by then.
+        steps << name + (RequestsTo("act=lock").isEmpty() ? "" : " after unlock");
+    };
+    frmMain->SignInBrowsers.ClearAddresses = [&] { step("browsers"); };
+    frmMain->Companions.LogoutMessaging = [&] { step("messaging"); };
+    frmMain->Companions.StopCallerIdListeners = [&] { step("listeners"); };
+    frmMain->Companions.CloseCallerIdBox = [&](int line) {
+        step(QString("box %1%2")
+                 .arg(line)
+                 .arg(QFile::exists(folder.File("toolbar.ini")) ? " after layout" : ""));
+    };
+    SignInThroughDialog("agent");
+    ASSERT_TRUE(frmMain->SignedIn());
+    ClientCmd->PidLock = 1;
+    ClientCmd->PidLockId = 42;
+    frmMain->TimerMsgReconnect->start();
+
+    frmMain->actLogoutExecute();
+
+    const QList<TTestbedRequest> unlock = RequestsTo("act=lock");
+    ASSERT_EQ(unlock.size(), 1);
+    EXPECT_EQ(unlock[0].Method, "POST");
+    EXPECT_EQ(unlock[0].Form, (TBytePairs{{"cmd", "UNLOCK"}, {"pid", "42"}}));
+    EXPECT_TRUE(unlock[0].AuthOk);
+    EXPECT_EQ(steps, (QStringList{"browsers after unlock", "messaging after unlock", "listeners after unlock",
+                                  "box 3 after layout after unlock"}));
+    EXPECT_EQ(ClientCmd, nullptr);
+    EXPECT_FALSE(frmMain->SignedIn());
+    EXPECT_FALSE(frmMain->pgcMain->isVisible());
+    EXPECT_TRUE(frmMain->PanelLogin->isVisible());
+    EXPECT_EQ(frmMain->cbOffice->count(), 0);
+    EXPECT_EQ(frmMain->MemoAir->ItemCount(), 0);
+    EXPECT_EQ(frmMain->stbConnected->text(), "Disconnect");
+    EXPECT_EQ(frmMain->stbConnected->property("imageIndex").toInt(), 0);
+    EXPECT_FALSE(frmMain->TimerMsgReconnect->isActive());
+    for (const TShownBox& box : boxes) EXPECT_NE(box.Caption, Utf8("错误")) << box.Text.toStdString();
+}
+
+TEST_F(SignInTest, TheToolBarLayoutComesBackAtSignInAndIsKeptAtSignOut) {
+    folder.Write("toolbar.ini",
+                 "[toolbarMain]\r\nCount=2\r\nItem1=btnLock\r\nItem2=btnAVMode\r\nVisible2=0\r\n");
+    Start();
+    auto name = [](QAction* action) { return frmMain->toolbarMain->widgetForAction(action)->objectName(); };
+    EXPECT_EQ(name(frmMain->toolbarMain->actions().first()), "btnLogin");
+
+    SignInThroughDialog("agent");
+    const QList<QAction*> actions = frmMain->toolbarMain->actions();
+    EXPECT_EQ(name(actions[0]), "btnLock");
+    EXPECT_EQ(name(actions[1]), "btnAVMode");
+    EXPECT_FALSE(actions[1]->isVisible());
+    EXPECT_EQ(name(actions[2]), "btnLogin");
+
+    folder.Write("toolbar.ini", {});
+    frmMain->actLogoutExecute();
+    const QByteArray saved = folder.Read("toolbar.ini");
+    EXPECT_TRUE(saved.contains("Item1=btnLock\r\nVisible1=1\r\nItem2=btnAVMode\r\nVisible2=0\r\n"))
+        << saved.constData();
+}
+
+TEST_F(SignInTest, AnUnlockedConsoleSignsOutWithoutAnyRequest) {
+    Start();
+    SignInThroughDialog("notabs");
+    ASSERT_TRUE(frmMain->SignedIn());
+    const int before = testbed.Requests().size();
+    frmMain->actLogoutExecute();
+    EXPECT_EQ(testbed.Requests().size(), before);
+    EXPECT_EQ(ClientCmd, nullptr);
+}
+
+TEST_F(SignInTest, ClosingTheWindowSignsOutLocally) {
+    Start();
+    SignInThroughDialog("agent");
+    ASSERT_TRUE(frmMain->SignedIn());
+    ClientCmd->PidLock = 1;
+    ClientCmd->PidLockId = 7;
+    EXPECT_TRUE(frmMain->close());
+    EXPECT_EQ(ClientCmd, nullptr);
+    ASSERT_EQ(RequestsTo("act=lock").size(), 1);
+    EXPECT_TRUE(QFile::exists(folder.File("toolbar.ini")));
+}
+
+TEST_F(SignInTest, TheSessionGoesToTheMainTabsBrowserAndTheFirstPageOpens) {
+    const struct {
+        const char* Engine;
+        bool NavigatesNow;
+    } cases[] = {{"IE", true}, {"firefox", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Engine);
+        WriteSettings("EMBED_BROWSER=" + QByteArray(c.Engine) + "\r\n");
+        Start();
+        TRecordingBrowser browser;
+        QStringList bound;
+        frmMain->SignInBrowsers.Main = [&browser] { return &browser; };
+        frmMain->SignInBrowsers.BindNavigationHandlers = [&bound] { bound << "bound"; };
+        SignInThroughDialog("agent");
+        ASSERT_TRUE(frmMain->SignedIn());
+
+        const QByteArray base = "http://localhost:" + QByteArray::number(testbed.Port()) + "/";
+        QList<QByteArray> expected = {"cookie " + base + " PHPSESSID=" + ClientCmd->SessionId};
+        if (c.NavigatesNow) expected << "navigate " + base + Setting.URL_MAIN;
+        EXPECT_FALSE(ClientCmd->SessionId.isEmpty());
+        EXPECT_EQ(browser.Calls, expected);
+        EXPECT_EQ(frmMain->TimerPageInit->isActive(), !c.NavigatesNow);
+        EXPECT_EQ(bound, QStringList{"bound"});
+        EXPECT_EQ(ActiveBrowser, nullptr);
+        DestroyApplicationWindows(windows);
+    }
+}
+
+TEST_F(SignInTest, CompanionsStartInOrderAndCallerIdFailuresAreReportedOnce) {
+    const QString portTaken =
+        Utf8("端口被占用，无法接收来电用户信息！(如果和其他程序冲突，可以先启动本软件)");
+    const QString boxFailed = Utf8("来电通初始化失败，请检查来电通是否接好");
+    const struct {
+        int Method;
+        bool AutoMessaging;
+        QStringList Steps;
+        QString Warning;
+    } cases[] = {
+        {0, true, {"messaging", "payment", "toggle", "listeners"}, portTaken},
+        {1, false, {"messaging", "payment", "box 9"}, boxFailed},
+        {2, false, {"messaging", "payment"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Method);
+        WriteSettings({}, "[QKCHAT]\r\nQKCHAT_IS_AUTO_CONNECT=" + QByteArray(c.AutoMessaging ? "1" : "0") +
+                              "\r\n[CALLER]\r\nCALLER_METHOD=" + QByteArray::number(c.Method) +
+                              "\r\nCALLER_LAIDIANTONGPORT=9\r\n");
+        Start();
+        QStringList steps;
+        frmMain->Companions.CreateMessaging = [&steps] { steps << "messaging"; };
+        frmMain->Companions.CreatePaymentClient = [&steps] { steps << "payment"; };
+        frmMain->Companions.ToggleMessaging = [&steps] { steps << "toggle"; };
+        frmMain->Companions.StartCallerIdListeners = [&steps] {
+            steps << "listeners";
+            return false;
+        };
+        frmMain->Companions.OpenCallerIdBox = [&steps](int line) {
+            steps << QString("box %1").arg(line);
+            return false;
+        };
+        boxes.clear();
+        SignInThroughDialog("notabs");
+
+        // A failing caller-ID source does not stop the sign-in.
+        EXPECT_TRUE(frmMain->SignedIn());
+        EXPECT_EQ(steps, c.Steps);
+        EXPECT_EQ(frmMain->TimerMsgReconnect->isActive(), c.AutoMessaging);
+        QStringList warnings;
+        for (const TShownBox& box : boxes)
+            if (box.Caption == Utf8("警告")) warnings << box.Text;
+        EXPECT_EQ(warnings, c.Warning.isEmpty() ? QStringList() : QStringList{c.Warning});
+        DestroyApplicationWindows(windows);
+    }
+}
+
+TEST_F(SignInTest, SigningOutAndInAgainGivesAFreshSessionAndCompanions) {
+    Start();
+    int messagingClients = 0, bindings = 0, clears = 0;
+    frmMain->Companions.CreateMessaging = [&] { ++messagingClients; };
+    frmMain->SignInBrowsers.BindNavigationHandlers = [&] { ++bindings; };
+    frmMain->SignInBrowsers.ClearAddresses = [&] { ++clears; };
+    SignInThroughDialog("agent");
+    const QByteArray firstSession = ClientCmd->SessionId;
+    frmMain->actLogoutExecute();
+    SignInThroughDialog("agent");
+    ASSERT_TRUE(frmMain->SignedIn());
+    EXPECT_NE(ClientCmd->SessionId, firstSession);
+    EXPECT_EQ(messagingClients, 2);
+    EXPECT_EQ(bindings, 2);
+    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(OfficeItems().size(), 3);
+}
+
+TEST_F(SignInTest, AutomaticSignInAtStart) {
+    const QByteArray key = "SignInK";
+    const struct {
+        const char* Name;
+        QByteArray Lines;
+        bool SignedIn;
+        bool SessionKept;
+        bool LoginSent;
+    } cases[] = {
+        {"signs in",
+         "IS_AUTO_CONNECT=1\r\nDEFAULT_USER=agent\r\nDEFAULT_PASSWORD=" + DesEncryptHex("secret", key), true,
+         true, true},
+        {"without a user nothing starts", "IS_AUTO_CONNECT=1\r\nDEFAULT_USER=\r\n", false, false, false},
+        {"switched off", "IS_AUTO_CONNECT=0\r\nDEFAULT_USER=agent\r\n", false, false, false},
+        // A refused automatic sign-in keeps its session, signed out.
+        {"refused",
+         "IS_AUTO_CONNECT=1\r\nDEFAULT_USER=agent\r\nDEFAULT_PASSWORD=" + DesEncryptHex("wrong", key), false,
+         true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteSettings(c.Lines);
+        boxes.clear();
+        const int before = RequestsTo("act=login").size();
+        Start();
+        EXPECT_EQ(frmMain->SignedIn(), c.SignedIn);
+        EXPECT_EQ(ClientCmd != nullptr, c.SessionKept);
+        EXPECT_EQ(RequestsTo("act=login").size() - before, c.LoginSent ? 1 : 0);
+        EXPECT_EQ(frmMain->PanelLogin->isVisible(), !c.SignedIn);
+        EXPECT_EQ(frmMain->btnLogin->isEnabled(), !c.SignedIn);
+        if (c.SessionKept && !c.SignedIn) {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes[0].Caption, Utf8("错误"));
+            EXPECT_EQ(boxes[0].Icon, QMessageBox::Critical);
+            EXPECT_EQ(boxes[0].Text, Utf8("用户名或密码错误！"));
+            // The agent can still sign in through the dialog; the refused session is replaced.
+            SignInThroughDialog("agent");
+            EXPECT_TRUE(frmMain->SignedIn());
+        }
+        DestroyApplicationWindows(windows);
+        EXPECT_EQ(ClientCmd, nullptr);
+    }
+}
+
+TEST_F(SignInTest, ASecondSignInDoesNothingAndTheButtonIsOffWhileOneRuns) {
+    Start();
+    bool buttonDuringWait = true;
+    // The first pass of the event loop comes inside the wait after the login.
+    QTimer::singleShot(0, [&buttonDuringWait] { buttonDuringWait = frmLogin->btLogin->isEnabled(); });
+    SignInThroughDialog("agent");
+    ASSERT_TRUE(frmMain->SignedIn());
+    EXPECT_FALSE(buttonDuringWait);
+    EXPECT_TRUE(frmLogin->btLogin->isEnabled());
+
+    TQKClientCmd* session = ClientCmd;
+    bool dialogShown = false;
+    // Fires inside the dialog's own loop when one opens, else right below.
+    QTimer::singleShot(0, [&dialogShown] {
+        dialogShown = frmLogin->isVisible();
+        if (dialogShown) frmLogin->reject();
+    });
+    frmMain->actLoginExecute();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialogShown);
+    // The dialog reached some other way leaves the desk alone too.
+    SignInThroughDialog("agent");
+    EXPECT_EQ(ClientCmd, session);
+    EXPECT_EQ(RequestsTo("act=login").size(), 1);
+}
