@@ -131,17 +131,17 @@ protected:
         windows = CreateApplicationWindows();
         Setting.LOCAL_USER = "relay";
         Setting.LOCAL_PASSWORD.Value = "relay-demo";
-        session = std::make_unique<TQKClientCmd>("localhost", testbed.Port(), frmMain->MemoAir, MainLog,
-                                                 kClientVersion);
-        ClientCmd = session.get();
+        // The main window owns the session, as after a sign-in: closing it signs out and frees it.
+        session = new TQKClientCmd("localhost", testbed.Port(), frmMain->MemoAir, MainLog, kClientVersion);
+        ClientCmd = session;
         frmMain->PanelLogin->hide();
         frmMain->pgcMain->show();
         frmMain->show();
     }
     void TearDown() override {
-        ClientCmd = nullptr;
-        session.reset();
         DestroyApplicationWindows(windows);
+        delete ClientCmd;
+        ClientCmd = nullptr;
     }
 
     // Relays and shows the reply as the interpreter does; link mark-up is only read without wrapping.
@@ -162,7 +162,7 @@ protected:
     TTempClientFolder folder;
     TTestbed testbed;
     QList<QWidget*> windows;
-    std::unique_ptr<TQKClientCmd> session;
+    TQKClientCmd* session = nullptr;
 };
 
 }  // namespace

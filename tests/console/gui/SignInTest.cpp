@@ -1,4 +1,5 @@
 #include "BrowserNavigator.h"
+#include "CheckCodePrompt.h"
 #include "Cipher.h"
 #include "ConsoleEdit.h"
 #include "GlobalSetting.h"
@@ -258,6 +259,38 @@ TEST_F(SignInTest, ClosingTheWindowSignsOutLocally) {
     EXPECT_TRUE(QFile::exists(folder.File("toolbar.ini")));
 }
 
+TEST_F(SignInTest, SignOutDuringACheckCodeWaitComesOnceTheRelayHasReturned) {
+    testbed.AddReply(ScriptedReply("qkair/index.php?ctl=client&act=memberinfo", "NEEDCODE:42:code.png"));
+    testbed.AddReply(ScriptedReply("qkair/index.php?ctl=client&act=checkcode", "DONE"));
+    Start();
+    SignInThroughDialog("agent");
+    ASSERT_TRUE(frmMain->SignedIn());
+    TQKClientCmd* session = ClientCmd;
+
+    // The agent signs out (twice) while the check-code window waits.
+    struct TSigningOutPrompt : ICheckCodePrompt {
+        bool AskCheckCode(const QString&, QByteArray& code) override {
+            frmMain->actLogoutExecute();
+            frmMain->actLogoutExecute();
+            SignedInMeanwhile = frmMain->SignedIn() && ClientCmd;
+            code = "7K3P";
+            return true;
+        }
+        bool SignedInMeanwhile = false;
+    } prompt;
+    session->CheckCodePrompt = &prompt;
+    QByteArray reply;
+    session->RelayCommand("ID:1001", 6, 1, reply);
+    EXPECT_TRUE(prompt.SignedInMeanwhile);
+    EXPECT_EQ(reply, "DONE");
+    EXPECT_EQ(ClientCmd, session);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ClientCmd, nullptr);
+    EXPECT_FALSE(frmMain->SignedIn());
+    EXPECT_TRUE(frmMain->PanelLogin->isVisible());
+}
+
 TEST_F(SignInTest, TheSessionGoesToTheMainTabsBrowserAndTheFirstPageOpens) {
     const struct {
         const char* Engine;
@@ -349,6 +382,8 @@ TEST_F(SignInTest, SigningOutAndInAgainGivesAFreshSessionAndCompanions) {
     EXPECT_EQ(bindings, 2);
     EXPECT_EQ(clears, 1);
     EXPECT_EQ(OfficeItems().size(), 3);
+    // The hooks above end with this test.
+    DestroyApplicationWindows(windows);
 }
 
 TEST_F(SignInTest, AutomaticSignInAtStart) {
