@@ -45,4 +45,5 @@ chmod 600 "$INI"
 export QKCLIENT_HOME="$DEMO"
 # The browser engine cannot set up its sandbox for root.
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+echo "Demo agency server on localhost:$PORT. Click 登录 and sign in as demo / demo."
 "$ROOT/build/release/client/QKClient"
