@@ -20,7 +20,6 @@ class QToolButton;
 class QTreeWidget;
 class QLineEdit;
 class QWidget;
-class IBrowserNavigator;
 class TBrowser;
 class TChatClient;
 class TChinaPNR;
@@ -34,16 +33,6 @@ class TTrayIcon;
 class TUpdateChecker;
 class TWebTabs;
 class TVoipPhone;
-
-// The tab browsers as sign-in and sign-out use them. The web tabs wire these; until they do, sign-in hands
-// the session to no browser and opens no page.
-struct TSignInBrowsers {
-    std::function<IBrowserNavigator*()> Main;  // BrowserMain
-    // The navigation handlers of the ten tab browsers (sign-in binds them).
-    std::function<void()> BindNavigationHandlers;
-    // Empties the address of all ten, so each tab loads again on its first showing after the next sign-in.
-    std::function<void()> ClearAddresses;
-};
 
 // The companions of a signed-in desk that later parts of the program bring. Each hook is checked before it
 // is called; an unset hook means the companion does not exist in this build and its step is skipped.
@@ -78,7 +67,6 @@ public:
     std::function<void()> HideDialPad;
     std::function<void()> HideSystemMsg;
 
-    TSignInBrowsers SignInBrowsers;
     TSignInCompanions Companions;
 
     // Menus (the items whose enable state follows the session) and the console's pop-up menu

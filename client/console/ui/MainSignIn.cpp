@@ -1,6 +1,7 @@
 // The main window's sign-in completion and sign-out: what the desk shows and starts once the agency server
 // has accepted the agent, and how it is taken down again.
 #include "About.h"
+#include "Browser.h"
 #include "ClientFolder.h"
 #include "ClientVersion.h"
 #include "ConsoleEdit.h"
@@ -17,6 +18,7 @@
 #include "SDList.h"
 #include "ToolbarLayout.h"
 #include "TrayIcon.h"
+#include "WebTabs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QThread>
@@ -117,6 +120,9 @@ void TfrmMain::LoginDone(const QByteArray& reply) {
         setWindowTitle(GbkToQString(title) + " --" + QString::fromLatin1(kProductName) +
                        QString::fromLatin1(kClientVersion) + "--");
 
+    // Tabs shown and hidden while the desk is laid out must not load their pages before the session
+    // cookie is handed over; the active page is chosen below.
+    QSignalBlocker pagesQuiet(pgcMain);
     PanelLogin->hide();
     pgcMain->show();
     MemoAir->setReadOnly(false);
@@ -133,16 +139,16 @@ void TfrmMain::LoginDone(const QByteArray& reply) {
     stbConnected->setText("Connected");
     stbPhone->setProperty("imageIndex", 26);
 
-    if (SignInBrowsers.BindNavigationHandlers) SignInBrowsers.BindNavigationHandlers();
+    WebTabs->BindNavigationHandlers();
     ShowGovernedTabs(reply);
     QThread::msleep(kBrowserHandOverPauseMs);
-    IBrowserNavigator* mainBrowser = SignInBrowsers.Main ? SignInBrowsers.Main() : nullptr;
-    ClientCmd->SetBrowserSession(mainBrowser);
+    ClientCmd->SetBrowserSession(BrowserMain);
     if (Setting.EMBED_BROWSER.compare("FIREFOX", Qt::CaseInsensitive) == 0)
         TimerPageInit->start();
     else
-        ClientCmd->OpenMainPage(mainBrowser);
+        ClientCmd->OpenMainPage(BrowserMain);
     ActiveBrowser = nullptr;
+    pagesQuiet.unblock();
 
     if (pgcMain->isTabVisible(pgcMain->indexOf(tabAir))) {
         pgcMain->setCurrentWidget(tabAir);
@@ -176,7 +182,7 @@ void TfrmMain::LogoutReset() {
     if (ClientCmd->PidLock) UnlockConsole();
     cbOffice->clear();
     MemoAir->Clear();
-    if (SignInBrowsers.ClearAddresses) SignInBrowsers.ClearAddresses();
+    WebTabs->ClearAddresses();
     if (Companions.LogoutMessaging) Companions.LogoutMessaging();
     if (Companions.StopCallerIdListeners) Companions.StopCallerIdListeners();
 
@@ -220,6 +226,10 @@ void TfrmMain::ConnectConsoleInput() {
     session.Airline = [] { return ClientCmd ? ClientCmd->WorkingPnr->Airline : QByteArray(); };
     session.PidLock = [] { return ClientCmd && ClientCmd->PidLock; };
     session.Scheme = [] { return ClientCmd ? ClientCmd->Scheme : QByteArray(); };
+    session.OpenInTempTab = [this](const QString& address) {
+        pgcMain->setCurrentWidget(tabTemp);
+        BrowserTemp->Navigate(QStringToGbk(address));
+    };
     ConsoleInput->SetSession(session);
 }
 

@@ -1,7 +1,8 @@
-#include "BrowserNavigator.h"
+#include "Browser.h"
 #include "CheckCodePrompt.h"
 #include "Cipher.h"
 #include "ConsoleEdit.h"
+#include "ConsoleInput.h"
 #include "GlobalSetting.h"
 #include "QKClientCmd.h"
 #include "SignInFixture.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QScreen>
@@ -18,17 +20,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
+#include <algorithm>
 
-// Records what the session hands to the main tab's browser.
-class TRecordingBrowser : public IBrowserNavigator {
-public:
-    void Navigate(const QByteArray& url) override { Calls.append("navigate " + url); }
-    void SetCookie(const QByteArray& url, const QByteArray& name, const QByteArray& value) override {
-        Calls.append("cookie " + url + " " + name + "=" + value);
-    }
-    QList<QByteArray> Calls;
-};
+namespace {
 
 QStringList VisibleTabs() {
     QStringList names;
@@ -41,6 +35,20 @@ QStringList OfficeItems() {
     QStringList items;
     for (int i = 0; i < frmMain->cbOffice->count(); ++i) items << frmMain->cbOffice->itemText(i);
     return items;
+}
+
+bool AllBrowsersEmpty() {
+    for (TBrowser* browser : {BrowserMain, BrowserBooking, BrowserRemitter, BrowserDelivery, BrowserDiffer,
+                              BrowserCar, BrowserB2C, BrowserTravel, BrowserTemp, BrowserUserInfo})
+        if (!browser->URL.isEmpty()) return false;
+    return true;
+}
+
+// Lets the event loop run for a while (page loads happen in the browser engine's own time).
+void WaitForEvents(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 class SignInTest : public SignInFixture {};
@@ -87,6 +95,16 @@ TEST_F(SignInTest, TheLoginDialogOpensTheDeskWithTheReplysTextsOfficesAndNews) {
     EXPECT_EQ(RequestsTo("act=login").size(), 1);
     EXPECT_EQ(RequestsTo("act=getpidoffice").size(), 1);
     EXPECT_EQ(RequestsTo("news.php").size(), 1);
+
+    // The console reaches the session: the login's notice link opens its server page in the temporary tab.
+    uint64_t notice = 0;
+    for (int i = 0; i < frmMain->MemoAir->ItemCount() && !notice; ++i)
+        notice = frmMain->MemoAir->Item(i).LinkTag;
+    ASSERT_NE(notice, 0u);
+    frmMain->ConsoleInput->MemoAirJump(notice, 4);
+    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabTemp);
+    EXPECT_EQ(BrowserTemp->URL,
+              "http://localhost:" + QByteArray::number(testbed.Port()) + "/qkair/index.php?ctl=admin");
 }
 
 TEST_F(SignInTest, TheReplysPageTagsDecideWhichTabsShow) {
@@ -103,6 +121,7 @@ TEST_F(SignInTest, TheReplysPageTagsDecideWhichTabsShow) {
         {"notabs", always, "tabMain"},
         // Only "true" in any case shows a tab; "false", "yes" and a missing tag hide it.
         {"mixed", {"tabMain", "tabChat", "tabTemp", "tabUserInfo"}, "tabMain"},
+        {"booking", {"tabBooking", "tabTemp", "tabUserInfo"}, "tabMain"},
     };
     Start();
     for (const auto& c : cases) {
@@ -111,6 +130,8 @@ TEST_F(SignInTest, TheReplysPageTagsDecideWhichTabsShow) {
         ASSERT_TRUE(frmMain->SignedIn());
         EXPECT_EQ(VisibleTabs(), c.Visible);
         EXPECT_EQ(frmMain->pgcMain->currentWidget()->objectName(), c.Current);
+        // Laying out the tabs loads no page: a tab loads when the agent first shows it.
+        EXPECT_TRUE(BrowserBooking->URL.isEmpty());
         frmMain->actLogoutExecute();
     }
 }
@@ -181,8 +202,8 @@ TEST_F(SignInTest, SignOutUnlocksFirstThenClearsTheDeskAndStopsTheCompanions) {
         // Each step notes whether the unlock had reached the server by then.
         steps << name + (RequestsTo("act=lock").isEmpty() ? "" : " after unlock");
     };
-    frmMain->SignInBrowsers.ClearAddresses = [&] { step("browsers"); };
-    frmMain->Companions.LogoutMessaging = [&] { step("messaging"); };
+    // The browsers are emptied before the messaging client goes.
+    frmMain->Companions.LogoutMessaging = [&] { step(AllBrowsersEmpty() ? "messaging" : "messaging early"); };
     frmMain->Companions.StopCallerIdListeners = [&] { step("listeners"); };
     frmMain->Companions.CloseCallerIdBox = [&](int line) {
         step(QString("box %1%2")
@@ -194,6 +215,7 @@ TEST_F(SignInTest, SignOutUnlocksFirstThenClearsTheDeskAndStopsTheCompanions) {
     ClientCmd->PidLock = 1;
     ClientCmd->PidLockId = 42;
     frmMain->TimerMsgReconnect->start();
+    ASSERT_FALSE(BrowserMain->URL.isEmpty());
 
     frmMain->actLogoutExecute();
 
@@ -202,7 +224,7 @@ TEST_F(SignInTest, SignOutUnlocksFirstThenClearsTheDeskAndStopsTheCompanions) {
     EXPECT_EQ(unlock[0].Method, "POST");
     EXPECT_EQ(unlock[0].Form, (TBytePairs{{"cmd", "UNLOCK"}, {"pid", "42"}}));
     EXPECT_TRUE(unlock[0].AuthOk);
-    EXPECT_EQ(steps, (QStringList{"browsers after unlock", "messaging after unlock", "listeners after unlock",
+    EXPECT_EQ(steps, (QStringList{"messaging after unlock", "listeners after unlock",
                                   "box 3 after layout after unlock"}));
     EXPECT_EQ(ClientCmd, nullptr);
     EXPECT_FALSE(frmMain->SignedIn());
@@ -291,7 +313,7 @@ TEST_F(SignInTest, SignOutDuringACheckCodeWaitComesOnceTheRelayHasReturned) {
     EXPECT_TRUE(frmMain->PanelLogin->isVisible());
 }
 
-TEST_F(SignInTest, TheSessionGoesToTheMainTabsBrowserAndTheFirstPageOpens) {
+TEST_F(SignInTest, TheMainPageOpensWithTheSessionCookie) {
     const struct {
         const char* Engine;
         bool NavigatesNow;
@@ -299,22 +321,35 @@ TEST_F(SignInTest, TheSessionGoesToTheMainTabsBrowserAndTheFirstPageOpens) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Engine);
         WriteSettings("EMBED_BROWSER=" + QByteArray(c.Engine) + "\r\n");
+        const qsizetype earlier = testbed.Requests().size();
         Start();
-        TRecordingBrowser browser;
-        QStringList bound;
-        frmMain->SignInBrowsers.Main = [&browser] { return &browser; };
-        frmMain->SignInBrowsers.BindNavigationHandlers = [&bound] { bound << "bound"; };
         SignInThroughDialog("agent");
         ASSERT_TRUE(frmMain->SignedIn());
-
-        const QByteArray base = "http://localhost:" + QByteArray::number(testbed.Port()) + "/";
-        QList<QByteArray> expected = {"cookie " + base + " PHPSESSID=" + ClientCmd->SessionId};
-        if (c.NavigatesNow) expected << "navigate " + base + Setting.URL_MAIN;
-        EXPECT_FALSE(ClientCmd->SessionId.isEmpty());
-        EXPECT_EQ(browser.Calls, expected);
+        const QByteArray mainPage =
+            "http://localhost:" + QByteArray::number(testbed.Port()) + "/" + Setting.URL_MAIN;
+        // The Mozilla engine gets its first page from the timer a second later.
+        EXPECT_EQ(BrowserMain->URL, c.NavigatesNow ? mainPage : QByteArray());
         EXPECT_EQ(frmMain->TimerPageInit->isActive(), !c.NavigatesNow);
-        EXPECT_EQ(bound, QStringList{"bound"});
+        // The console is the active page, so no tab browser is.
         EXPECT_EQ(ActiveBrowser, nullptr);
+
+        // Only the main tab's page is asked for, and it carries the session of the sign-in.
+        const QByteArray cookie = "PHPSESSID=" + ClientCmd->SessionId;
+        QList<TTestbedRequest> pages;
+        for (int i = 0; i < 600 && pages.isEmpty(); ++i) {
+            WaitForEvents(50);
+            pages = testbed.Requests().mid(earlier);
+            pages.erase(std::remove_if(pages.begin(), pages.end(),
+                                       [](const TTestbedRequest& r) {
+                                           return r.Method != "GET" || !r.Target.contains("index.php?ctl=") ||
+                                                  r.Target.contains("act=getpidoffice");
+                                       }),
+                        pages.end());
+        }
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(pages[0].Target, "/" + Setting.URL_MAIN);
+        EXPECT_TRUE(pages[0].Header("Cookie").contains(cookie)) << pages[0].Header("Cookie").constData();
+        EXPECT_EQ(BrowserMain->URL, mainPage);
         DestroyApplicationWindows(windows);
     }
 }
@@ -366,23 +401,31 @@ TEST_F(SignInTest, CompanionsStartInOrderAndCallerIdFailuresAreReportedOnce) {
     }
 }
 
-TEST_F(SignInTest, SigningOutAndInAgainGivesAFreshSessionAndCompanions) {
+TEST_F(SignInTest, SigningOutAndInAgainReloadsEachTabOnItsFirstShowingAndMakesFreshCompanions) {
     Start();
-    int messagingClients = 0, bindings = 0, clears = 0;
+    int messagingClients = 0;
     frmMain->Companions.CreateMessaging = [&] { ++messagingClients; };
-    frmMain->SignInBrowsers.BindNavigationHandlers = [&] { ++bindings; };
-    frmMain->SignInBrowsers.ClearAddresses = [&] { ++clears; };
     SignInThroughDialog("agent");
     const QByteArray firstSession = ClientCmd->SessionId;
+    frmMain->pgcMain->setCurrentWidget(frmMain->tabBooking);
+    EXPECT_EQ(ActiveBrowser, BrowserBooking);
+    const QByteArray bookingPage = BrowserBooking->URL;
+    EXPECT_TRUE(bookingPage.endsWith(Setting.URL_BOOKING));
+
     frmMain->actLogoutExecute();
+    for (TBrowser* browser : {BrowserMain, BrowserBooking, BrowserRemitter, BrowserDelivery, BrowserDiffer,
+                              BrowserCar, BrowserB2C, BrowserTravel, BrowserTemp, BrowserUserInfo})
+        EXPECT_TRUE(browser->URL.isEmpty());
+
     SignInThroughDialog("agent");
     ASSERT_TRUE(frmMain->SignedIn());
     EXPECT_NE(ClientCmd->SessionId, firstSession);
+    EXPECT_TRUE(BrowserBooking->URL.isEmpty());
+    frmMain->pgcMain->setCurrentWidget(frmMain->tabBooking);
+    EXPECT_EQ(BrowserBooking->URL, bookingPage);
     EXPECT_EQ(messagingClients, 2);
-    EXPECT_EQ(bindings, 2);
-    EXPECT_EQ(clears, 1);
     EXPECT_EQ(OfficeItems().size(), 3);
-    // The hooks above end with this test.
+    // The hook above ends with this test.
     DestroyApplicationWindows(windows);
 }
 
