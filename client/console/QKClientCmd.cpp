@@ -4,6 +4,7 @@
 #include "BrowserNavigator.h"
 #include "CheckCodePrompt.h"
 #include "CmdHistory.h"
+#include "CommandInterpreter.h"
 #include "ConsoleRenderer.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
@@ -55,12 +56,17 @@ TQKClientCmd::TQKClientCmd(const QByteArray& host, int port, IConsoleSink* conso
     CommandHistory = std::make_unique<TCmdHistory>(Setting.MAX_CMDHISTORY);
     Renderer = std::make_unique<TConsoleRenderer>(console, log, LinkHints.get());
     Renderer->SetLineWidth(Setting.ETERM_LINE_WIDTH);
+    interpreter = std::make_unique<TCommandInterpreter>(*this);
 }
 
 TQKClientCmd::~TQKClientCmd() = default;
 
 QByteArray TQKClientCmd::BaseUrl() const {
     return Scheme + HostName + ":" + QByteArray::number(Port) + "/";
+}
+
+void TQKClientCmd::ExecCommand(const QByteArray& command) {
+    interpreter->ExecCommand(command);
 }
 
 void TQKClientCmd::SetBrowserSession(IBrowserNavigator* browser) {

@@ -16,6 +16,7 @@ class ICheckCodePrompt;
 class IConsoleSink;
 struct TAVRESULT;
 class TCmdHistory;
+class TCommandInterpreter;
 class TConsoleRenderer;
 class THttpClient;
 class TLog;
@@ -79,6 +80,10 @@ public:
     bool IsBusy() const { return relay.IsBusy(); }
     void RunWhenIdle(std::function<void()> action) { relay.RunWhenIdle(std::move(action)); }
 
+    // Interprets one console command line: handled on the working PNR or relayed to the server, with
+    // everything it has to say written into the console.
+    void ExecCommand(const QByteArray& command);
+
     // Hands the session cookie to a browser's cookie store.
     void SetBrowserSession(IBrowserNavigator* browser);
     // Page navigations; without a browser nothing happens.
@@ -136,10 +141,14 @@ public:
     QByteArray HostName;  // the host as given: addresses carry it, TLS checks it
     std::unique_ptr<TConsoleRenderer> Renderer;
     ICheckCodePrompt* CheckCodePrompt;  // not owned; the default prompt when the session was created
+    // Tells the main window that the console lock changed or a command went out while locked (which
+    // restarts its count-down). May be empty.
+    std::function<void()> UpdateLockStatus;
 
 private:
     void OpenPage(IBrowserNavigator* browser, const QByteArray& path);
 
+    std::unique_ptr<TCommandInterpreter> interpreter;
     TSessionRequests requests;
     TRelay relay;
 };

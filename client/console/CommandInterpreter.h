@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CommandSteps.h"
+#include "RelayedCommands.h"
+
+#include <QByteArray>
+
+class TLocalPnrCommands;
+class TQKClientCmd;
+
+// The console's command interpreter: one command line of the reservation terminal's language at a time,
+// either handled on the working PNR or relayed to the agency server with the relay kind that selects its
+// endpoint. The forms are tested in a fixed order and the first that fits decides alone. While the
+// console is locked every command goes to the lock endpoint instead.
+class TCommandInterpreter {
+public:
+    explicit TCommandInterpreter(TQKClientCmd& session);
+
+    // Everything the command has to say goes to the console; no error leaves here. A command that comes
+    // while another one waits for the agent's check code is refused.
+    void ExecCommand(const QByteArray& command);
+
+private:
+    void RunLocked(const QByteArray& command);
+    void Dispatch(const QByteArray& command);
+    // Rows that only relay or only write the working PNR, in table order; false when none fits.
+    bool DispatchBookingRows(const QByteArray& command);
+    bool DispatchElementRows(const QByteArray& command);
+    bool DispatchServerRows(const QByteArray& command);
+    TLocalPnrCommands LocalCommands();
+    void NotifyLockStatus();
+    void Log(const QByteArray& text);
+
+    TQKClientCmd& session;
+    TCommandSteps steps;
+    TRelayedCommands relayed;
+};
