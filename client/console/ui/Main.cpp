@@ -53,6 +53,9 @@ namespace {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
+constexpr int kUnlockedImage = 27;
+constexpr int kLockedImage = 28;
+
 // Platform colour values keep red in the low byte, then green, then blue.
 QColor ToQColor(uint32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
@@ -269,6 +272,18 @@ void TfrmMain::BuildTimers() {
 
 void TfrmMain::UpdateClock() {
     stbTimer->setText(QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"));
+}
+
+void TfrmMain::UpdateLockStatus() {
+    const bool locked = ClientCmd && ClientCmd->PidLock;
+    const int image = locked ? kLockedImage : kUnlockedImage;
+    stbLock->setText(locked ? QString::number(Setting.PID_LOCK_MAXTIME) : QStringLiteral("000"));
+    stbLock->setProperty("imageIndex", image);
+    btnLock->setProperty("imageIndex", image);
+    if (locked)
+        TimerLock->start();
+    else
+        TimerLock->stop();
 }
 
 void TfrmMain::FormCreate() {

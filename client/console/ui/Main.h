@@ -127,6 +127,8 @@ public:
     // True when closing may go on; shows the warning when the phone seat is signed in.
     bool FormCloseQuery();
     void FormClose();
+    // Shows whether the session's console is locked and starts the unlock count-down afresh, or stops it.
+    void UpdateLockStatus();
 
     void pgcMainChange();
     void pgcMainDblClick();

@@ -1,0 +1,70 @@
+#include "AppWindows.h"
+#include "ClientVersion.h"
+#include "GlobalSetting.h"
+#include "Main.h"
+#include "QKClientCmd.h"
+#include "TempFolder.h"
+#include "Testbed.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+constexpr char kLockRoute[] = "qkair/index.php?ctl=client&act=lock";
+
+// The program's windows and a session against the testbed that reports its lock to the main window.
+class MainLockStatusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testbed.Start()) << testbed.Error().toStdString();
+        windows = CreateApplicationWindows();
+        Setting.LOCAL_USER = "relay";
+        Setting.LOCAL_PASSWORD.Value = "relay-demo";
+        session =
+            std::make_unique<TQKClientCmd>("localhost", testbed.Port(), nullptr, nullptr, kClientVersion);
+        session->UpdateLockStatus = [] { frmMain->UpdateLockStatus(); };
+        ClientCmd = session.get();
+    }
+    void TearDown() override {
+        ClientCmd = nullptr;
+        session.reset();
+        DestroyApplicationWindows(windows);
+    }
+
+    TTempClientFolder folder;
+    TTestbed testbed;
+    QList<QWidget*> windows;
+    std::unique_ptr<TQKClientCmd> session;
+};
+
+}  // namespace
+
+TEST_F(MainLockStatusTest, LockAndUnlockShowOnTheStatusBarAndRunTheCountDown) {
+    Setting.PID_LOCK_MAXTIME = 90;
+    testbed.SetReplies({ScriptedReply(kLockRoute, "PID LOCKED:42")});
+    session->ExecCommand("LOCK");
+    ASSERT_EQ(session->PidLock, 1);
+    EXPECT_EQ(frmMain->stbLock->text(), "90");
+    EXPECT_EQ(frmMain->stbLock->property("imageIndex").toInt(), 28);
+    EXPECT_EQ(frmMain->btnLock->property("imageIndex").toInt(), 28);
+    EXPECT_TRUE(frmMain->TimerLock->isActive());
+
+    // A command while locked starts the count-down afresh.
+    frmMain->stbLock->setText("017");
+    session->ExecCommand("RT HX9Y2");
+    EXPECT_EQ(frmMain->stbLock->text(), "90");
+
+    session->ExecCommand("UNLOCK");
+    EXPECT_EQ(session->PidLock, 0);
+    EXPECT_EQ(frmMain->stbLock->text(), "000");
+    EXPECT_EQ(frmMain->stbLock->property("imageIndex").toInt(), 27);
+    EXPECT_EQ(frmMain->btnLock->property("imageIndex").toInt(), 27);
+    EXPECT_FALSE(frmMain->TimerLock->isActive());
+}
