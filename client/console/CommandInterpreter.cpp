@@ -1,6 +1,5 @@
 #include "CommandInterpreter.h"
 
-#include "AvResult.h"
 #include "CmdHistory.h"
 #include "CustomerListFormatter.h"
 #include "Gbk.h"
@@ -80,9 +79,16 @@ void TCommandInterpreter::ExecCommand(const QByteArray& command) {
         }
         Dispatch(command);
     } catch (const std::exception& error) {
-        const QByteArray text = Gbk("系统提示：") + error.what();
+        Report(Gbk("系统提示：") + error.what());
+    }
+}
+
+void TCommandInterpreter::Report(const QByteArray& text) noexcept {
+    try {
         Log(text);
         steps.Message(text);
+    } catch (...) {
+        // The console itself failed; there is nowhere left to say so.
     }
 }
 

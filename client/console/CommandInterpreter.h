@@ -23,13 +23,16 @@ public:
 private:
     void RunLocked(const QByteArray& command);
     void Dispatch(const QByteArray& command);
-    // Rows that only relay or only write the working PNR, in table order; false when none fits.
+    // The command table in three runs of rows, tested in this order; each is false when none of its rows
+    // fits.
     bool DispatchBookingRows(const QByteArray& command);
     bool DispatchElementRows(const QByteArray& command);
     bool DispatchServerRows(const QByteArray& command);
     TLocalPnrCommands LocalCommands();
     void NotifyLockStatus();
     void Log(const QByteArray& text);
+    // Logs and shows an error that ended a command.
+    void Report(const QByteArray& text) noexcept;
 
     TQKClientCmd& session;
     TCommandSteps steps;

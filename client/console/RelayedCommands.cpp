@@ -94,7 +94,7 @@ void TRelayedCommands::Retrieve(const QByteArray& command) {
         return;
     }
 
-    kWithCode.Match(command, m);
+    kWithCode.Match(command, m);  // fits every command that begins with "RT"
     session.PnrCode = m.Group(7);
     const QByteArray options = m.Group(2);
     QByteArray request;
@@ -198,7 +198,7 @@ void TRelayedCommands::ShowFirstPageLike(const QByteArray& reply) {
 }
 
 void TRelayedCommands::Page(const QByteArray& command, TPage page) {
-    const QByteArray& context = session.LastPagingCommand;
+    const QByteArray context = session.LastPagingCommand;
     const uint16_t kind = session.LastPagingKind;
     switch (page) {
         case TPage::Current:

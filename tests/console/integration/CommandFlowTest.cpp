@@ -131,6 +131,38 @@ TEST_F(CommandFlow, RetrievalOnlyShowsWhatIsInWorkAndKeepsTheBookingItReplaced) 
     EXPECT_TRUE(console.Text().contains("CA1502"));
 }
 
+TEST_F(CommandFlow, LocalCommandsOnARetrievedBookingMarkOrAddLines) {
+    struct Case {
+        const char* command;
+        QList<QByteArray> added;  // element lines after the eight retrieved ones
+        const char* changed;      // the display line that shows the change, or the message
+    };
+    const Case cases[] = {
+        {"XE7", {}, "SSR FOID CA HK1 NI110101199001011234/P1 [DELETE]"},
+        {"XE2", {}, ""},  // names are changed, not deleted
+        {"5 BJS/T 010-88888888", {}, "BJS/T 010-88888888 [REPLACE]"},
+        {"1/2 WANG/WU", {}, "WANG/WU [REPLACE]"},
+        {"SP2", {"32000SP:SP2"}, "SP2 [ADD]"},
+        {"XEP", {"33000XEP:XEP"}, "XEP [ADD]"},
+        {"SSR FOID MU NI220202199202022222/P2", {"16002SSR FOID2:SSR FOID MU NI220202199202022222/P2"}, ""},
+        {"OSI CA VIP/P2", {"20002OSI2:OSI CA VIP/P2"}, ""},
+        {"CT 13700000000", {"15000CT:13700000000"}, ""},
+        {"NM:1WANG/WU", {}, "系统提示：修改姓名指令格式如下：1/1姓名"},
+        {"UNM:1", {}, "系统提示：请用1/1等指令修改姓名"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Retrieve();
+        EXPECT_TRUE(Run(c.command).isEmpty());
+        EXPECT_EQ(Lines().mid(8), c.added);
+        const QByteArray changed = Gbk(c.changed);
+        if (changed.startsWith(Gbk("系统提示")))
+            EXPECT_EQ(MessageText(), " " + changed + " ");
+        else
+            EXPECT_TRUE(console.Text().contains(changed)) << console.Text().toStdString();
+    }
+}
+
 TEST_F(CommandFlow, SealingChoosesTheKindByTheBookingItSends) {
     struct Case {
         const char* name;
@@ -256,6 +288,14 @@ TEST_F(CommandFlow, CustomerRecordsAndListsFillTheBooking) {
         if (item.LinkTag != 0 && session->LinkTagText(item.LinkTag) == "cmd://UNM2") linked = true;
     EXPECT_TRUE(linked);
 
+    Answer(Route("memberinfo"),
+           "<u_num>1</u_num><u_id1>1002</u_id1><u_name1>LI/SI</u_name1><c_id1>88</c_id1>", "^SID:LI$");
+    Run("SID:LI");
+    bool sidLinks = false;
+    for (const TConsoleItem& item : console.Items())
+        if (item.LinkTag != 0 && session->LinkTagText(item.LinkTag) == "cmd://ID 1002") sidLinks = true;
+    EXPECT_TRUE(sidLinks) << console.Describe().toStdString();
+    Run("ULS");  // the list UNM reads again
     Run("UNM 2");
     EXPECT_TRUE(Elements().contains("ZHAO/LIU"));
     EXPECT_TRUE(Elements().contains("SSR FOID CA HK/NI3303/P1"));
