@@ -320,6 +320,9 @@ void TfrmMain::FormCreate() {
     setWindowTitle(QString::fromLatin1(kProductName) + " " + QString::fromLatin1(kClientVersion));
 
     WebTabs = new TWebTabs(*this);
+    WebTabs->ExecCommand = [](const QByteArray& command) {
+        if (ClientCmd) ClientCmd->ExecCommand(command);
+    };
     WebTabs->CreateBrowsers();
     connect(pgcMain, &QTabWidget::currentChanged, this, &TfrmMain::pgcMainChange);
     connect(pgcMain, &QTabWidget::tabBarDoubleClicked, this, &TfrmMain::pgcMainDblClick);

@@ -5,6 +5,8 @@
 #include "QKClientCmd.h"
 #include "TempFolder.h"
 #include "Testbed.h"
+#include "WebBridge.h"
+#include "WebTabs.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +21,9 @@ namespace {
 
 constexpr char kLockRoute[] = "qkair/index.php?ctl=client&act=lock";
 
-// The program's windows and a session against the testbed that reports its lock to the main window.
-class MainLockStatusTest : public ::testing::Test {
+// The program's windows and a session against the testbed, known to the main window, that reports its lock
+// to it.
+class MainInterpreterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(testbed.Start()) << testbed.Error().toStdString();
@@ -46,7 +49,7 @@ protected:
 
 }  // namespace
 
-TEST_F(MainLockStatusTest, LockAndUnlockShowOnTheStatusBarAndRunTheCountDown) {
+TEST_F(MainInterpreterTest, LockAndUnlockShowOnTheStatusBarAndRunTheCountDown) {
     Setting.PID_LOCK_MAXTIME = 90;
     testbed.SetReplies({ScriptedReply(kLockRoute, "PID LOCKED:42")});
     session->ExecCommand("LOCK");
@@ -67,4 +70,13 @@ TEST_F(MainLockStatusTest, LockAndUnlockShowOnTheStatusBarAndRunTheCountDown) {
     EXPECT_EQ(frmMain->stbLock->property("imageIndex").toInt(), 27);
     EXPECT_EQ(frmMain->btnLock->property("imageIndex").toInt(), 27);
     EXPECT_FALSE(frmMain->TimerLock->isActive());
+}
+
+TEST_F(MainInterpreterTest, ACommandFromAWebPageRunsThroughTheInterpreter) {
+    testbed.SetReplies({ScriptedReply("qkair/index.php?ctl=client&act=help", "HELP TEXT")});
+    frmMain->WebTabs->Bridge.Targets.RunConsoleCommand("HELP AV");
+    const TTestbedRequest request = testbed.LastRequest();
+    EXPECT_EQ(request.Target, "/qkair/index.php?ctl=client&act=help");
+    EXPECT_EQ(request.FormValue("cmd"), "HELP:AV");
+    EXPECT_EQ(session->LastPagingCommand, "HELP AV");
 }
