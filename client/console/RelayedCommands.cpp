@@ -21,8 +21,10 @@ const QByteArray kNoPnr = "NO PNR";
 // rest: the three forms an availability request may take.
 const char* const kAvailabilityForms[] = {
     R"re((?i)^A[V\s]?:?(\w)?[\s/]?([a-z]{3})?([a-z]{3})$)re",
-    R"re((?i)^A[V\s]?:?(\w)?\s*\/?\s*([A-Za-z]{3})?([A-Za-z]{3})\s*\/?\s*(([\.\+\-])|(\d{1,2}\w{3}(\d{2,4})?))?\s*$)re",
-    R"re((?i)^A[V\s]?:?(\w)?\s*\/?\s*([A-Za-z]{3})?([A-Za-z]{3})\s*\/?\s*(([\.\+\-])|(\d{1,2}\w{3}(\d{2,4})?))?\s*\/(.*)$)re",
+    R"re((?i)^A[V\s]?:?(\w)?\s*\/?\s*([A-Za-z]{3})?([A-Za-z]{3})\s*\/?\s*)re"
+    R"re((([\.\+\-])|(\d{1,2}\w{3}(\d{2,4})?))?\s*$)re",
+    R"re((?i)^A[V\s]?:?(\w)?\s*\/?\s*([A-Za-z]{3})?([A-Za-z]{3})\s*\/?\s*)re"
+    R"re((([\.\+\-])|(\d{1,2}\w{3}(\d{2,4})?))?\s*\/(.*)$)re",
 };
 
 QByteArray Gbk(const char* utf8) {
