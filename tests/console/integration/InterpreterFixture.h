@@ -39,9 +39,6 @@ protected:
         if (!cmdPattern.isEmpty()) reply["cmd"] = cmdPattern;
         testbed.AddReply(reply);
     }
-    void AnswerStatus(const QByteArray& route, int status) {
-        testbed.AddReply(ScriptedReply(route, "", status));
-    }
 
     static QByteArray Route(const char* act) { return QByteArray(kIndex + 1) + act; }
     static QByteArray Target(const char* act) { return QByteArray(kIndex) + act; }
