@@ -167,7 +167,6 @@ private:
     void StartCallerIdSources();
     void PlaceOnWorkArea();
     void ConnectConsoleInput();
-    void UnlockConsole();
 
     TFocusKeystrokePlayer* keystrokePlayer = nullptr;
     bool shownOnce = false;

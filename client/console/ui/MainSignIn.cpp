@@ -127,6 +127,7 @@ void TfrmMain::LoginDone(const QByteArray& reply) {
     pgcMain->show();
     MemoAir->setReadOnly(false);
     ConnectConsoleInput();
+    ClientCmd->UpdateLockStatus = [this] { UpdateLockStatus(); };
 
     cbOffice->clear();
     cbOffice->addItem(Text("随机"));
@@ -179,7 +180,7 @@ void TfrmMain::LoginDone(const QByteArray& reply) {
 }
 
 void TfrmMain::LogoutReset() {
-    if (ClientCmd->PidLock) UnlockConsole();
+    if (ClientCmd->PidLock) ClientCmd->ExecCommand("UNLOCK");
     cbOffice->clear();
     MemoAir->Clear();
     WebTabs->ClearAddresses();
@@ -208,17 +209,6 @@ void TfrmMain::LogoutReset() {
     ConsoleInput->SetSession({});
 }
 
-// What the console command "UNLOCK" does on a locked console: the command goes to the lock endpoint with
-// the lock id, and the console is unlocked whatever the answer.
-void TfrmMain::UnlockConsole() {
-    const QList<QByteArray> fields = {"cmd=" + TQKClientCmd::EncodeCommand("UNLOCK"),
-                                      "pid=" + QByteArray::number(ClientCmd->PidLockId)};
-    QByteArray reply;
-    ClientCmd->PostForm(ClientCmd->BaseUrl() + Setting.URL_CMD_LOCK, fields, reply);
-    ClientCmd->PidLock = 0;
-    ClientCmd->PidLockId = -1;
-}
-
 void TfrmMain::ConnectConsoleInput() {
     TConsoleInputSession session;
     session.Renderer = ClientCmd->Renderer.get();
@@ -226,6 +216,9 @@ void TfrmMain::ConnectConsoleInput() {
     session.Airline = [] { return ClientCmd ? ClientCmd->WorkingPnr->Airline : QByteArray(); };
     session.PidLock = [] { return ClientCmd && ClientCmd->PidLock; };
     session.Scheme = [] { return ClientCmd ? ClientCmd->Scheme : QByteArray(); };
+    session.RunCommand = [](const QByteArray& command) {
+        if (ClientCmd) ClientCmd->ExecCommand(command);
+    };
     session.OpenInTempTab = [this](const QString& address) {
         pgcMain->setCurrentWidget(tabTemp);
         BrowserTemp->Navigate(QStringToGbk(address));

@@ -1,0 +1,63 @@
+#include "ConsoleEdit.h"
+#include "QKClientCmd.h"
+#include "SignInFixture.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+void Key(QWidget* widget, int key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+// Types a command at a fresh prompt and presses Enter.
+void Enter(QWidget* console, const QString& command) {
+    Key(console, Qt::Key_Escape);
+    for (QChar c : command) Key(console, c.toUpper().unicode(), QString(c));
+    Key(console, Qt::Key_Return);
+}
+
+QJsonObject LockReply(const char* cmd, const char* body) {
+    QJsonObject reply = ScriptedReply("qkair/index.php?ctl=client&act=lock", QString::fromLatin1(body));
+    reply["cmd"] = cmd;
+    return reply;
+}
+
+class ConsoleAtWorkTest : public SignInFixture {};
+
+}  // namespace
+
+TEST_F(ConsoleAtWorkTest, TypedCommandsRunThroughTheInterpreterAndSignOutUnlocks) {
+    testbed.SetReplies({ScriptedReply("qkair/index.php?ctl=client&act=help", "HELP TEXT"),
+                        LockReply("^LOCK$", "PID LOCKED:42"), LockReply("^UNLOCK$", "UNLOCK:OK")});
+    Start();
+    SignInThroughDialog("agent");
+    ASSERT_TRUE(frmMain->SignedIn());
+
+    Enter(frmMain->MemoAir, "help av");
+    const QList<TTestbedRequest> help = RequestsTo("act=help");
+    ASSERT_EQ(help.size(), 1);
+    EXPECT_EQ(help[0].FormValue("cmd"), "HELP:AV");
+    EXPECT_TRUE(frmMain->MemoAir->toPlainText().contains("HELP TEXT"));
+
+    Enter(frmMain->MemoAir, "lock");
+    ASSERT_EQ(ClientCmd->PidLock, 1);
+    EXPECT_EQ(frmMain->stbLock->text(), QString::number(Setting.PID_LOCK_MAXTIME));
+    EXPECT_TRUE(frmMain->TimerLock->isActive());
+
+    // Signing out sends UNLOCK through the interpreter, which ends the count-down.
+    frmMain->actLogoutExecute();
+    const QList<TTestbedRequest> lock = RequestsTo("act=lock");
+    ASSERT_EQ(lock.size(), 2);
+    EXPECT_EQ(lock[1].Form, (TBytePairs{{"cmd", "UNLOCK"}, {"pid", "42"}}));
+    EXPECT_EQ(frmMain->stbLock->text(), "000");
+    EXPECT_FALSE(frmMain->TimerLock->isActive());
+}
