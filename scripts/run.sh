@@ -28,13 +28,31 @@ if [ -z "$PORT" ]; then
     exit 1
 fi
 
-# Points the demo client folder's settings at it; every other setting stays as the client last wrote it.
+# The demo installation's password cipher key, made once.
+KEYFILE="$DEMO/QKClient.key"
+if [ ! -s "$KEYFILE" ]; then
+    (umask 077 && openssl rand -hex 4 >"$KEYFILE")
+fi
+chmod 600 "$KEYFILE"
+KEY=$(head -n 1 "$KEYFILE" | tr -d '\r\n' | cut -c1-8)
+KEYHEX=$(printf '%s' "$KEY" | od -An -tx1 | tr -d ' \n')
+while [ ${#KEYHEX} -lt 16 ]; do KEYHEX="${KEYHEX}00"; done
+# The relay's basic-authentication password, stored enciphered the way the client stores passwords.
+RELAY_PASSWORD_HEX=$(printf '%s' "relay-demo" |
+    openssl enc -des-ede3 -K "$KEYHEX$KEYHEX$KEYHEX" -nosalt | od -An -tx1 | tr -d ' \n' | tr a-f A-F)
+
+# Points the demo client folder's settings at the testbed; every other setting stays as the client last
+# wrote it.
 INI="$DEMO/QKClient.ini"
 [ -f "$INI" ] || printf '[QKCLIENT]\r\n' >"$INI"
-awk -v port="$PORT" '
-    function put() { printf "DEFAULT_HOST=localhost\r\nDEFAULT_PORT=%s\r\nDEFAULT_USER=demo\r\n", port; done = 1 }
+awk -v port="$PORT" -v relaypass="$RELAY_PASSWORD_HEX" '
+    function put() {
+        printf "DEFAULT_HOST=localhost\r\nDEFAULT_PORT=%s\r\nDEFAULT_USER=demo\r\n", port
+        printf "LOCAL_USER=relay\r\nLOCAL_PASSWORD=%s\r\n", relaypass
+        done = 1
+    }
     /^\[/ { if (inside && !done) put(); inside = (toupper($0) ~ /^\[QKCLIENT\]/) }
-    inside && toupper($0) ~ /^DEFAULT_(HOST|PORT|USER)=/ { next }
+    inside && toupper($0) ~ /^(DEFAULT_(HOST|PORT|USER)|LOCAL_(USER|PASSWORD))=/ { next }
     { print }
     inside && !done { put() }
     END { if (!done) { printf "[QKCLIENT]\r\n"; put() } }
