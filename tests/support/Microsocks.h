@@ -1,24 +1,12 @@
 #pragma once
 
-#include "PeerProcess.h"
+#include "ProxyPeer.h"
 
-#include <QByteArray>
-
-// microsocks as a SOCKS5 proxy with user and password on a free loopback port. Its connections onward
-// leave from outgoingAddress, so a server can tell them from direct ones.
-class TMicrosocks {
+// microsocks as a SOCKS5 proxy with user and password.
+class TMicrosocks : public TProxyPeer {
 public:
-    TMicrosocks(const QByteArray& user, const QByteArray& password, const QByteArray& outgoingAddress);
+    using TProxyPeer::TProxyPeer;
 
-    bool Start();
-    void Stop() { process.Stop(); }
-    int Port() const { return port; }
-    QString Error() const { return process.Error(); }
-
-private:
-    QByteArray user;
-    QByteArray password;
-    QByteArray outgoingAddress;
-    TPeerProcess process;
-    int port = 0;
+protected:
+    bool StartOn(int port) override;
 };

@@ -1,26 +1,19 @@
 #pragma once
 
-#include "PeerProcess.h"
+#include "ProxyPeer.h"
 
-#include <QByteArray>
 #include <QTemporaryDir>
 
-// tinyproxy as an HTTP proxy with basic authentication on a free loopback port. Its connections onward
-// leave from outgoingAddress, so a server can tell them from direct ones.
-class TTinyproxy {
+// tinyproxy as an HTTP proxy with basic authentication.
+class TTinyproxy : public TProxyPeer {
 public:
-    TTinyproxy(const QByteArray& user, const QByteArray& password, const QByteArray& outgoingAddress);
+    using TProxyPeer::TProxyPeer;
+    // The program stops before the folder of its configuration goes.
+    ~TTinyproxy() override { Stop(); }
 
-    bool Start();
-    void Stop() { process.Stop(); }
-    int Port() const { return port; }
-    QString Error() const { return process.Error(); }
+protected:
+    bool StartOn(int port) override;
 
 private:
-    QByteArray user;
-    QByteArray password;
-    QByteArray outgoingAddress;
     QTemporaryDir dir;
-    TPeerProcess process;
-    int port = 0;
 };
