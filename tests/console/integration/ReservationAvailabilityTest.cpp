@@ -1,6 +1,7 @@
 #include "ReservationFixture.h"
 
 #include "Regex.h"
+#include "TestDates.h"
 
 #include <QJsonObject>
 
@@ -8,12 +9,6 @@
 #include <vector>
 
 namespace {
-
-QDate DateOf(TDateTime value) {
-    QDate date;
-    QTime time;
-    return TIBEQDateTime::Decode(value, date, time) ? date : QDate();
-}
 
 // One item in one line: number, flight and mark, cities, times, aircraft, stops, service mark, meal and
 // e-ticket marks, operating flight, then the class/seat pairs and "letter=sub/state" of each sub-class.

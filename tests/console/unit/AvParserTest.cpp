@@ -1,4 +1,5 @@
 #include "AvParser.h"
+#include "TestDates.h"
 
 #include <gtest/gtest.h>
 
@@ -7,24 +8,10 @@
 
 namespace {
 
-class TFixedToday {
-public:
-    explicit TFixedToday(QDate day) {
-        TIBEQDateTime::SetTodayProvider([day] { return day; });
-    }
-    ~TFixedToday() { TIBEQDateTime::SetTodayProvider(nullptr); }
-};
-
 QByteArray Lines(std::initializer_list<const char*> lines, const char* end = "\r") {
     QByteArray text;
     for (const char* line : lines) text += QByteArray(line) + end;
     return text;
-}
-
-QDate DateOf(TDateTime value) {
-    QDate date;
-    QTime time;
-    return TIBEQDateTime::Decode(value, date, time) ? date : QDate();
 }
 
 // One item in one line: number, flight and mark, cities, times, aircraft, stops, service mark, meal and

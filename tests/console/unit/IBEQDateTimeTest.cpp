@@ -1,19 +1,11 @@
 #include "IBEQDateTime.h"
+#include "TestDates.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 
 namespace {
-
-// Fixes "today" for one test, so results never depend on the real date.
-class TFixedToday {
-public:
-    explicit TFixedToday(QDate day) {
-        TIBEQDateTime::SetTodayProvider([day] { return day; });
-    }
-    ~TFixedToday() { TIBEQDateTime::SetTodayProvider(nullptr); }
-};
 
 QDateTime AsDateTime(TDateTime value) {
     QDate date;

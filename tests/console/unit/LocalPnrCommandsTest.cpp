@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "Regex.h"
 #include "SDList.h"
+#include "TestDates.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,6 @@ QByteArray Display(std::initializer_list<const char*> lines, const char* end) {
     for (const char* line : lines) text += G(line) + end;
     return text;
 }
-
-class TFixedToday {
-public:
-    explicit TFixedToday(QDate day) {
-        TIBEQDateTime::SetTodayProvider([day] { return day; });
-    }
-    ~TFixedToday() { TIBEQDateTime::SetTodayProvider(nullptr); }
-};
 
 // Line 1 a flight with further pairs, terminals and sub-classes; line 2 a connection whose second segment
 // offers no F; line 3 leaving the next day; line 4 leaving the next day and arriving the day after.
