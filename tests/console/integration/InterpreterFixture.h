@@ -2,6 +2,7 @@
 
 #include "AvResult.h"
 #include "SDList.h"
+#include "SDListTexts.h"
 #include "SessionFixture.h"
 #include "TextUtil.h"
 
@@ -59,11 +60,7 @@ protected:
     }
 
     // Element texts of the working PNR, in order.
-    QList<QByteArray> Elements() const {
-        QList<QByteArray> texts;
-        for (const QByteArray& line : session->WorkingPnr->Lines()) texts.append(TSDList::ElementText(line));
-        return texts;
-    }
+    QList<QByteArray> Elements() const { return ElementTexts(*session->WorkingPnr); }
     QList<QByteArray> Lines() const { return session->WorkingPnr->Lines(); }
 
     std::unique_ptr<TQKClientCmd> session;

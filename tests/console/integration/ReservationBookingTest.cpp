@@ -2,16 +2,11 @@
 
 #include "GlobalSetting.h"
 #include "Regex.h"
+#include "SDListTexts.h"
 
 namespace {
 
 constexpr char kAutoTicketing[] = "航空公司使用自动出票时限, 请检查PNR";
-
-QList<QByteArray> Texts(const TSDList& list) {
-    QList<QByteArray> texts;
-    for (const QByteArray& line : list.Lines()) texts.append(TSDList::ElementText(line));
-    return texts;
-}
 
 // The sell commands (not detailed) of segment texts: what the booking must hold whatever the display form.
 QList<QByteArray> Sold(const QList<QByteArray>& segments) {
@@ -66,8 +61,8 @@ TEST_F(ReservationFixture, SellCreatesABookingThatRetrievesWithTheSameSegmentsAn
     EXPECT_EQ(retrieved.FoidList, (QList<QByteArray>{"SSR FOID CA HK/NI110101199001011234/P1",
                                                      "SSR FOID CA HK/NI110101200801011234/P2"}));
     EXPECT_EQ(retrieved.Ticketing, "TL/1200/16JUN/PEK123");
-    EXPECT_TRUE(Texts(retrieved).contains("OSI CA CTCT13912345678"));
-    EXPECT_EQ(Texts(retrieved).last(), "PEK123");
+    EXPECT_TRUE(ElementTexts(retrieved).contains("OSI CA CTCT13912345678"));
+    EXPECT_EQ(ElementTexts(retrieved).last(), "PEK123");
 
     // Copied whole (CY A) and sold again: a booking of its own with the same content.
     ASSERT_TRUE(RetrieveIntoWorkingPnr(code));
@@ -123,7 +118,7 @@ TEST_F(ReservationFixture, GroupSellCreatesAGroupBookingThatTakesItsNamesLater) 
 TEST_F(ReservationFixture, UpdatesApplyChangesDeletionsAndAdditions) {
     ASSERT_TRUE(RetrieveIntoWorkingPnr("HX1234"));
     TSDList& pnr = *session->WorkingPnr;
-    ASSERT_EQ(Texts(pnr).value(8), "RMK MU/MXYZ12");
+    ASSERT_EQ(ElementTexts(pnr).value(8), "RMK MU/MXYZ12");
     pnr.SetMark("9", "XE9");
     pnr.SetLineText(6, "TL/1300/14MAR/PEK123");
     pnr.SetMark("6", "6TL/1300/14MAR/PEK123");
@@ -138,7 +133,7 @@ TEST_F(ReservationFixture, UpdatesApplyChangesDeletionsAndAdditions) {
     TSDList changed;
     ASSERT_TRUE(RetrieveInto("HX1234", changed));
     EXPECT_EQ(
-        Texts(changed),
+        ElementTexts(changed),
         (QList<QByteArray>{Gbk("张三"), "LI/SI",
                            " *MU5102 Y   SU15MAR  PEKSHA HK2   2300 0115+1        E T3T2 OP-FM9102",
                            "BJS/T PEK/T 010-64001234/BEIJING TRAVEL/ZHANG ABCDEFG", "13912345678",
@@ -152,7 +147,8 @@ TEST_F(ReservationFixture, UpdatesApplyChangesDeletionsAndAdditions) {
     EXPECT_TRUE(Relay("XEP2\r\n@", 101).contains("HX1234"));
     ASSERT_TRUE(RetrieveInto("HX1234", changed));
     EXPECT_EQ(changed.NameList, (QList<QByteArray>{Gbk("张三")}));
-    EXPECT_TRUE(Texts(changed).value(1).contains("HK1 ")) << Texts(changed).value(1).constData();
+    EXPECT_TRUE(ElementTexts(changed).value(1).contains("HK1 "))
+        << ElementTexts(changed).value(1).constData();
 
     // Group seats given back.
     session->PnrCode = "HX5678";
@@ -160,7 +156,7 @@ TEST_F(ReservationFixture, UpdatesApplyChangesDeletionsAndAdditions) {
     TSDList group;
     ASSERT_TRUE(RetrieveInto("HX5678", group));
     EXPECT_TRUE(group.Header.contains("0.7ABCTOUR NM3 HX5678")) << group.Header.constData();
-    EXPECT_TRUE(Texts(group).value(3).contains("HK7 ")) << Texts(group).value(3).constData();
+    EXPECT_TRUE(ElementTexts(group).value(3).contains("HK7 ")) << ElementTexts(group).value(3).constData();
 }
 
 TEST_F(ReservationFixture, ReconfirmingAndTicketingTellOfTheAirlinesAutomaticTicketing) {
@@ -174,7 +170,8 @@ TEST_F(ReservationFixture, ReconfirmingAndTicketingTellOfTheAirlinesAutomaticTic
     EXPECT_TRUE(WorkingPnrCleared());
     TSDList changed;
     ASSERT_TRUE(RetrieveInto("HX1234", changed));
-    EXPECT_TRUE(Texts(changed).value(2).contains("RR2 ")) << Texts(changed).value(2).constData();
+    EXPECT_TRUE(ElementTexts(changed).value(2).contains("RR2 "))
+        << ElementTexts(changed).value(2).constData();
 
     ASSERT_TRUE(RetrieveIntoWorkingPnr("HX1234"));
     pnr.SetElement("TKT", "T/781-1234567890");
@@ -184,7 +181,7 @@ TEST_F(ReservationFixture, ReconfirmingAndTicketingTellOfTheAirlinesAutomaticTic
     ASSERT_TRUE(RetrieveInto("HX1234", changed));
     EXPECT_EQ(changed.Header, "**ELECTRONIC TICKET PNR**");
     EXPECT_EQ(changed.Ticketing, "T");
-    EXPECT_TRUE(Texts(changed).contains("TN/781-1234567890"));
+    EXPECT_TRUE(ElementTexts(changed).contains("TN/781-1234567890"));
 
     // An airline without automatic ticketing: no notice, and the working PNR stays.
     ASSERT_TRUE(RetrieveIntoWorkingPnr("HX5678"));

@@ -1,5 +1,6 @@
 #include "Gbk.h"
 #include "SDList.h"
+#include "SDListTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,6 @@ namespace {
 QByteArray Display(std::initializer_list<QByteArray> lines) {
     QByteArray text;
     for (const auto& line : lines) text += line + "\r\n";
-    return text;
-}
-
-QList<QByteArray> Texts(const TSDList& list) {
-    QList<QByteArray> texts;
-    for (const auto& line : list.Lines()) texts.append(TSDList::ElementText(line));
-    return texts;
-}
-
-QByteArray RelayText(const TSDList& list, const QByteArray& separator, bool detailed = false) {
-    QByteArray text;
-    QByteArray error;
-    EXPECT_TRUE(list.BuildRelayText(separator, detailed, text, error));
     return text;
 }
 
@@ -134,7 +122,7 @@ TEST(RetrievedPnr, GroupDisplaysSeparateNamesFromElements) {
         EXPECT_EQ(list.NameList, c.Names);
         EXPECT_EQ(list.PassengerCount, c.Names.size());
         EXPECT_EQ(list.RetrievedCount, c.Names.size() + c.Elements.size());
-        EXPECT_EQ(Texts(list), c.Names + c.Elements);
+        EXPECT_EQ(ElementTexts(list), c.Names + c.Elements);
         EXPECT_EQ(list.SegmentList.size(), 1);
         EXPECT_EQ(list.SegmentList.value(0),
                   "CA1501 Y 15MAR PEKSHA DK" + QByteArray::number(c.Names.size()) + " 0800 1010");
@@ -210,7 +198,7 @@ TEST(RetrievedPnr, ElementsAreReassembledFromTheEightyColumnLayout) {
         TSDList list;
         ASSERT_TRUE(list.ParseRT("HX1234",
                                  Display({" 1.ZHANG/SAN 2.LI/SI HX1234", " 3.T", " 4.13900000000", c.Line})));
-        EXPECT_EQ(Texts(list).mid(4), c.Texts) << c.Line.constData();
+        EXPECT_EQ(ElementTexts(list).mid(4), c.Texts) << c.Line.constData();
         EXPECT_EQ(list.RetrievedCount, 4 + c.Texts.size());
     }
 }

@@ -1,5 +1,6 @@
 #include "Gbk.h"
 #include "SDList.h"
+#include "SDListTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,6 @@ QList<QByteArray> Names(const TSDList& list) {
     QList<QByteArray> names;
     for (const auto& line : list.Lines()) names.append(TSDList::ElementName(line));
     return names;
-}
-
-QByteArray RelayText(const TSDList& list, const QByteArray& separator, bool detailed = false) {
-    QByteArray text;
-    QByteArray error;
-    EXPECT_TRUE(list.BuildRelayText(separator, detailed, text, error)) << error.constData();
-    return text;
 }
 
 // A retrieved booking of two names and the given elements, as the parser leaves it; line n is RT<n>.
