@@ -1,13 +1,9 @@
+#include "BookingState.h"
 #include "InterpreterFixture.h"
 
 #include <string>
 
 namespace {
-
-constexpr char kPnrCode[] = "HX9Y2";
-constexpr char kTimeStamp[] = "0315101112123";
-// The working PNR of the booking state below as the relay puts it in front of a command.
-constexpr char kPnrText[] = "NM:1ZHANG/SAN 1LI/SI \rSS:CA1501/Y/15MAR/PEKSHA/NN2\r";
 
 enum TStyle { kCommandStyle = 0, kReplyStyle = 1, kMessageStyle = 2 };
 
@@ -29,23 +25,13 @@ struct TRelayedRow {
 
 class CommandTable : public InterpreterFixture {
 protected:
-    // A retrieved record locator, a new booking of two names and one segment in work, the last paging
-    // command a PAT on page 3, and every relay path answered with REPLY.
+    // The booking state of BookingState.h on page 3, the availability mode off, the booking's airline CA,
+    // and every relay path answered with REPLY.
     void SetBookingState() {
-        session->PnrCode = kPnrCode;
-        session->TimeStamp = kTimeStamp;
-        session->LastPagingCommand = "PAT:A";
-        session->LastPagingKind = 9;
+        PutBookingState(*session);
         session->PageNo = 3;
         session->AvMode = 0;
-        session->MemberId.clear();
-        TSDList& pnr = *session->WorkingPnr;
-        pnr.Clear();
-        pnr.PassengerCount = 2;
-        pnr.Airline = "CA";
-        pnr.AddElement("SD", "CA1501 Y   15MAR  PEKSHA DK2   0800 1010 773 0 T3 T2  ");
-        pnr.AddElement("NM1", "ZHANG/SAN");
-        pnr.AddElement("NM2", "LI/SI");
+        session->WorkingPnr->Airline = "CA";
         testbed.SetReplies({ScriptedReply("qkair/index.php", "REPLY")});
     }
 

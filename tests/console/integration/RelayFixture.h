@@ -1,22 +1,14 @@
 #pragma once
 
-#include "SDList.h"
+#include "BookingState.h"
 #include "SessionFixture.h"
 #include "TextUtil.h"
 
 #include <QJsonObject>
 
-// A session against the testbed with the relay's credentials and a known booking state: record locator
-// HX9Y2, a new booking of two names and one segment as the working PNR, the last paging command a PAT.
+// A session against the testbed with the relay's credentials and the known booking state of BookingState.h.
 class RelayFixture : public SessionFixture {
 protected:
-    static constexpr char kPnrCode[] = "HX9Y2";
-    static constexpr char kTimeStamp[] = "0315101112123";
-    // The working PNR as the relay puts it in front of a command, plain and detailed.
-    static constexpr char kPnrText[] = "NM:1ZHANG/SAN 1LI/SI \rSS:CA1501/Y/15MAR/PEKSHA/NN2\r";
-    static constexpr char kPnrTextDetailed[] =
-        "NM:1ZHANG/SAN 1LI/SI \rSS:CA1501/Y/15MAR/PEKSHA/NN2/ 0800 1010 773 0 T3 T2 \r";
-
     void SetUp() override {
         SessionFixture::SetUp();
         Setting.LOCAL_USER = "relay";
@@ -26,21 +18,11 @@ protected:
     }
 
     void ResetBookingState() {
-        session->PnrCode = kPnrCode;
-        session->TimeStamp = kTimeStamp;
-        session->LastPagingCommand = "PAT:A";
-        session->LastPagingKind = 9;
+        PutBookingState(*session);
         session->AvMode = 1;
-        session->MemberId.clear();
         session->CompanyId.clear();
         session->DeliveryAddress.clear();
         session->BzNote.clear();
-        TSDList& pnr = *session->WorkingPnr;
-        pnr.Clear();
-        pnr.PassengerCount = 2;
-        pnr.AddElement("SD", "CA1501 Y   15MAR  PEKSHA DK2   0800 1010 773 0 T3 T2  ");
-        pnr.AddElement("NM1", "ZHANG/SAN");
-        pnr.AddElement("NM2", "LI/SI");
     }
 
     QByteArray Relay(const QByteArray& command, uint16_t kind, int page = 1, QByteArray reply = "previous") {
