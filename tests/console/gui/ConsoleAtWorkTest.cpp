@@ -1,27 +1,19 @@
 #include "ConsoleEdit.h"
+#include "InputEvents.h"
 #include "QKClientCmd.h"
 #include "SignInFixture.h"
 
-#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 
 namespace {
 
-void Key(QWidget* widget, int key, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &release);
-}
-
 // Types a command at a fresh prompt and presses Enter.
 void Enter(QWidget* console, const QString& command) {
     Key(console, Qt::Key_Escape);
-    for (QChar c : command) Key(console, c.toUpper().unicode(), QString(c));
+    Type(console, command);
     Key(console, Qt::Key_Return);
 }
 

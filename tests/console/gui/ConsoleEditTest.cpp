@@ -1,16 +1,15 @@
 #include "ConsoleEdit.h"
 #include "ConsoleRenderer.h"
 #include "Gbk.h"
+#include "InputEvents.h"
 #include "RecordingConsoleSink.h"
 #include "StrHashTable.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -20,26 +19,6 @@
 #include <vector>
 
 namespace {
-
-void Key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-         const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(widget, &release);
-}
-
-void Type(QWidget* widget, const QString& text) {
-    for (QChar c : text) Key(widget, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-}
-
-void Mouse(QWidget* viewport, QEvent::Type type, const QPoint& pos, Qt::MouseButton button = Qt::NoButton) {
-    const Qt::MouseButtons buttons =
-        type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
-    QMouseEvent event(type, QPointF(pos), viewport->mapToGlobal(QPointF(pos)), button, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(viewport, &event);
-}
 
 class ConsoleEditTest : public ::testing::Test {
 protected:
@@ -290,8 +269,7 @@ TEST_F(ConsoleEditTest, LinksHoverRedAndReportClicks) {
     EXPECT_EQ(console.extraSelections()[0].format.foreground().color(), QColor(255, 0, 0));
     EXPECT_EQ(console.extraSelections()[0].cursor.selectedText(), "LINK");
 
-    Mouse(console.viewport(), QEvent::MouseButtonPress, onLink, Qt::LeftButton);
-    Mouse(console.viewport(), QEvent::MouseButtonRelease, onLink, Qt::LeftButton);
+    Click(console.viewport(), onLink);
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0], std::make_pair(quint64(42), 4));
 

@@ -4,15 +4,15 @@
 #include "ConsoleRenderer.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
+#include "InputEvents.h"
 #include "Main.h"
 #include "StrHashTable.h"
 #include "TempFolder.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
+#include <QHelpEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTextBlock>
 #include <QToolTip>
 
@@ -21,20 +21,6 @@
 #include <utility>
 
 namespace {
-
-void Key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-         const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(widget, &release);
-}
-
-void Type(QWidget* widget, const QString& text) {
-    for (QChar c : text)
-        Key(widget, c.unicode() < 0x80 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown), Qt::NoModifier,
-            QString(c));
-}
 
 class ConsoleInputTest : public ::testing::Test {
 protected:
@@ -94,27 +80,18 @@ protected:
         return QPoint(rect.center().x() + 2, rect.center().y());
     }
 
-    void Mouse(QEvent::Type type, const QPoint& pos, Qt::MouseButton button = Qt::NoButton) {
-        const Qt::MouseButtons buttons =
-            type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ? Qt::MouseButtons(button)
-                                                                                    : Qt::NoButton;
-        QMouseEvent event(type, QPointF(pos), console.viewport()->mapToGlobal(QPointF(pos)), button, buttons,
-                          Qt::NoModifier);
-        QApplication::sendEvent(console.viewport(), &event);
+    // The pointer moves onto the text, then clicks there.
+    void ClickOn(const QString& text) {
+        const QPoint at = PointOf(text);
+        Mouse(console.viewport(), QEvent::MouseMove, at);
+        Click(console.viewport(), at);
     }
 
-    void Click(const QString& text) {
+    void DoubleClickOn(const QString& text) {
+        ClickOn(text);
         const QPoint at = PointOf(text);
-        Mouse(QEvent::MouseMove, at);
-        Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
-        Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton);
-    }
-
-    void DoubleClick(const QString& text) {
-        Click(text);
-        const QPoint at = PointOf(text);
-        Mouse(QEvent::MouseButtonDblClick, at, Qt::LeftButton);
-        Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton);
+        Mouse(console.viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+        Mouse(console.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton);
     }
 
     TConsoleEdit console;
@@ -344,15 +321,15 @@ TEST_F(ConsoleInputTest, LinkClicksRunOpenOrShowTheirTargets) {
         false, 1, true, true);
     const QString shown = Text();
 
-    Click("HINT");  // a hint-only link does nothing
-    Click("WEB");
-    Click("PAGE");
+    ClickOn("HINT");  // a hint-only link does nothing
+    ClickOn("WEB");
+    ClickOn("PAGE");
     EXPECT_EQ(Text(), shown);
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.com/x?a=1")});
     EXPECT_EQ(tempTab, QList<QString>{"https://agency.example:8443/qkair/page.php?id=7"});
 
-    Click("ABC123");
+    ClickOn("ABC123");
     EXPECT_EQ(ran, QList<QByteArray>{"RT ABC123"});
     EXPECT_EQ(Text(), shown + "RT ABC123\nOK\n>");
 }
@@ -373,18 +350,18 @@ TEST_F(ConsoleInputTest, HoveringALinkShowsItsHint) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Over);
-        Mouse(QEvent::MouseMove, PointOf(c.Over));
+        Mouse(console.viewport(), QEvent::MouseMove, PointOf(c.Over));
         EXPECT_EQ(console.toolTip(), c.Hint);
     }
     // The console shows the hint when the platform asks the viewport for one.
     const QPoint over = PointOf("HOT");
-    Mouse(QEvent::MouseMove, over);
+    Mouse(console.viewport(), QEvent::MouseMove, over);
     QHelpEvent help(QEvent::ToolTip, over, console.viewport()->mapToGlobal(over));
     QApplication::sendEvent(console.viewport(), &help);
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), "HINT TEXT");
 
-    Mouse(QEvent::MouseMove, QPoint(600, 380));
+    Mouse(console.viewport(), QEvent::MouseMove, QPoint(600, 380));
     EXPECT_EQ(console.toolTip(), "");
 }
 
@@ -394,12 +371,12 @@ TEST_F(ConsoleInputTest, DoubleClickRunsTheCommandOfTheLine) {
     ASSERT_EQ(Text(), "REPLY TEXT\n>1. CA1501 \n>rt abc123\n>");
     const QString shown = Text();
 
-    DoubleClick("REPLY");  // no prompt on that line: only the editor's word selection
+    DoubleClickOn("REPLY");  // no prompt on that line: only the editor's word selection
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_EQ(Text(), shown);
 
     PendingCommand = "XS";  // left over from an Enter refused by the lock
-    DoubleClick("abc123");
+    DoubleClickOn("abc123");
     EXPECT_EQ(ran, QList<QByteArray>{"RT ABC123"});
     EXPECT_EQ(Text(), shown + "RT ABC123\nOK\n>");
     EXPECT_TRUE(PendingCommand.isEmpty());

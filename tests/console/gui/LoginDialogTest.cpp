@@ -1,26 +1,18 @@
 #include "About.h"
 #include "Cipher.h"
 #include "GlobalSetting.h"
+#include "InputEvents.h"
 #include "QKClientCmd.h"
 #include "SignInFixture.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
 namespace {
 
 class LoginDialogTest : public SignInFixture {};
-
-void PressKey(QWidget* widget, int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
 
 }  // namespace
 
@@ -55,11 +47,11 @@ TEST_F(LoginDialogTest, IsFilledFromTheSettingsWithTheConfiguredServerFirst) {
 TEST_F(LoginDialogTest, TheFirstKeyInTheServerBoxLeavesOnlyTheListedEntries) {
     Start();
     QComboBox* box = frmLogin->cmbServer;
-    PressKey(box->lineEdit(), Qt::Key_Down);
+    Key(box->lineEdit(), Qt::Key_Down);
     EXPECT_FALSE(box->isEditable());
     // The key itself acts on the list.
     EXPECT_EQ(box->currentIndex(), 1);
-    PressKey(box, Qt::Key_Up);
+    Key(box, Qt::Key_Up);
     EXPECT_EQ(box->currentText(), Utf8("缺省:localhost:%1").arg(testbed.Port()));
 }
 

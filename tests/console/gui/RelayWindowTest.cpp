@@ -5,6 +5,7 @@
 #include "ConsoleInput.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
+#include "InputEvents.h"
 #include "Main.h"
 #include "QKClientCmd.h"
 #include "ShowChkCode.h"
@@ -18,7 +19,6 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -48,15 +48,6 @@ void WhenCheckCodeShown(std::function<void()> action) {
         action();
     });
     poll->start();
-}
-
-void Click(QWidget* viewport, const QPoint& pos) {
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-        QMouseEvent event(type, QPointF(pos), viewport->mapToGlobal(QPointF(pos)), Qt::LeftButton, buttons,
-                          Qt::NoModifier);
-        QApplication::sendEvent(viewport, &event);
-    }
 }
 
 }  // namespace
