@@ -1,9 +1,8 @@
-#include "AppWindows.h"
+#include "AppWindowsFixture.h"
 #include "ClientVersion.h"
 #include "GlobalSetting.h"
 #include "Main.h"
 #include "QKClientCmd.h"
-#include "TempFolder.h"
 #include "Testbed.h"
 #include "WebBridge.h"
 #include "WebTabs.h"
@@ -23,13 +22,11 @@ constexpr char kLockRoute[] = "qkair/index.php?ctl=client&act=lock";
 
 // The program's windows and a session against the testbed, known to the main window, that reports its lock
 // to it.
-class MainInterpreterTest : public ::testing::Test {
+class MainInterpreterTest : public AppWindowsFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testbed.Start()) << testbed.Error().toStdString();
-        windows = CreateApplicationWindows();
-        Setting.LOCAL_USER = "relay";
-        Setting.LOCAL_PASSWORD.Value = "relay-demo";
+        AppWindowsFixture::SetUp();
+        if (HasFatalFailure()) return;
         session =
             std::make_unique<TQKClientCmd>("localhost", testbed.Port(), nullptr, nullptr, kClientVersion);
         session->UpdateLockStatus = [] { frmMain->UpdateLockStatus(); };
@@ -38,12 +35,9 @@ protected:
     void TearDown() override {
         ClientCmd = nullptr;
         session.reset();
-        DestroyApplicationWindows(windows);
+        AppWindowsFixture::TearDown();
     }
 
-    TTempClientFolder folder;
-    TTestbed testbed;
-    QList<QWidget*> windows;
     std::unique_ptr<TQKClientCmd> session;
 };
 

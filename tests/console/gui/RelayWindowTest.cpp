@@ -1,4 +1,4 @@
-#include "AppWindows.h"
+#include "AppWindowsFixture.h"
 #include "ChkCodePrompt.h"
 #include "ClientVersion.h"
 #include "ConsoleEdit.h"
@@ -115,13 +115,11 @@ namespace {
 
 // The program's windows, a session in the main window's console against the testbed, signed in as far as
 // the console is concerned (the page control shown).
-class RelayWindowTest : public ::testing::Test {
+class RelayWindowTest : public AppWindowsFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testbed.Start()) << testbed.Error().toStdString();
-        windows = CreateApplicationWindows();
-        Setting.LOCAL_USER = "relay";
-        Setting.LOCAL_PASSWORD.Value = "relay-demo";
+        AppWindowsFixture::SetUp();
+        if (HasFatalFailure()) return;
         // The main window owns the session, as after a sign-in: closing it signs out and frees it.
         session = new TQKClientCmd("localhost", testbed.Port(), frmMain->MemoAir, MainLog, kClientVersion);
         ClientCmd = session;
@@ -130,7 +128,7 @@ protected:
         frmMain->show();
     }
     void TearDown() override {
-        DestroyApplicationWindows(windows);
+        AppWindowsFixture::TearDown();
         delete ClientCmd;
         ClientCmd = nullptr;
     }
@@ -150,9 +148,6 @@ protected:
         return posts;
     }
 
-    TTempClientFolder folder;
-    TTestbed testbed;
-    QList<QWidget*> windows;
     TQKClientCmd* session = nullptr;
 };
 
