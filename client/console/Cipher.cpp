@@ -1,5 +1,7 @@
 #include "Cipher.h"
 
+#include "TextUtil.h"
+
 #include <openssl/evp.h>
 #include <openssl/md5.h>
 
@@ -39,19 +41,12 @@ QByteArray DesEcb(const QByteArray& blocks, const QByteArray& key, bool encrypt)
     return out;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 QByteArray HexToBytes(const QByteArray& hex) {
     QByteArray bytes;
     bytes.reserve(hex.size() / 2);
     for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
-        const int high = HexDigit(hex[i]);
-        const int low = HexDigit(hex[i + 1]);
+        const int high = HexDigitValue(hex[i]);
+        const int low = HexDigitValue(hex[i + 1]);
         if (high < 0 || low < 0) throw TCipherError("Error: not a Hex String");
         bytes.append(static_cast<char>(high * 16 + low));
     }

@@ -18,31 +18,6 @@ const TPrefix kPrefixes[] = {
     {"QKPHONE:", TPseudoUrlKind::QkPhone},
 };
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "%XX" escapes of an address; unlike form decoding, "+" stays a plus sign, and a broken escape stays as
-// written.
-QByteArray PercentDecode(const QByteArray& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
-        if (low >= 0) {
-            out.append(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else {
-            out.append(text[i]);
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 TPseudoUrl ParsePseudoUrl(const QString& address) {

@@ -120,14 +120,9 @@ bool ParseInteger(const QByteArray& text, int& value) {
     if (i >= text.size()) return false;
     long long accumulated = 0;
     for (; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int digit;
-        if (std::isdigit(c))
-            digit = c - '0';
-        else if (base == 16 && std::isxdigit(c))
-            digit = std::tolower(c) - 'a' + 10;
-        else
-            return false;
+        const char c = text[i];
+        const int digit = base == 16 ? HexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (digit < 0) return false;
         accumulated = accumulated * base + digit;
         if (accumulated > 0x100000000LL) return false;
     }
@@ -179,23 +174,41 @@ QByteArray URLEncode(const QByteArray& text) {
     return out;
 }
 
-QByteArray URLDecode(const QByteArray& text) {
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+namespace {
+
+// "%XX" escapes, and "+" as a blank when plusIsBlank; a broken escape stays as written.
+QByteArray DecodeEscapes(const QByteArray& text, bool plusIsBlank) {
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '+') {
-            out.append(' ');
-        } else if (c == '%' && i + 2 < text.size() &&
-                   std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out.append(static_cast<char>(QByteArray(text.constData() + i + 1, 2).toInt(nullptr, 16)));
+        const int high = c == '%' && i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            out.append(static_cast<char>(high * 16 + low));
             i += 2;
         } else {
-            out.append(c);
+            out.append(plusIsBlank && c == '+' ? ' ' : c);
         }
     }
     return out;
+}
+
+}  // namespace
+
+QByteArray URLDecode(const QByteArray& text) {
+    return DecodeEscapes(text, true);
+}
+
+QByteArray PercentDecode(const QByteArray& text) {
+    return DecodeEscapes(text, false);
 }
 
 bool ResolveHost(const QByteArray& host, QByteArray& address) {

@@ -30,6 +30,10 @@ bool ParseInteger(const QByteArray& text, int& value);
 QByteArray URLEncode(const QByteArray& text);
 // Percent-decoding of "%XX" and "+" (for addresses that pages hand to the client).
 QByteArray URLDecode(const QByteArray& text);
+// Percent-decoding of "%XX" only, as in an address: "+" stays a plus sign. A broken escape stays as written.
+QByteArray PercentDecode(const QByteArray& text);
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(char c);
 
 // Resolves a host name to its first IPv4 address as a dotted text. False leaves address untouched.
 bool ResolveHost(const QByteArray& host, QByteArray& address);

@@ -81,6 +81,29 @@ TEST(URLEncode, KeepsOnlyLettersAndDigits) {
     EXPECT_EQ(URLDecode("a+b%2D1%d5%C5%"), QByteArray("a b-1\xD5\xC5%"));
 }
 
+TEST(URLDecode, SharesEscapesWithPercentDecodeWhichKeepsThePlusSign) {
+    struct Case {
+        const char* text;
+        QByteArray form;     // URLDecode
+        QByteArray address;  // PercentDecode
+    };
+    const Case cases[] = {
+        {"a+b%2D1", "a b-1", "a+b-1"},
+        {"%d5%C5", "\xD5\xC5", "\xD5\xC5"},
+        {"%2B", "+", "+"},  // an escaped plus is a plus sign in both
+        {"%%41", "%A", "%A"},
+        // Broken escapes stay as written.
+        {"%", "%", "%"},
+        {"100%4", "100%4", "100%4"},
+        {"%4G+", "%4G ", "%4G+"},
+        {"%ZZ1", "%ZZ1", "%ZZ1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(URLDecode(c.text), c.form) << c.text;
+        EXPECT_EQ(PercentDecode(c.text), c.address) << c.text;
+    }
+}
+
 TEST(ResolveHost, DottedAddressResolvesToItselfAndBadNamesFail) {
     QByteArray address = "untouched";
     ASSERT_TRUE(ResolveHost("127.0.0.1", address));
