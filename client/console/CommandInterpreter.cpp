@@ -161,27 +161,15 @@ bool TCommandInterpreter::DispatchBookingRows(const QByteArray& command) {
         else
             relayed.Price(command, 9);
     } else if (S::StartsWith(command, "ADM")) {
-        if (!Fits(R"re((?i)^ADM:\s*(.*))re", command)) {
+        if (!Fits(R"re((?i)^ADM:\s*(.*))re", command))
             steps.Message(Gbk("系统提示：指令格式错误，例 ADM:2"));
-        } else if (session.PnrCode.isEmpty()) {
-            steps.Message(Gbk("请先RT"));
-        } else {
-            session.PageNo = 1;
-            const QByteArray request = "RT:" + session.PnrCode + kCrLf + command;
-            steps.Show(steps.Relay(request, 24, 1), S::kWrapped, S::kCommandStyle);
-            steps.Keep(request, 24);
-        }
+        else
+            relayed.OnRetrievedBooking(command, 24);
     } else if (S::StartsWith(command, "ASR")) {
-        if (!Fits(R"re((?i)^ASR:\s*(.*))re", command)) {
+        if (!Fits(R"re((?i)^ASR:\s*(.*))re", command))
             steps.Message(Gbk("系统提示：指令格式错误，例 ASR:2/座位号"));
-        } else if (session.PnrCode.isEmpty()) {
-            steps.Message(Gbk("请先RT"));
-        } else {
-            session.PageNo = 1;
-            const QByteArray request = "RT:" + session.PnrCode + kCrLf + command + kCrLf + "@";
-            steps.Show(steps.Relay(request, 25, 1), S::kWrapped, S::kCommandStyle);
-            steps.Keep(request, 25);
-        }
+        else
+            relayed.OnRetrievedBooking(command + kCrLf + "@", 25);
     } else if (S::StartsWith(command, "TRFD")) {
         steps.Show(steps.Relay(command, 1), S::kWrapped, S::kCommandStyle);
     } else if (S::StartsWith(command, "TRFU") || S::StartsWith(command, "TRFX")) {

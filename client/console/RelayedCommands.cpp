@@ -135,6 +135,17 @@ void TRelayedCommands::Price(const QByteArray& command, uint16_t kind) {
     steps.Keep(request, kind);
 }
 
+void TRelayedCommands::OnRetrievedBooking(const QByteArray& text, uint16_t kind) {
+    if (session.PnrCode.isEmpty()) {
+        steps.Message(Gbk("请先RT"));
+        return;
+    }
+    session.PageNo = 1;
+    const QByteArray request = "RT:" + session.PnrCode + kCrLf + text;
+    steps.Show(steps.Relay(request, kind, 1), S::kWrapped, S::kCommandStyle);
+    steps.Keep(request, kind);
+}
+
 void TRelayedCommands::FareQuote(const QByteArray& command) {
     QByteArray request;
     if (!session.PnrCode.isEmpty()) {

@@ -22,6 +22,8 @@ public:
     void Retrieve(const QByteArray& command);
     // PAT (kind 9) and QTE (kind 10): the booking's PNR code or segments go in front.
     void Price(const QByteArray& command, uint16_t kind);
+    // ADM (kind 24) and ASR (kind 25) work on the retrieved booking: its "RT:" line goes in front.
+    void OnRetrievedBooking(const QByteArray& text, uint16_t kind);
     // "XS FSQ n": a fare of the last pricing display.
     void FareQuote(const QByteArray& command);
     // "\" and "@": the working PNR goes to the server.
