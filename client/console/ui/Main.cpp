@@ -385,18 +385,22 @@ bool TfrmMain::FormCloseQuery() {
     return true;
 }
 
+bool TfrmMain::RetryWhenIdle(bool TfrmMain::*pending, void (*action)(TfrmMain&)) {
+    if (!ClientCmd || !ClientCmd->IsBusy()) return false;
+    if (!(this->*pending)) {
+        this->*pending = true;
+        ClientCmd->RunWhenIdle([self = QPointer<TfrmMain>(this), pending, action] {
+            if (!self) return;
+            self->*pending = false;
+            action(*self);
+        });
+    }
+    return true;
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // A relay waiting for a check code still uses the session: close once it has returned.
-    if (ClientCmd && ClientCmd->IsBusy()) {
+    if (RetryWhenIdle(&TfrmMain::closeDeferred, [](TfrmMain& window) { window.close(); })) {
         event->ignore();
-        if (!closeDeferred) {
-            closeDeferred = true;
-            ClientCmd->RunWhenIdle([self = QPointer<TfrmMain>(this)] {
-                if (!self) return;
-                self->closeDeferred = false;
-                self->close();
-            });
-        }
         return;
     }
     if (!FormCloseQuery()) {

@@ -167,6 +167,9 @@ private:
     void StartCallerIdSources();
     void PlaceOnWorkArea();
     void ConnectConsoleInput();
+    // A relay waiting for a check code still uses the session: then the action runs again once the relay
+    // has returned, and the answer is true. pending keeps a second ask from queueing the action twice.
+    bool RetryWhenIdle(bool TfrmMain::*pending, void (*action)(TfrmMain&));
 
     TFocusKeystrokePlayer* keystrokePlayer = nullptr;
     bool shownOnce = false;

@@ -26,7 +26,6 @@
 #include <QFontComboBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -90,18 +89,7 @@ void TfrmMain::actLoginExecute() {
 
 void TfrmMain::actLogoutExecute() {
     if (!ClientCmd) return;
-    // A relay waiting for a check code still uses the session: sign out once it has returned.
-    if (ClientCmd->IsBusy()) {
-        if (!logoutDeferred) {
-            logoutDeferred = true;
-            ClientCmd->RunWhenIdle([self = QPointer<TfrmMain>(this)] {
-                if (!self) return;
-                self->logoutDeferred = false;
-                self->actLogoutExecute();
-            });
-        }
-        return;
-    }
+    if (RetryWhenIdle(&TfrmMain::logoutDeferred, [](TfrmMain& window) { window.actLogoutExecute(); })) return;
     LogoutReset();
     delete ClientCmd;
     ClientCmd = nullptr;
