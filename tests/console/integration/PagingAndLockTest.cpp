@@ -83,8 +83,9 @@ TEST_F(PagingAndLock, AvailabilityPagesMoveAndReadTheDisplaysTheySay) {
             EXPECT_EQ(sent[0].Target, Target("av"));
             EXPECT_EQ(sent[0].Body,
                       "cmd=" + URLEncode(step.text) + "&pg=" + QByteArray::number(step.page) + "&encode=0");
-            if (console.Text().contains("CA1501"))
+            if (console.Text().contains("CA1501")) {
                 EXPECT_TRUE(console.Text().contains(kFlightOne)) << "unwrapped";
+            }
         }
         EXPECT_EQ(session->PageNo, step.page);
         EXPECT_EQ(FirstFlight(), step.firstFlight);
