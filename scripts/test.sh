@@ -9,14 +9,15 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 scripts/install-deps.sh
 
 echo "== build"
-cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$ROOT/build/release" -j "$JOBS"
+# No optimisation and no debug information: the quickest build to test (benchmarks are built, not run).
+cmake -S "$ROOT" -B "$ROOT/build/test" -G Ninja -DCMAKE_BUILD_TYPE= >/dev/null
+cmake --build "$ROOT/build/test" -j "$JOBS"
 
 echo "== tests"
 status=0
 # Window and browser tests need a display server; the rest run headless anyway.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$ROOT/build/release" --output-on-failure -j "$JOBS" --timeout 600 || status=1
+    ctest --test-dir "$ROOT/build/test" --output-on-failure -j "$JOBS" --timeout 600 || status=1
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$ROOT" -B "$ROOT/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQK_SANITIZE=ON \
