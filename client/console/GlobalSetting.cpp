@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
+#include <variant>
 
 TGlobalSetting Setting;
 QList<KEYMAPING> KeyMap;
@@ -113,6 +114,58 @@ const char* const kAirlineSaveOrder[kAirlineCount] = {"AIRLINE_MU", "AIRLINE_CZ"
                                                       "AIRLINE_ZH", "AIRLINE_FM", "AIRLINE_SC", "AIRLINE_KN",
                                                       "AIRLINE_3U", "AIRLINE_HO", "AIRLINE_PN"};
 
+// A key of the print forms, read and saved alike: an integer, a switch or a text field.
+struct TFormKey {
+    const char* Section;
+    const char* Key;
+    std::variant<int G::*, bool G::*, QByteArray G::*> Field;
+    int Default = 0;        // integers and switches
+    const char* Text = "";  // texts
+};
+
+// The print forms' keys in saving order; the delivery slip's flight row count is read and saved apart.
+const TFormKey kPrintFormKeys[] = {
+    {"PRINT_VOUCHER", "PRINT_VOUCHER_XRATIO", &G::PRINT_VOUCHER_XRATIO, 100},
+    {"PRINT_VOUCHER", "PRINT_VOUCHER_YRATIO", &G::PRINT_VOUCHER_YRATIO, 100},
+    {"PRINT_VOUCHER", "PRINT_VOUCHER_WIDTH", &G::PRINT_VOUCHER_WIDTH, 2100},
+    {"PRINT_VOUCHER", "PRINT_VOUCHER_HEIGHT", &G::PRINT_VOUCHER_HEIGHT, 1020},
+    {"PRINT_VOUCHER", "PRINT_VOUCHER_X", &G::PRINT_VOUCHER_X, 0},
+    {"PRINT_VOUCHER", "PRINT_VOUCHER_Y", &G::PRINT_VOUCHER_Y, 0},
+    {"PRINT_VOUCHER", "PRINT_VOUCHER_NO", &G::PRINT_VOUCHER_NO, 0, "0000000000"},
+    {"PRINT_VOUCHER", "PRINT_VOUCHER_PRINTLINE", &G::PRINT_VOUCHER_PRINTLINE, false},
+    {"PRINT_VOUCHER", "PRINT_VOUCHER_PRINTCONFIRM", &G::PRINT_VOUCHER_PRINTCONFIRM, true},
+    {"PRINT_VOUCHER", "PRINT_VOUCHER_CHECK", &G::PRINT_VOUCHER_CHECK, 0, "1000"},
+    {"PRINT_DELIVERY", "PRINT_DELIVERY_XRATIO", &G::PRINT_DELIVERY_XRATIO, 100},
+    {"PRINT_DELIVERY", "PRINT_DELIVERY_YRATIO", &G::PRINT_DELIVERY_YRATIO, 100},
+    {"PRINT_DELIVERY", "PRINT_DELIVER_WIDTH", &G::PRINT_DELIVER_WIDTH, 2400},
+    {"PRINT_DELIVERY", "PRINT_DELIVER_HEIGHT", &G::PRINT_DELIVER_HEIGHT, 940},
+    {"PRINT_DELIVERY", "PRINT_DELIVER_X", &G::PRINT_DELIVER_X, 0},
+    {"PRINT_DELIVERY", "PRINT_DELIVER_Y", &G::PRINT_DELIVER_Y, 0},
+    {"PRINT_DELIVERY", "PRINT_DELIVER_PRINTLINE", &G::PRINT_DELIVER_PRINTLINE, false},
+    {"PRINT_DELIVERY", "PRINT_DELIVER_PRINTSTATICTEXT", &G::PRINT_DELIVER_PRINTSTATICTEXT, false},
+    {"PRINT_CARDELIVERY", "PRINT_CARDELIVERY_XRATIO", &G::PRINT_CARDELIVERY_XRATIO, 100},
+    {"PRINT_CARDELIVERY", "PRINT_CARDELIVERY_YRATIO", &G::PRINT_CARDELIVERY_YRATIO, 100},
+    {"PRINT_CARDELIVERY", "PRINT_CARDELIVER_WIDTH", &G::PRINT_CARDELIVER_WIDTH, 2400},
+    {"PRINT_CARDELIVERY", "PRINT_CARDELIVER_HEIGHT", &G::PRINT_CARDELIVER_HEIGHT, 940},
+    {"PRINT_CARDELIVERY", "PRINT_CARDELIVER_X", &G::PRINT_CARDELIVER_X, 0},
+    {"PRINT_CARDELIVERY", "PRINT_CARDELIVER_Y", &G::PRINT_CARDELIVER_Y, 0},
+    {"PRINT_CARDELIVERY", "PRINT_CARDELIVER_PRINTLINE", &G::PRINT_CARDELIVER_PRINTLINE, false},
+    {"PRINT_CARDELIVERY", "PRINT_CARDELIVER_PRINTSTATICTEXT", &G::PRINT_CARDELIVER_PRINTSTATICTEXT, false},
+    {"PRINT_AIR", "PRINT_AIR_WIDTH", &G::PRINT_AIR_WIDTH, 2040},
+    {"PRINT_AIR", "PRINT_AIR_HEIGHT", &G::PRINT_AIR_HEIGHT, 1020},
+    {"PRINT_AIR", "PRINT_AIR1_X", &G::PRINT_AIR1_X, 0},
+    {"PRINT_AIR", "PRINT_AIR1_Y", &G::PRINT_AIR1_Y, 0},
+    {"PRINT_AIR", "PRINT_AIR2_X", &G::PRINT_AIR2_X, 0},
+    {"PRINT_AIR", "PRINT_AIR2_Y", &G::PRINT_AIR2_Y, 0},
+    {"PRINT_AIR", "PRINT_AIR3_X", &G::PRINT_AIR3_X, 0},
+    {"PRINT_AIR", "PRINT_AIR3_Y", &G::PRINT_AIR3_Y, 0},
+    {"PRINT_INSURANCE", "PRINT_INSURANCE_WIDTH", &G::PRINT_INSURANCE_WIDTH, 2040},
+    {"PRINT_INSURANCE", "PRINT_INSURANCE_HEIGHT", &G::PRINT_INSURANCE_HEIGHT, 1020},
+    {"PRINT_INSURANCE", "PRINT_INSURANCE_X", &G::PRINT_INSURANCE_X, 0},
+    {"PRINT_INSURANCE", "PRINT_INSURANCE_Y", &G::PRINT_INSURANCE_Y, 0},
+    {"PRINT_INSURANCE", "PRINT_INSURANCE_FONT", &G::PRINT_INSURANCE_FONT, 16},
+};
+
 QByteArray StyleKey(int index, const char* field) {
     return "STYLE" + QByteArray::number(index) + "_" + field;
 }
@@ -175,56 +228,30 @@ void ReadChatPhoneProxy(const TIniFile& ini, const QByteArray& cipherKey, G& s) 
 }
 
 void ReadPrintForms(const TIniFile& ini, G& s) {
-    const QByteArray v = "PRINT_VOUCHER";
-    s.PRINT_VOUCHER_XRATIO = ini.ReadInteger(v, "PRINT_VOUCHER_XRATIO", 100);
-    s.PRINT_VOUCHER_YRATIO = ini.ReadInteger(v, "PRINT_VOUCHER_YRATIO", 100);
-    s.PRINT_VOUCHER_WIDTH = ini.ReadInteger(v, "PRINT_VOUCHER_WIDTH", 2100);
-    s.PRINT_VOUCHER_HEIGHT = ini.ReadInteger(v, "PRINT_VOUCHER_HEIGHT", 1020);
-    s.PRINT_VOUCHER_X = ini.ReadInteger(v, "PRINT_VOUCHER_X", 0);
-    s.PRINT_VOUCHER_Y = ini.ReadInteger(v, "PRINT_VOUCHER_Y", 0);
-    s.PRINT_VOUCHER_NO = ini.ReadString(v, "PRINT_VOUCHER_NO", "0000000000");
-    s.PRINT_VOUCHER_CHECK = ini.ReadString(v, "PRINT_VOUCHER_CHECK", "1000");
-    s.PRINT_VOUCHER_PRINTLINE = ini.ReadBool(v, "PRINT_VOUCHER_PRINTLINE", false);
-    s.PRINT_VOUCHER_PRINTCONFIRM = ini.ReadBool(v, "PRINT_VOUCHER_PRINTCONFIRM", true);
-
-    const QByteArray d = "PRINT_DELIVERY";
-    s.PRINT_DELIVERY_XRATIO = ini.ReadInteger(d, "PRINT_DELIVERY_XRATIO", 100);
-    s.PRINT_DELIVERY_YRATIO = ini.ReadInteger(d, "PRINT_DELIVERY_YRATIO", 100);
-    s.PRINT_DELIVER_WIDTH = ini.ReadInteger(d, "PRINT_DELIVER_WIDTH", 2400);
-    s.PRINT_DELIVER_HEIGHT = ini.ReadInteger(d, "PRINT_DELIVER_HEIGHT", 940);
-    s.PRINT_DELIVER_X = ini.ReadInteger(d, "PRINT_DELIVER_X", 0);
-    s.PRINT_DELIVER_Y = ini.ReadInteger(d, "PRINT_DELIVER_Y", 0);
-    s.PRINT_DELIVER_PRINTLINE = ini.ReadBool(d, "PRINT_DELIVER_PRINTLINE", false);
-    s.PRINT_DELIVER_PRINTSTATICTEXT = ini.ReadBool(d, "PRINT_DELIVER_PRINTSTATICTEXT", false);
-    s.PRINT_DELIVER_FLIGHTNUM = ini.ReadInteger(d, "PRINT_DELIVER_FLIGHTNUM", 2);
+    for (const TFormKey& k : kPrintFormKeys) {
+        if (const auto* number = std::get_if<int G::*>(&k.Field))
+            s.*(*number) = ini.ReadInteger(k.Section, k.Key, k.Default);
+        else if (const auto* flag = std::get_if<bool G::*>(&k.Field))
+            s.*(*flag) = ini.ReadBool(k.Section, k.Key, k.Default != 0);
+        else
+            s.*std::get<QByteArray G::*>(k.Field) = ini.ReadString(k.Section, k.Key, k.Text);
+    }
+    s.PRINT_DELIVER_FLIGHTNUM = ini.ReadInteger("PRINT_DELIVERY", "PRINT_DELIVER_FLIGHTNUM", 2);
     s.PRINT_DELIVER_FLIGHTNUM_NEXT = s.PRINT_DELIVER_FLIGHTNUM;
+}
 
-    const QByteArray c = "PRINT_CARDELIVERY";
-    s.PRINT_CARDELIVERY_XRATIO = ini.ReadInteger(c, "PRINT_CARDELIVERY_XRATIO", 100);
-    s.PRINT_CARDELIVERY_YRATIO = ini.ReadInteger(c, "PRINT_CARDELIVERY_YRATIO", 100);
-    s.PRINT_CARDELIVER_WIDTH = ini.ReadInteger(c, "PRINT_CARDELIVER_WIDTH", 2400);
-    s.PRINT_CARDELIVER_HEIGHT = ini.ReadInteger(c, "PRINT_CARDELIVER_HEIGHT", 940);
-    s.PRINT_CARDELIVER_X = ini.ReadInteger(c, "PRINT_CARDELIVER_X", 0);
-    s.PRINT_CARDELIVER_Y = ini.ReadInteger(c, "PRINT_CARDELIVER_Y", 0);
-    s.PRINT_CARDELIVER_PRINTLINE = ini.ReadBool(c, "PRINT_CARDELIVER_PRINTLINE", false);
-    s.PRINT_CARDELIVER_PRINTSTATICTEXT = ini.ReadBool(c, "PRINT_CARDELIVER_PRINTSTATICTEXT", false);
-
-    const QByteArray a = "PRINT_AIR";
-    s.PRINT_AIR_WIDTH = ini.ReadInteger(a, "PRINT_AIR_WIDTH", 2040);
-    s.PRINT_AIR_HEIGHT = ini.ReadInteger(a, "PRINT_AIR_HEIGHT", 1020);
-    s.PRINT_AIR1_X = ini.ReadInteger(a, "PRINT_AIR1_X", 0);
-    s.PRINT_AIR1_Y = ini.ReadInteger(a, "PRINT_AIR1_Y", 0);
-    s.PRINT_AIR2_X = ini.ReadInteger(a, "PRINT_AIR2_X", 0);
-    s.PRINT_AIR2_Y = ini.ReadInteger(a, "PRINT_AIR2_Y", 0);
-    s.PRINT_AIR3_X = ini.ReadInteger(a, "PRINT_AIR3_X", 0);
-    s.PRINT_AIR3_Y = ini.ReadInteger(a, "PRINT_AIR3_Y", 0);
-
-    const QByteArray i = "PRINT_INSURANCE";
-    s.PRINT_INSURANCE_WIDTH = ini.ReadInteger(i, "PRINT_INSURANCE_WIDTH", 2040);
-    s.PRINT_INSURANCE_HEIGHT = ini.ReadInteger(i, "PRINT_INSURANCE_HEIGHT", 1020);
-    s.PRINT_INSURANCE_X = ini.ReadInteger(i, "PRINT_INSURANCE_X", 0);
-    s.PRINT_INSURANCE_Y = ini.ReadInteger(i, "PRINT_INSURANCE_Y", 0);
-    s.PRINT_INSURANCE_FONT = ini.ReadInteger(i, "PRINT_INSURANCE_FONT", 16);
+void WritePrintForms(TIniFile& ini, const G& s) {
+    for (const TFormKey& k : kPrintFormKeys) {
+        if (const auto* number = std::get_if<int G::*>(&k.Field))
+            ini.WriteInteger(k.Section, k.Key, s.*(*number));
+        else if (const auto* flag = std::get_if<bool G::*>(&k.Field))
+            ini.WriteBool(k.Section, k.Key, s.*(*flag));
+        else
+            ini.WriteString(k.Section, k.Key, s.*std::get<QByteArray G::*>(k.Field));
+    }
+    // A changed row count is saved for the next start; the slips of this run keep the loaded one. New keys
+    // go behind the last key of their section, so it still ends the delivery section.
+    ini.WriteInteger("PRINT_DELIVERY", "PRINT_DELIVER_FLIGHTNUM", s.PRINT_DELIVER_FLIGHTNUM_NEXT);
 }
 
 void ReadCaller(const TIniFile& ini, G& s) {
@@ -354,56 +381,7 @@ bool WriteSettings(TIniFile& ini, const G& s, const QByteArray& cipherKey) {
     secret("PROXY", "PROXY_PASSWORD", s.PROXY_PASSWORD);
     ini.WriteInteger("PROXY", "PROXY_TYPE", s.PROXY_TYPE);
 
-    const QByteArray v = "PRINT_VOUCHER";
-    ini.WriteInteger(v, "PRINT_VOUCHER_XRATIO", s.PRINT_VOUCHER_XRATIO);
-    ini.WriteInteger(v, "PRINT_VOUCHER_YRATIO", s.PRINT_VOUCHER_YRATIO);
-    ini.WriteInteger(v, "PRINT_VOUCHER_WIDTH", s.PRINT_VOUCHER_WIDTH);
-    ini.WriteInteger(v, "PRINT_VOUCHER_HEIGHT", s.PRINT_VOUCHER_HEIGHT);
-    ini.WriteInteger(v, "PRINT_VOUCHER_X", s.PRINT_VOUCHER_X);
-    ini.WriteInteger(v, "PRINT_VOUCHER_Y", s.PRINT_VOUCHER_Y);
-    ini.WriteString(v, "PRINT_VOUCHER_NO", s.PRINT_VOUCHER_NO);
-    ini.WriteBool(v, "PRINT_VOUCHER_PRINTLINE", s.PRINT_VOUCHER_PRINTLINE);
-    ini.WriteBool(v, "PRINT_VOUCHER_PRINTCONFIRM", s.PRINT_VOUCHER_PRINTCONFIRM);
-    ini.WriteString(v, "PRINT_VOUCHER_CHECK", s.PRINT_VOUCHER_CHECK);
-
-    const QByteArray d = "PRINT_DELIVERY";
-    ini.WriteInteger(d, "PRINT_DELIVERY_XRATIO", s.PRINT_DELIVERY_XRATIO);
-    ini.WriteInteger(d, "PRINT_DELIVERY_YRATIO", s.PRINT_DELIVERY_YRATIO);
-    ini.WriteInteger(d, "PRINT_DELIVER_WIDTH", s.PRINT_DELIVER_WIDTH);
-    ini.WriteInteger(d, "PRINT_DELIVER_HEIGHT", s.PRINT_DELIVER_HEIGHT);
-    ini.WriteInteger(d, "PRINT_DELIVER_X", s.PRINT_DELIVER_X);
-    ini.WriteInteger(d, "PRINT_DELIVER_Y", s.PRINT_DELIVER_Y);
-    ini.WriteBool(d, "PRINT_DELIVER_PRINTLINE", s.PRINT_DELIVER_PRINTLINE);
-    ini.WriteBool(d, "PRINT_DELIVER_PRINTSTATICTEXT", s.PRINT_DELIVER_PRINTSTATICTEXT);
-    // A changed row count is saved for the next start; the slips of this run keep the loaded one.
-    ini.WriteInteger(d, "PRINT_DELIVER_FLIGHTNUM", s.PRINT_DELIVER_FLIGHTNUM_NEXT);
-
-    const QByteArray c = "PRINT_CARDELIVERY";
-    ini.WriteInteger(c, "PRINT_CARDELIVERY_XRATIO", s.PRINT_CARDELIVERY_XRATIO);
-    ini.WriteInteger(c, "PRINT_CARDELIVERY_YRATIO", s.PRINT_CARDELIVERY_YRATIO);
-    ini.WriteInteger(c, "PRINT_CARDELIVER_WIDTH", s.PRINT_CARDELIVER_WIDTH);
-    ini.WriteInteger(c, "PRINT_CARDELIVER_HEIGHT", s.PRINT_CARDELIVER_HEIGHT);
-    ini.WriteInteger(c, "PRINT_CARDELIVER_X", s.PRINT_CARDELIVER_X);
-    ini.WriteInteger(c, "PRINT_CARDELIVER_Y", s.PRINT_CARDELIVER_Y);
-    ini.WriteBool(c, "PRINT_CARDELIVER_PRINTLINE", s.PRINT_CARDELIVER_PRINTLINE);
-    ini.WriteBool(c, "PRINT_CARDELIVER_PRINTSTATICTEXT", s.PRINT_CARDELIVER_PRINTSTATICTEXT);
-
-    const QByteArray a = "PRINT_AIR";
-    ini.WriteInteger(a, "PRINT_AIR_WIDTH", s.PRINT_AIR_WIDTH);
-    ini.WriteInteger(a, "PRINT_AIR_HEIGHT", s.PRINT_AIR_HEIGHT);
-    ini.WriteInteger(a, "PRINT_AIR1_X", s.PRINT_AIR1_X);
-    ini.WriteInteger(a, "PRINT_AIR1_Y", s.PRINT_AIR1_Y);
-    ini.WriteInteger(a, "PRINT_AIR2_X", s.PRINT_AIR2_X);
-    ini.WriteInteger(a, "PRINT_AIR2_Y", s.PRINT_AIR2_Y);
-    ini.WriteInteger(a, "PRINT_AIR3_X", s.PRINT_AIR3_X);
-    ini.WriteInteger(a, "PRINT_AIR3_Y", s.PRINT_AIR3_Y);
-
-    const QByteArray i = "PRINT_INSURANCE";
-    ini.WriteInteger(i, "PRINT_INSURANCE_WIDTH", s.PRINT_INSURANCE_WIDTH);
-    ini.WriteInteger(i, "PRINT_INSURANCE_HEIGHT", s.PRINT_INSURANCE_HEIGHT);
-    ini.WriteInteger(i, "PRINT_INSURANCE_X", s.PRINT_INSURANCE_X);
-    ini.WriteInteger(i, "PRINT_INSURANCE_Y", s.PRINT_INSURANCE_Y);
-    ini.WriteInteger(i, "PRINT_INSURANCE_FONT", s.PRINT_INSURANCE_FONT);
+    WritePrintForms(ini, s);
 
     const QByteArray k = "CALLER";
     ini.WriteInteger(k, "CALLER_METHOD", s.CALLER_METHOD);
