@@ -95,19 +95,17 @@ void TIniFile::WriteString(const QByteArray& section, const QByteArray& key, con
     // Line breaks would start a new line of the file and could forge keys: keep values on one line.
     QByteArray clean = value;
     clean.replace('\r', ' ').replace('\n', ' ');
+    if (auto* e = const_cast<Entry*>(FindEntry(section, key))) {
+        if (e->Value == clean) return;
+        e->Value = clean;
+        e->RawLine = e->Key + "=" + clean;
+        modified = true;
+        return;
+    }
     auto* s = const_cast<Section*>(FindSection(section));
     if (!s) {
         sections.append(Section{section, "[" + section + "]", {}});
         s = &sections.last();
-    }
-    for (auto& e : s->Entries) {
-        if (!e.Key.isEmpty() && e.Key.compare(key, Qt::CaseInsensitive) == 0) {
-            if (e.Value == clean) return;
-            e.Value = clean;
-            e.RawLine = e.Key + "=" + clean;
-            modified = true;
-            return;
-        }
     }
     // New keys go behind the last key of the section, before trailing blank lines.
     qsizetype at = s->Entries.size();
