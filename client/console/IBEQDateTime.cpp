@@ -1,6 +1,7 @@
 #include "IBEQDateTime.h"
 
 #include "Regex.h"
+#include "TextUtil.h"
 
 #include <cmath>
 #include <utility>
@@ -36,12 +37,8 @@ TField ReadNumber(const QByteArray& text, const QByteArray& pattern, const char*
     const qsizetype at = pattern.indexOf(name);
     if (at < 0) return TField::Absent;
     const QByteArray digits = text.mid(at, name.size());
-    if (digits.size() != name.size()) return TField::Bad;
-    value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return TField::Bad;
-        value = value * 10 + (c - '0');
-    }
+    if (digits.size() != name.size() || !IsDigits(digits)) return TField::Bad;
+    value = digits.toInt();
     return TField::Ok;
 }
 
