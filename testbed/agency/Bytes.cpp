@@ -6,6 +6,8 @@
 
 #include <iconv.h>
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 std::string BytesToJsonText(const std::string& bytes) {
@@ -41,6 +43,16 @@ int HexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+std::string HexLower(const unsigned char* bytes, size_t length) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < length; ++i) {
+        out += hex[bytes[i] >> 4];
+        out += hex[bytes[i] & 15];
+    }
+    return out;
 }
 }  // namespace
 
@@ -110,26 +122,23 @@ std::string Md5HexLower(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
+    return HexLower(digest, length);
 }
 
 std::string RandomHex(int length) {
     std::string bytes(static_cast<size_t>((length + 1) / 2), '\0');
     RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += hex[c >> 4];
-        out += hex[c & 15];
-    }
+    std::string out = HexLower(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     out.resize(static_cast<size_t>(length));
     return out;
+}
+
+std::string ReadFile(const std::string& path, bool& found) {
+    std::ifstream in(path, std::ios::binary);
+    found = static_cast<bool>(in);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
 std::string Compress(const std::string& bytes, const std::string& encoding) {

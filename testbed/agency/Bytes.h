@@ -22,6 +22,8 @@ std::string PairValue(const TPairs& pairs, const std::string& name);
 std::string Utf8ToGbk(const std::string& utf8);
 std::string Md5HexLower(const std::string& bytes);
 std::string RandomHex(int length);
+// The whole file as bytes; found tells whether it could be opened.
+std::string ReadFile(const std::string& path, bool& found);
 
 // Compresses for the Content-Encoding values "deflate" (zlib stream) and "gzip"; other values leave it.
 std::string Compress(const std::string& bytes, const std::string& encoding);

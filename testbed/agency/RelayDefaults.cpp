@@ -2,20 +2,17 @@
 
 #include "Agency.h"
 #include "BuiltinHandlers.h"
-
-#include <fstream>
-#include <sstream>
+#include "Bytes.h"
 
 namespace {
 
 constexpr char kCheckCodePrefix[] = "checkcode:";
 
 TReply PictureReply(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return TReply::Text("no picture " + path, 404);
-    std::ostringstream content;
-    content << in.rdbuf();
-    TReply reply = TReply::Text(content.str());
+    bool found = false;
+    const std::string content = ReadFile(path, found);
+    if (!found) return TReply::Text("no picture " + path, 404);
+    TReply reply = TReply::Text(content);
     reply.ContentType = "image/png";
     return reply;
 }

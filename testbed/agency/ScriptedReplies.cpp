@@ -1,21 +1,10 @@
 #include "ScriptedReplies.h"
 
+#include "Bytes.h"
+
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
-
-namespace {
-
-std::string ReadFile(const std::string& path, bool& found) {
-    std::ifstream in(path, std::ios::binary);
-    found = static_cast<bool>(in);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-}  // namespace
+#include <stdexcept>
 
 TScriptedReplies::TScriptedReplies(const TAgency& agency)
     : agency(agency), path(agency.DataFolder() + "/replies.json") {}
