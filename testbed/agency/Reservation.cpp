@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <regex>
+#include <span>
 
 namespace {
 
@@ -78,10 +79,7 @@ TReply TReservation::Sell(const TRecordedRequest& request) {
     std::lock_guard lock(mutex);
     TPnrEditor editor(TPnr(), data, Today());
     std::string error;
-    for (const std::string& line : CommandLines(request.Command()))
-        if (!editor.Apply(line, error)) return TReply::Text(error + "\r");
-    if (!editor.EndOfTransaction()) return TReply::Text("NO END OF TRANSACTION\r");
-    if (!editor.Finish(error)) return TReply::Text(error + "\r");
+    if (!editor.ApplyRequest(CommandLines(request.Command()), error)) return TReply::Text(error + "\r");
     TPnr pnr = editor.Result();
     pnr.Code = NewCode();
     pnr.Office = data.Office;
@@ -118,10 +116,8 @@ TReply TReservation::Update(const TRecordedRequest& request, TUpdateKind kind) {
     if (!pnr) return TReply::Text(reply);
     TPnrEditor editor(*pnr, data, Today());
     std::string error;
-    for (size_t i = 1; i < lines.size(); ++i)
-        if (!editor.Apply(lines[i], error)) return TReply::Text(error + "\r");
-    if (!editor.EndOfTransaction()) return TReply::Text("NO END OF TRANSACTION\r");
-    if (!editor.Finish(error)) return TReply::Text(error + "\r");
+    // The first line is the retrieval that named the booking.
+    if (!editor.ApplyRequest(std::span(lines).subspan(1), error)) return TReply::Text(error + "\r");
     *pnr = editor.Result();
     reply = pnr->Code + " -EOT SUCCESSFUL\r";
     bool autoTicketing = false;

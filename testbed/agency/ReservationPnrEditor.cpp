@@ -84,6 +84,16 @@ TPnrEditor::TPnrEditor(const TPnr& pnr, const TReservationData& data, TDay today
       nameLines(static_cast<int>(pnr.Names.size())),
       elementLines(static_cast<int>(pnr.Elements.size())) {}
 
+bool TPnrEditor::ApplyRequest(std::span<const std::string> lines, std::string& error) {
+    for (const std::string& line : lines)
+        if (!Apply(line, error)) return false;
+    if (!endOfTransaction) {
+        error = "NO END OF TRANSACTION";
+        return false;
+    }
+    return Finish(error);
+}
+
 bool TPnrEditor::Apply(const std::string& line, std::string& error) {
     const std::string upper = AsciiUpper(line);
     if (line.empty()) return true;

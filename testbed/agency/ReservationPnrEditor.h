@@ -5,6 +5,7 @@
 
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,16 @@ class TPnrEditor {
 public:
     TPnrEditor(const TPnr& pnr, const TReservationData& data, TDay today);
 
-    // One command line; false with the reason when it cannot be applied.
-    bool Apply(const std::string& line, std::string& error);
-    // "\" or "@" came: the changes are to be kept.
-    bool EndOfTransaction() const { return endOfTransaction; }
-    // Applies what the lines asked and checks the booking as a whole; false with the reason.
-    bool Finish(std::string& error);
+    // The command lines of one request, then the booking as a whole; false with the reason, also when the
+    // lines do not end the transaction ("\" or "@").
+    bool ApplyRequest(std::span<const std::string> lines, std::string& error);
     const TPnr& Result() const { return pnr; }
 
 private:
+    // One command line; false with the reason when it cannot be applied.
+    bool Apply(const std::string& line, std::string& error);
+    // Applies what the lines asked and checks the booking as a whole; false with the reason.
+    bool Finish(std::string& error);
     // Each is false when the line is malformed.
     bool AddNames(const std::string& text);
     static bool ReadNumbers(const std::string& text, std::set<int>& numbers);
