@@ -57,8 +57,8 @@ void TReservation::AddRoutes(TBuiltinHandlers& handlers) {
     add("rr", [this](const auto& r) { return Update(r, TUpdateKind::Reconfirm); });
     add("tkt", [this](const auto& r) { return Update(r, TUpdateKind::Ticketing); });
     add("xepnr", [this](const auto& r) { return Cancel(r); });
-    add("pat", [this](const auto& r) { return Pricing(r, false); });
-    add("qte", [this](const auto& r) { return Pricing(r, true); });
+    add("pat", [this](const auto& r) { return Pricing(CommandLines(r.Command()), false); });
+    add("qte", [this](const auto& r) { return Pricing(CommandLines(r.Command()), true); });
     add("lock", [this](const auto& r) { return Lock(r); });
     add("help", [this](const auto& r) { return Help(r.Command(), Page(r)); });
     handlers.AddFallback(TRoute::Parse("POST", "qkair/index.php?ctl=client"),
@@ -157,9 +157,8 @@ std::vector<TPnrSegment> TReservation::SegmentsOf(const std::vector<std::string>
     return segments;
 }
 
-TReply TReservation::Pricing(const TRecordedRequest& request, bool quote) {
+TReply TReservation::Pricing(const std::vector<std::string>& lines, bool quote) {
     std::lock_guard lock(mutex);
-    const std::vector<std::string> lines = CommandLines(request.Command());
     if (lines.empty()) return TReply::Text("NO PNR\r");
     const std::vector<TPnrSegment> segments = SegmentsOf(lines);
     return TReply::Text(quote ? QteDisplay(data, segments, lines.back())
@@ -212,12 +211,7 @@ TReply TReservation::Terminal(const std::string& command, int page) {
     if (!RetrievalCode(last).empty()) return Retrieve(last);
     if (head == "HELP") return Help(last, page);
     if (head == "FD") return TReply::Text(FdDisplay(data, last));
-    if (head == "PAT" || head == "QTE") {
-        std::lock_guard lock(mutex);
-        const std::vector<TPnrSegment> segments = SegmentsOf(lines);
-        return TReply::Text(head == "QTE" ? QteDisplay(data, segments, last)
-                                          : PatDisplay(data, segments, last));
-    }
+    if (head == "PAT" || head == "QTE") return Pricing(lines, head == "QTE");
     return TReply::Text("NOT SUPPORTED: " + head + "\r");
 }
 

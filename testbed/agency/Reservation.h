@@ -31,7 +31,8 @@ private:
     TReply Retrieve(const std::string& command);
     TReply Update(const TRecordedRequest& request, TUpdateKind kind);
     TReply Cancel(const TRecordedRequest& request);
-    TReply Pricing(const TRecordedRequest& request, bool quote);
+    // "PAT:A" (quote false) or "QTE:" in the last line, for the booking or the sells of the lines before.
+    TReply Pricing(const std::vector<std::string>& lines, bool quote);
     TReply Lock(const TRecordedRequest& request);
     TReply Help(const std::string& command, int page) const;
     // Any command as the terminal takes it, after an optional "RT:<code>" line that names the booking.
