@@ -72,21 +72,27 @@ std::string UrlDecode(const std::string& text) {
     return out;
 }
 
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    size_t end = 0;
+    while ((end = text.find(separator, start)) != std::string::npos) {
+        pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
 TPairs ParseQuery(const std::string& text) {
     TPairs pairs;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('&', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string piece = text.substr(start, end - start);
-        if (!piece.empty()) {
-            const size_t eq = piece.find('=');
-            if (eq == std::string::npos)
-                pairs.emplace_back(UrlDecode(piece), "");
-            else
-                pairs.emplace_back(UrlDecode(piece.substr(0, eq)), UrlDecode(piece.substr(eq + 1)));
-        }
-        start = end + 1;
+    for (const std::string& piece : Split(text, '&')) {
+        if (piece.empty()) continue;
+        const size_t eq = piece.find('=');
+        if (eq == std::string::npos)
+            pairs.emplace_back(UrlDecode(piece), "");
+        else
+            pairs.emplace_back(UrlDecode(piece.substr(0, eq)), UrlDecode(piece.substr(eq + 1)));
     }
     return pairs;
 }

@@ -12,6 +12,9 @@ using TPairs = std::vector<std::pair<std::string, std::string>>;
 std::string BytesToJsonText(const std::string& bytes);
 std::string JsonTextToBytes(const std::string& text);
 
+// The pieces between the separators, empty ones included: "a//b" gives "a", "", "b".
+std::vector<std::string> Split(const std::string& text, char separator);
+
 // "%XX" and "+" decoding of one form or query value.
 std::string UrlDecode(const std::string& text);
 // "a=1&b=2" into its decoded pairs, in order.

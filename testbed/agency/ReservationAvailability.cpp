@@ -1,5 +1,6 @@
 #include "ReservationAvailability.h"
 
+#include "Bytes.h"
 #include "ReservationPaging.h"
 #include "ReservationText.h"
 
@@ -94,12 +95,9 @@ std::optional<TAvQuery> ParseAvCommand(const std::string& command, TDay today) {
     query.From = match[2];
     query.To = match[3];
     query.Date = today;
-    const std::string rest = match[4];
-    size_t start = 1;
-    while (start <= rest.size()) {
-        size_t end = rest.find('/', start);
-        if (end == std::string::npos) end = rest.size();
-        const std::string token = Trim(rest.substr(start, end - start));
+    // The fields after the city pair, each behind a "/"; empty ones say nothing.
+    for (const std::string& field : Split(match[4], '/')) {
+        const std::string token = Trim(field);
         if (const auto day = ParseDay(token, today)) {
             query.Date = *day;
             query.WithYear = token.size() > 5 && AllDigits(token.substr(token.size() - 2));
@@ -110,7 +108,6 @@ std::optional<TAvQuery> ParseAvCommand(const std::string& command, TDay today) {
         } else if (!token.empty()) {
             return std::nullopt;
         }
-        start = end + 1;
     }
     return query;
 }

@@ -1,5 +1,6 @@
 #include "ReservationPnrEditor.h"
 
+#include "Bytes.h"
 #include "ReservationText.h"
 
 #include <algorithm>
@@ -181,14 +182,10 @@ bool TPnrEditor::AddNames(const std::string& text) {
 
 bool TPnrEditor::ReadNumbers(const std::string& text, std::set<int>& numbers) {
     const std::string list = Trim(text.size() > 0 && text[0] == ':' ? text.substr(1) : text);
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find('/', start);
-        if (end == std::string::npos) end = list.size();
-        const std::string number = Trim(list.substr(start, end - start));
+    for (const std::string& piece : Split(list, '/')) {
+        const std::string number = Trim(piece);
         if (!AllDigits(number) || number.size() > 3) return false;
         numbers.insert(std::stoi(number));
-        start = end + 1;
     }
     return true;
 }
