@@ -17,10 +17,6 @@ std::string Offset(int days) {
     return days > 0 ? "+" + std::to_string(days) : std::string();
 }
 
-std::string Terminal(const std::string& terminal) {
-    return terminal.empty() ? "--" : terminal;
-}
-
 std::string Pairs(const std::vector<std::string>& classes, size_t from, size_t count) {
     std::string text;
     for (size_t i = from; i < classes.size() && i < from + count; ++i) text += " " + classes[i];
@@ -52,9 +48,9 @@ std::string OneLineLayout(const TFlightLeg& leg, const std::string& number, bool
     if (!tailPairs.empty() || !leg.Operating.empty()) {
         line += "\r>   " + PadRight(leg.Operating, 6) + "     " + tailPairs;
         // Behind no pair the terminals would read as two more pairs, so they go only after pairs.
-        if (!tailPairs.empty() && (!leg.DepartureTerminal.empty() || !leg.ArrivalTerminal.empty()))
-            line = PadRight(line, line.rfind('\r') + 67) + "  " + Terminal(leg.DepartureTerminal) + " " +
-                   Terminal(leg.ArrivalTerminal);
+        const std::string terminals = leg.Terminals(" ");
+        if (!tailPairs.empty() && !terminals.empty())
+            line = PadRight(line, line.rfind('\r') + 67) + "  " + terminals;
     }
     if (!leg.SubClasses.empty()) line += SubClassLine(leg);
     return line;

@@ -184,3 +184,9 @@ std::string TFlightLeg::SeatMark(char classCode) const {
         if (pair.size() == 2 && pair[0] == classCode) return pair.substr(1);
     return {};
 }
+
+std::string TFlightLeg::Terminals(const std::string& separator) const {
+    if (DepartureTerminal.empty() && ArrivalTerminal.empty()) return {};
+    const auto known = [](const std::string& terminal) { return terminal.empty() ? "--" : terminal; };
+    return known(DepartureTerminal) + separator + known(ArrivalTerminal);
+}

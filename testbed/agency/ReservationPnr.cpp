@@ -6,10 +6,6 @@ namespace {
 
 constexpr size_t kWidth = 80;
 
-std::string Terminal(const std::string& terminal) {
-    return terminal.empty() ? "--" : terminal;
-}
-
 std::string Numbered(int number, const std::string& text) {
     return PadLeft(std::to_string(number), 2) + "." + text;
 }
@@ -31,8 +27,8 @@ std::string TPnrSegment::DisplayText() const {
     const std::string arrival = Leg.Arrival + ArrivalOffsetText();
     text.resize(text.size() - arrival.size());
     text += PadRight(arrival, 6) + "        " + (Leg.ETicket ? "E" : " ");
-    if (!Leg.DepartureTerminal.empty() || !Leg.ArrivalTerminal.empty())
-        text += " " + Terminal(Leg.DepartureTerminal) + Terminal(Leg.ArrivalTerminal);
+    const std::string terminals = Leg.Terminals("");
+    if (!terminals.empty()) text += " " + terminals;
     if (!Leg.Operating.empty()) text += " OP-" + Leg.Operating;
     return text;
 }

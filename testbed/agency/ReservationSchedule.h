@@ -29,6 +29,9 @@ struct TFlightLeg {
     std::string Airline() const { return Flight.substr(0, 2); }
     // The seat mark of a class letter; empty when the flight does not offer it.
     std::string SeatMark(char classCode) const;
+    // Both terminals with the separator between, "--" for one not known ("T3 T2", "--T2"); empty when
+    // neither is known.
+    std::string Terminals(const std::string& separator) const;
 };
 
 // One line of an availability display: a direct flight, or the flights of a connection in order.
