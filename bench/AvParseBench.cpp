@@ -45,27 +45,18 @@ QByteArray TwoLineDisplay() {
     return text;
 }
 
-void BM_ParseAVLines(benchmark::State& state) {
+// The one-line layout read line by line, or cut by column width.
+void BM_ParseAV(benchmark::State& state, bool cutByWidth) {
     const QByteArray display = OneLineDisplay();
     std::unique_ptr<TAVRESULT> result;
     for (auto _ : state) {
-        TAvParser::ParseAV(display, false, result);
+        TAvParser::ParseAV(display, cutByWidth, result);
         benchmark::DoNotOptimize(result);
     }
     state.counters["flights"] = static_cast<double>(result->Items.size());
 }
-BENCHMARK(BM_ParseAVLines)->Unit(benchmark::kMillisecond);
-
-void BM_ParseAVCutByWidth(benchmark::State& state) {
-    const QByteArray display = OneLineDisplay();
-    std::unique_ptr<TAVRESULT> result;
-    for (auto _ : state) {
-        TAvParser::ParseAV(display, true, result);
-        benchmark::DoNotOptimize(result);
-    }
-    state.counters["flights"] = static_cast<double>(result->Items.size());
-}
-BENCHMARK(BM_ParseAVCutByWidth)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseAV, Lines, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseAV, CutByWidth, true)->Unit(benchmark::kMillisecond);
 
 void BM_ParseAV2(benchmark::State& state) {
     const QByteArray display = TwoLineDisplay();
