@@ -1,0 +1,82 @@
+#include "VoipPhone.h"
+
+#include "Log.h"
+
+TVoipPhone::TVoipPhone(QObject* parent) : QObject(parent) {}
+
+bool TVoipPhone::Login(const QByteArray&, int, const QByteArray&, int, const QByteArray&, const QByteArray&,
+                       const QByteArray&, int) {
+    return false;
+}
+
+bool TVoipPhone::Logout() {
+    return false;
+}
+
+bool TVoipPhone::Dial(const QByteArray&) {
+    return false;
+}
+
+void TVoipPhone::HangUp() {}
+void TVoipPhone::Answer() {}
+void TVoipPhone::Reject() {}
+void TVoipPhone::Transfer(const QByteArray&) {}
+void TVoipPhone::SendDTMF(const QByteArray&) {}
+void TVoipPhone::SetSpeakerVolume(int) {}
+void TVoipPhone::SetMicVolume(int) {}
+
+int TVoipPhone::GetSpeakerVolume() {
+    return 0;
+}
+
+int TVoipPhone::GetMicVolume() {
+    return 0;
+}
+
+void TVoipPhone::SetCodec(const QByteArray&) {}
+void TVoipPhone::Reregister() {}
+
+void TVoipPhone::FireLogined() {
+    if (OnLogined) OnLogined(this);
+}
+
+void TVoipPhone::FireLogouted() {
+    if (OnLogouted) OnLogouted(this);
+}
+
+void TVoipPhone::FireCallIn(const QByteArray& callId, const QByteArray& callerName,
+                            const QByteArray& callerNumber) {
+    if (OnCallIn) OnCallIn(this, callId, callerName, callerNumber);
+}
+
+void TVoipPhone::FireHangUped(int line) {
+    if (OnHangUped) OnHangUped(this, line);
+}
+
+void TVoipPhone::FireDTMFDigit(const QByteArray& digit) {
+    if (OnDTMFDigit) OnDTMFDigit(this, digit);
+}
+
+void TVoipPhone::FireDTMFString(const QByteArray& digits) {
+    if (OnDTMFString) OnDTMFString(this, digits);
+}
+
+void TVoipPhone::FireConnected() {
+    if (OnConnected) OnConnected(this);
+}
+
+void TVoipPhone::FireCallInStop(const QByteArray& callId) {
+    if (OnCallInStop) OnCallInStop(this, callId);
+}
+
+void TVoipPhone::FireMsged(const QByteArray& text) {
+    if (OnMsged) OnMsged(this, text);
+}
+
+void TVoipPhone::ShowWarning(const QByteArray& caption, const QByteArray& text) {
+    if (WarningBox) WarningBox(caption, text);
+}
+
+void TVoipPhone::WriteLog(const QByteArray& text) {
+    if (Log) Log->WriteLine(text);
+}
