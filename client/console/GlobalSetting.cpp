@@ -447,6 +447,7 @@ void LoadSettings(const QString& fileName, TLog* log) {
     ReadPaths(ini, std::begin(kPaymentUrlKeys), std::end(kPaymentUrlKeys), s);
     s.PNRWIN_RETURNURL = ini.ReadString("PAY", "PNRWIN_RETURNURL",
                                         "http://www.qkair.example/qkair/index_public_pnrwinnotify.php");
+    s.CHINAPAY_CHECKKEY = ini.ReadString("PAY", "CHINAPAY_CHECKKEY", {}).trimmed();
     ReadAirlines(ini, cipherKey, s);
     s.TermStyles = ReadTextStyles(ini);
     Setting = std::move(s);

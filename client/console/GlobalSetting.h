@@ -187,6 +187,8 @@ struct TGlobalSetting {
     QByteArray PNRWIN_PORT;
     QByteArray CHINAPAYACCOUNT;
     QByteArray PNRWIN_RETURNURL;
+    // The payment gateway's check key: an installation value (read, never written), no built-in value.
+    QByteArray CHINAPAY_CHECKKEY;
 
     // [TERM_SETTING], [TERM_SETTING_FONT]
     uint32_t BACKGROUND = 0;

@@ -1,0 +1,86 @@
+#include "PaymentSteps.h"
+
+#include "ChinaPNR.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Log.h"
+#include "QKClientCmd.h"
+#include "Regex.h"
+#include "WebBridge.h"
+
+namespace {
+
+constexpr char kSuccessCode[] = "000000";
+
+TPaymentOutcome Message(const char* utf8Caption, const QByteArray& text, bool close = false) {
+    return {Utf8ToGbk(utf8Caption), text, close};
+}
+
+bool Succeeded(const QByteArray& raw) {
+    return GetTagValue("respone", raw).compare(kSuccessCode, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+TPaymentStart TPaymentSteps::Start(const TPaymentRequest& request) {
+    QByteArray loginId, password, pnrWinId;
+    for (const TAirlineWebSettings& airline : Setting.Airlines)
+        if (!request.AirlineSection.isEmpty() && airline.Section == request.AirlineSection) {
+            loginId = airline.AIRLINE_LOGIN_ID;
+            password = airline.AIRLINE_LOGIN_PASSWD.Value;
+            pnrWinId = airline.PNRWIN_ID;
+        }
+    TPaymentStart start;
+    start.Ok = gateway.RequestPolicy(request.OrderId, request.AirlineCode, request.Pnr, request.FaceValue, {},
+                                     loginId, password, start.Info);
+    if (!start.Ok) start.Info = gateway.Error();
+    start.Account = Setting.CHINAPAYACCOUNT.trimmed().isEmpty() ? pnrWinId : Setting.CHINAPAYACCOUNT;
+    return start;
+}
+
+TPaymentOutcome TPaymentSteps::PayAll(const TPaymentForm& form, const QByteArray& returnUrl) {
+    if (!gateway.Ready()) return Message("提示", gateway.Error(), true);
+    QByteArray ignored;
+    if (session)
+        session->PnrWinOperate(gateway.Guid, ignored);
+    else
+        Note("payment window: no session to report the order " + gateway.Guid + " to");
+    QByteArray reply;
+    if (!gateway.RequestQuery({}, form.PayType, form.Account, form.Password, returnUrl, {}, reply))
+        return Message("提示", gateway.Error(), true);
+    if (reply.compare("QUERY_VALID", Qt::CaseInsensitive) == 0)
+        return Message("提示", Utf8ToGbk("网电出票请求已经提交，请稍后查询"), true);
+    return Message("提示", reply, true);
+}
+
+TPaymentOutcome TPaymentSteps::Pay(const TPaymentForm& form) {
+    QByteArray raw, text, error;
+    if (!gateway.RequestPay(form.PayType, form.Account, form.Password, raw))
+        return Message("提示", gateway.Error());
+    if (!TChinaPNR::ParseReply(raw, text, error)) return Message("提示", error);
+    if (!Succeeded(raw)) return Message("提示", text);
+    QByteArray ignored;
+    if (session)
+        session->PnrWinSetAmount(gateway.Guid, GetTagValue("pnrno", raw), GetTagValue("amt", raw), ignored);
+    else
+        Note("payment window: no session to report the payment of order " + gateway.Guid + " to");
+    return Message("提示--支付成功", text);
+}
+
+TPaymentOutcome TPaymentSteps::Draw() {
+    QByteArray raw, text, tickets, error;
+    if (!gateway.RequestDraw(raw)) return Message("提示", gateway.Error());
+    if (!TChinaPNR::ParseReply(raw, text, error)) return Message("提示", error);
+    if (!Succeeded(raw)) return Message("提示", text);
+    if (!TChinaPNR::ParseDrawReply(raw, tickets, error)) return Message("提示", error);
+    QByteArray ignored;
+    if (session)
+        session->PnrWinSetRemit(gateway.Guid, GetTagValue("pnrno", raw), kSuccessCode, tickets, ignored);
+    else
+        Note("payment window: no session to report the tickets of order " + gateway.Guid + " to");
+    return Message("提示--出票成功", text, true);
+}
+
+void TPaymentSteps::Note(const QByteArray& text) const {
+    if (gateway.Log) gateway.Log->WriteLine(text);
+}
