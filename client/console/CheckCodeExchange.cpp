@@ -17,9 +17,20 @@ constexpr char kNeedCodePattern[] = R"re(NEEDCODE:(\d+):(.*))re";
 constexpr int kDownloadAttempts = 10;
 constexpr char kEmptyCode[] = "0000";
 
-bool IsPathByte(unsigned char c) {
+bool IsUnreserved(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-           c == '.' || c == '_' || c == '~' || c == '/';
+           c == '.' || c == '_' || c == '~';
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool IsEscape(const QByteArray& text, qsizetype at) {
+    return at + 2 < text.size() && HexValue(text[at + 1]) >= 0 && HexValue(text[at + 2]) >= 0;
 }
 
 void AppendEncoded(QByteArray& out, unsigned char c) {
@@ -27,6 +38,28 @@ void AppendEncoded(QByteArray& out, unsigned char c) {
     out.append('%');
     out.append(hex[c >> 4]);
     out.append(hex[c & 15]);
+}
+
+QByteArray Unescaped(const QByteArray& text) {
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && IsEscape(text, i)) {
+            out.append(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+            i += 2;
+        } else {
+            out.append(text[i]);
+        }
+    }
+    return out;
+}
+
+// A path segment that is, or after unescaping holds, a "." or ".." step would leave the folder.
+bool StepsOut(const QByteArray& segment) {
+    QByteArray plain = Unescaped(segment);
+    plain.replace('\\', '/');
+    for (const QByteArray& piece : plain.split('/'))
+        if (piece == "." || piece == "..") return true;
+    return false;
 }
 
 }  // namespace
@@ -39,19 +72,21 @@ bool TCheckCodeExchange::PicturePath(const QByteArray& text, QByteArray& path) {
         const auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == 0x7F) return false;
     }
+    const qsizetype question = raw.indexOf('?');
+    const QByteArray pathPart = question < 0 ? raw : raw.left(question);
+    for (const QByteArray& segment : pathPart.split('/'))
+        if (StepsOut(segment)) return false;
+
+    // The server's own query and escapes stay as they are; every other byte is encoded.
     QByteArray encoded;
-    const QList<QByteArray> segments = raw.split('/');
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-        const QByteArray& segment = segments[i];
-        if (i > 0) encoded.append('/');
-        const bool dotSegment = segment == "." || segment == "..";
-        for (char ch : segment) {
-            const auto c = static_cast<unsigned char>(ch);
-            if (IsPathByte(c) && !dotSegment)
-                encoded.append(ch);
-            else
-                AppendEncoded(encoded, c);
-        }
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        const bool inQuery = question >= 0 && i >= question;
+        if (IsUnreserved(c) || c == '/' || ((c == '?' || c == '=' || c == '&') && inQuery) ||
+            (c == '%' && IsEscape(raw, i)))
+            encoded.append(raw[i]);
+        else
+            AppendEncoded(encoded, c);
     }
     path = encoded;
     return true;
@@ -82,7 +117,9 @@ bool TCheckCodeExchange::Answer(QByteArray& reply) {
 
     QByteArray path;
     if (!PicturePath(groups[1], path)) {
-        if (session.Log) session.Log->WriteLine("check-code picture path refused: it holds control bytes");
+        if (session.Log)
+            session.Log->WriteLine(
+                "check-code picture path refused: it holds control bytes or leaves the folder");
         return false;
     }
     if (!QDir(EnsureClientSubfolder("temp")).exists()) return false;

@@ -20,8 +20,9 @@ public:
     bool Answer(QByteArray& reply);
 
     // The picture path of a reply, safe to put behind the server's "qkair/": taken up to the line end,
-    // refused (false) when it holds control bytes, every byte but letters, digits, "-", ".", "_", "~" and
-    // "/" percent-encoded, and the dots of "." and ".." segments too, so the path stays under "qkair/".
+    // refused (false) when it holds control bytes or a "." or ".." step (also escaped). Its query ("?",
+    // "=", "&") and its "%" escapes stay; any other byte but letters, digits, "-", ".", "_", "~" and "/" is
+    // percent-encoded.
     static bool PicturePath(const QByteArray& text, QByteArray& path);
     // "temp/yyyymmddhhnnss.bmp" of the given local time, relative to the client folder.
     static QString PictureFileName(const QDateTime& time);

@@ -2,9 +2,62 @@
 
 #include "TextUtil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kTemporarySuffix[] = ".tmp-";
+
+bool WriteAll(int fd, const QByteArray& data) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+void SyncFolder(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+// Written to a temporary copy beside the file and renamed over it, so a reader sees the old file or the
+// new one, never a part. A copy left by a save that was killed is removed by the next save.
+bool TIniFile::WriteWhole(const QString& path, const QByteArray& content) {
+    const QFileInfo info(path);
+    QDir folder = info.absoluteDir();
+    const QString prefix = info.fileName() + kTemporarySuffix;
+    for (const QString& stale :
+         folder.entryList({prefix + "??????"}, QDir::Files | QDir::Hidden | QDir::System))
+        folder.remove(stale);
+
+    QByteArray temporary = QFile::encodeName(folder.filePath(prefix)) + "XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    SyncFolder(QFile::encodeName(folder.absolutePath()));
+    return true;
+}
 
 TIniFile::TIniFile(const QString& path) : path(path) {
     QFile file(path);
@@ -14,13 +67,25 @@ TIniFile::TIniFile(const QString& path) : path(path) {
         unreadable = QFileInfo::exists(path);
 }
 
+// "[NAME]", also followed by a remark: "[QKCLIENT] ; main".
+bool TIniFile::SectionHeader(const QByteArray& trimmed, QByteArray& name) {
+    if (!trimmed.startsWith('[')) return false;
+    const qsizetype close = trimmed.indexOf(']');
+    if (close < 0) return false;
+    const QByteArray rest = trimmed.mid(close + 1).trimmed();
+    if (!rest.isEmpty() && !rest.startsWith(';') && !rest.startsWith('#')) return false;
+    name = trimmed.mid(1, close - 1).trimmed();
+    return true;
+}
+
 void TIniFile::Parse(const QByteArray& data) {
     Section* current = nullptr;
     for (QByteArray line : data.split('\n')) {
         if (line.endsWith('\r')) line.chop(1);
         const QByteArray trimmed = line.trimmed();
-        if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
-            sections.append(Section{trimmed.mid(1, trimmed.size() - 2).trimmed(), line, {}});
+        QByteArray name;
+        if (SectionHeader(trimmed, name)) {
+            sections.append(Section{name, line, {}});
             current = &sections.last();
             continue;
         }
@@ -142,9 +207,6 @@ void TIniFile::UpdateFile() {
         out += s.Header + "\r\n";
         for (const auto& e : s.Entries) out += e.RawLine + "\r\n";
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw TIniWriteError(error.toStdString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(out) != out.size() || !file.commit()) throw TIniWriteError(error.toStdString());
+    if (!WriteWhole(path, out)) throw TIniWriteError(error.toStdString());
     modified = false;
 }

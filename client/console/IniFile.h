@@ -55,6 +55,8 @@ private:
     const Section* FindSection(const QByteArray& name) const;
     const Entry* FindEntry(const QByteArray& section, const QByteArray& key) const;
     void Parse(const QByteArray& data);
+    static bool SectionHeader(const QByteArray& trimmed, QByteArray& name);
+    static bool WriteWhole(const QString& path, const QByteArray& content);
 
     QString path;
     QList<QByteArray> preamble;  // lines before the first section

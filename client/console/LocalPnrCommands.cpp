@@ -165,6 +165,18 @@ void TLocalPnrCommands::CmdSD(const QByteArray& command) {
         const QByteArray statusAndSeats =
             (SameAscii(m.Group(4), "LL") ? "DW" : "DK") + QByteArray::number(seats);
 
+        // Without a seat count, letters after the class would read as more classes ("SD1YLL"): a line
+        // takes at most one class letter per segment.
+        if (avResult) {
+            qsizetype lineSegments = 0;
+            for (const TAVRESULT_ITEM& item : avResult->Items)
+                if (item.LineNo == line) ++lineSegments;
+            if (lineSegments > 0 && classes.size() > lineSegments) {
+                Message(Utf8ToGbk(kBadCommand));
+                return;
+            }
+        }
+
         // Each segment of the line takes the next class letter it offers; the last letter serves the rest.
         QList<QByteArray> segments;
         QByteArray airline;
@@ -216,7 +228,14 @@ void TLocalPnrCommands::CmdXE(const QByteArray& command) {
 }
 
 void TLocalPnrCommands::DeleteLine(int n, const QByteArray& part) {
-    if (n < 1 || n > pnr.Count()) return;
+    if (n < 1) return;
+    // A retrieval holds only the first page of a booking, so a number beyond its lines goes to the server
+    // as a deletion of a line on a later page.
+    if (IsRetrieved() && n > pnr.Count()) {
+        pnr.AddElement("XE", "XE" + part);
+        return;
+    }
+    if (n > pnr.Count()) return;
     // Lines of a new booking and lines added to a retrieved one go at once, so each later number counts
     // in the list as the earlier deletions left it.
     if (!IsRetrieved() || n > pnr.RetrievedCount) {

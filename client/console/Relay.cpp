@@ -167,6 +167,9 @@ void TRelay::RelayCommand(const QByteArray& command, uint16_t kind, int32_t page
         case TBuild::SendNothing:
             break;
     }
+    // A retrieval forgets the customer's details before anything else can end the relay, so a later
+    // booking never carries the previous customer's ID and note.
+    if (kind == 7) ClearCustomer();
     if (!TCheckCodeExchange(session).Answer(answer)) return;
     // The kind's steps follow the answer the command ends with: after a check code that is the answer to
     // the code, which tells whether the server stored the booking.
@@ -276,6 +279,13 @@ void TRelay::ClearWorkingPnr() {
     session.PnrCode.clear();
 }
 
+void TRelay::ClearCustomer() {
+    session.MemberId.clear();
+    session.CompanyId.clear();
+    session.DeliveryAddress.clear();
+    session.BzNote.clear();
+}
+
 void TRelay::AfterReply(uint16_t kind, const QByteArray& reply) {
     switch (kind) {
         case 4:
@@ -284,10 +294,6 @@ void TRelay::AfterReply(uint16_t kind, const QByteArray& reply) {
             break;
         case 7:
             if (RegexTest(kNoPnrPattern, reply)) session.PnrCode.clear();
-            session.MemberId.clear();
-            session.CompanyId.clear();
-            session.DeliveryAddress.clear();
-            session.BzNote.clear();
             break;
         case 101:
             if (!session.PnrCode.isEmpty() && reply.contains(session.PnrCode)) ClearWorkingPnr();

@@ -45,6 +45,7 @@ private:
     bool WorkingPnrText(bool detailed, QByteArray& text);
     void AfterReply(uint16_t kind, const QByteArray& reply);
     void ClearWorkingPnr();
+    void ClearCustomer();
     void LeaveBusy();
 
     TQKClientCmd& session;

@@ -20,12 +20,17 @@ TStoredSecret ReadStoredSecret(const TIniFile& ini, const QByteArray& section, c
     TStoredSecret secret;
     secret.Stored = ini.ReadString(section, key, {});
     if (secret.Stored.isEmpty()) return secret;
-    if (rule == TClearTextRule::NonHexIsClearText && !IsHexText(secret.Stored)) {
-        secret.Value = secret.Stored;
-        return secret;
-    }
     // Without a key, or when the text does not check out, the stored text is kept for writing back as it is.
     secret.Readable = !cipherKey.isEmpty() && DesDecryptHexStrict(secret.Stored, cipherKey, secret.Value);
+    if (secret.Readable || rule != TClearTextRule::NonHexIsClearText) return secret;
+    // Only a text of whole hexadecimal blocks may be a cipher text; with a key it must also decipher to
+    // well-padded bytes. Anything else ("8001", "secret") is the earlier installation's clear text.
+    const bool mayBeCipherText = IsHexText(secret.Stored) && secret.Stored.size() % 16 == 0;
+    if (!mayBeCipherText || !cipherKey.isEmpty()) {
+        secret.Value = secret.Stored;
+        secret.Readable = true;
+        secret.ClearText = true;
+    }
     return secret;
 }
 
@@ -37,7 +42,7 @@ bool WriteStoredSecret(TIniFile& ini, const QByteArray& section, const QByteArra
         text.clear();
     } else if (secret.Edited && cipherKey.isEmpty()) {
         remembered = false;
-    } else if (secret.Edited) {
+    } else if ((secret.Edited || secret.ClearText) && !cipherKey.isEmpty()) {
         try {
             text = DesEncryptHex(secret.Value, cipherKey);
         } catch (const TCipherError&) {

@@ -26,6 +26,12 @@ std::optional<TDay> ParseDay(const std::string& text, TDay today) {
     if (text == ".") return today;
     if (text == "+") return today + days(1);
     if (text == "-") return today - days(1);
+    // "+90": days from today, so seeded data never goes stale.
+    if (text.size() >= 2 && text.size() <= 4 && (text[0] == '+' || text[0] == '-') &&
+        AllDigits(text.substr(1))) {
+        const int count = std::stoi(text.substr(1));
+        return text[0] == '+' ? today + days(count) : today - days(count);
+    }
     const std::string upper = AsciiUpper(text);
     size_t digits = 0;
     while (digits < upper.size() && digits < 2 && upper[digits] >= '0' && upper[digits] <= '9') ++digits;

@@ -9,7 +9,7 @@ using TDay = std::chrono::sys_days;
 
 // The local date of the machine.
 TDay Today();
-// "." today, "+" tomorrow, "-" yesterday, or a day and month with an optional year of two or four digits
+// "." today, "+" tomorrow, "-" yesterday, "+90" or "-3" days from today, or a day and month with an optional year of two or four digits
 // (without one, the current year). Empty when the text is none of these or names no real day.
 std::optional<TDay> ParseDay(const std::string& text, TDay today);
 // "17JUN", or "17JUN26" with the year.

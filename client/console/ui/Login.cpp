@@ -109,6 +109,19 @@ void TfrmLogin::FormCreate() {
 void TfrmLogin::showEvent(QShowEvent* event) {
     TSingleWindow::showEvent(event);
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    StartShowing();
+}
+
+// Every showing starts like the first: a password typed for an earlier sign-in is not kept unless it is
+// remembered, "连接" answers Enter (a click on "退出" made that button the default), and typing goes to the
+// first empty field.
+void TfrmLogin::StartShowing() {
+    Passwd->setText(GbkToQString(Setting.DEFAULT_PASSWORD.Value));
+    btExit->setDefault(false);
+    btLogin->setDefault(true);
+    QLineEdit* first = User_ID;
+    if (!User_ID->text().isEmpty() && Passwd->text().isEmpty()) first = Passwd;
+    first->setFocus(Qt::OtherFocusReason);
 }
 
 bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {

@@ -32,6 +32,7 @@ protected:
 
 private:
     void FormCreate();
+    void StartShowing();
     void cmbServerKeyDown();
     // Creates the session in ClientCmd and signs in; false (with the reason shown) when that fails.
     bool SignIn(const QByteArray& host, int port, const QByteArray& user, const QByteArray& password,

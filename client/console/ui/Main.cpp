@@ -289,11 +289,11 @@ void TfrmMain::UpdateLockStatus() {
 void TfrmMain::FormCreate() {
     Calendar->setDate(QDate::currentDate());
     PendingCommand.clear();
-    LoadSettings("QKClient.ini");
-    LoadKeyMap("keymap.ini");
-
+    // The session log opens first, so what loading the settings has to say reaches it.
     EnsureClientSubfolder("log");
     MainLog = new TLog(ClientPath("log/" + QDateTime::currentDateTime().toString("yyyyMMddHHmmss") + ".txt"));
+    LoadSettings("QKClient.ini", MainLog);
+    LoadKeyMap("keymap.ini");
 
     autoUpgraderPro1 = new TUpdateChecker(this);
     autoUpgraderPro1->setObjectName("autoUpgraderPro1");

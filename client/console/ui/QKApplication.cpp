@@ -11,8 +11,13 @@
 #include <exception>
 
 TQKApplication::TQKApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    SetIdentity();
+}
+
+void TQKApplication::SetIdentity() {
+    // No display name: on X11 the toolkit appends it to every window title, and captions must read exactly
+    // as the windows set them.
     setApplicationName(QString::fromLatin1(kProductName));
-    setApplicationDisplayName(QString::fromLatin1(kProductName));
     setApplicationVersion(QString::fromLatin1(kClientVersion));
 }
 

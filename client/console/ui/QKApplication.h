@@ -11,6 +11,9 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // The application's name and version, as the program sets them at start.
+    static void SetIdentity();
+
     // Logs and shows an error that reached the top level.
     static void ReportUnhandled(const QString& what);
 };

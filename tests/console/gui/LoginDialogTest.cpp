@@ -153,6 +153,45 @@ TEST_F(LoginDialogTest, ExitClosesWithoutSigningIn) {
     EXPECT_TRUE(testbed.Requests().isEmpty());
 }
 
+TEST_F(LoginDialogTest, EveryShowingStartsLikeTheFirst) {
+    struct Case {
+        const char* name;
+        QByteArray settings;
+        QString user, password;  // shown at each showing
+        const char* focus;
+    };
+    const Case cases[] = {
+        {"nothing remembered", "", "", "", "User_ID"},
+        {"user remembered", "IS_AUTO_CONNECT=0\r\nDEFAULT_USER=agent\r\n", "agent", "", "Passwd"},
+        {"both remembered",
+         "IS_AUTO_CONNECT=0\r\nDEFAULT_USER=agent\r\nDEFAULT_PASSWORD=" + DesEncryptHex("pw", "SignInK") +
+             "\r\n",
+         "agent", "pw", "User_ID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettings(c.settings);
+        Start();
+        for (int showing = 1; showing <= 2; ++showing) {
+            SCOPED_TRACE(showing);
+            frmLogin->show();
+            EXPECT_EQ(frmLogin->User_ID->text(), c.user);
+            EXPECT_EQ(frmLogin->Passwd->text(), c.password);
+            EXPECT_TRUE(frmLogin->btLogin->isDefault());
+            EXPECT_FALSE(frmLogin->btExit->isDefault());
+            ASSERT_NE(frmLogin->focusWidget(), nullptr);
+            EXPECT_EQ(frmLogin->focusWidget()->objectName(), c.focus);
+            // The agent types a password, then leaves with "退出".
+            frmLogin->Passwd->setText("typed");
+            frmLogin->btExit->setFocus();
+            frmLogin->btExit->click();
+            EXPECT_FALSE(frmLogin->isVisible());
+        }
+        EXPECT_EQ(ClientCmd, nullptr);
+        DestroyApplicationWindows(windows);
+    }
+}
+
 TEST_F(LoginDialogTest, TheAboutBoxShowsTheProductLinesAndTheRunningVersion) {
     Start();
     EXPECT_EQ(frmAbout->windowTitle(), Utf8("关于"));

@@ -43,9 +43,10 @@ void SignInFixture::Start() {
 }
 
 void SignInFixture::SignInThroughDialog(const QString& user, const QString& password) {
+    // Shown first: a showing starts with the remembered password, as the agent meets it.
+    frmLogin->show();
     frmLogin->User_ID->setText(user);
     frmLogin->Passwd->setText(password);
-    frmLogin->show();
     frmLogin->btLogin->click();
 }
 

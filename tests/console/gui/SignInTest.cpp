@@ -82,6 +82,7 @@ TEST_F(SignInTest, TheLoginDialogOpensTheDeskWithTheReplysTextsOfficesAndNews) {
     EXPECT_TRUE(frmMain->pgcMain->isVisible());
     EXPECT_FALSE(frmMain->PanelLogin->isVisible());
     EXPECT_EQ(OfficeItems(), (QStringList{Utf8("随机"), "BJS001", "SHA002"}));
+    EXPECT_TRUE(frmMain->cbOffice->isEnabled());
     EXPECT_EQ(frmMain->stbConnected->text(), "Connected");
     EXPECT_EQ(frmMain->stbConnected->property("imageIndex").toInt(), 1);
     EXPECT_EQ(frmMain->stbPhone->property("imageIndex").toInt(), 26);
@@ -231,6 +232,7 @@ TEST_F(SignInTest, SignOutUnlocksFirstThenClearsTheDeskAndStopsTheCompanions) {
     EXPECT_FALSE(frmMain->pgcMain->isVisible());
     EXPECT_TRUE(frmMain->PanelLogin->isVisible());
     EXPECT_EQ(frmMain->cbOffice->count(), 0);
+    EXPECT_FALSE(frmMain->cbOffice->isEnabled());
     EXPECT_EQ(frmMain->MemoAir->ItemCount(), 0);
     EXPECT_EQ(frmMain->stbConnected->text(), "Disconnect");
     EXPECT_EQ(frmMain->stbConnected->property("imageIndex").toInt(), 0);

@@ -1,6 +1,7 @@
 #include "AppWindows.h"
 #include "Main.h"
 #include "MessageBoxes.h"
+#include "QKApplication.h"
 #include "TempFolder.h"
 #include "VoipPhone.h"
 
@@ -45,22 +46,34 @@ TEST_F(StartupTest, CreatesTheSixteenWindowsInOrderWithTheMainWindowFramed) {
     windows = CreateApplicationWindows();
     QStringList classes;
     for (QWidget* w : windows) classes << w->metaObject()->className();
-    EXPECT_EQ(classes, (QStringList{"TfrmMain", "TfrmPhone", "TfrmAbout", "TfrmVoucher", "TfrmSysSetting",
-                                    "TfrmLogin", "TfrmKeySetting", "TfrmCarDelivery", "TfrmAddFriend", "TfrmFace",
-                                    "TfrmSystemMsg", "TfrmDelivery", "TfrmShowChkCode", "TfrmVoucher2",
-                                    "TfrmPNRWin", "TfrmIDCard"}));
+    EXPECT_EQ(classes,
+              (QStringList{"TfrmMain", "TfrmPhone", "TfrmAbout", "TfrmVoucher", "TfrmSysSetting", "TfrmLogin",
+                           "TfrmKeySetting", "TfrmCarDelivery", "TfrmAddFriend", "TfrmFace", "TfrmSystemMsg",
+                           "TfrmDelivery", "TfrmShowChkCode", "TfrmVoucher2", "TfrmPNRWin", "TfrmIDCard"}));
     ASSERT_EQ(frmMain, windows.first());
     EXPECT_EQ(frmMain->windowTitle(), "Tarnwick 1.0.1.33");
     EXPECT_EQ(windows[5]->windowTitle(), QString::fromUtf8("用户登录"));
 
     QStringList captions;
     for (int i = 0; i < frmMain->pgcMain->count(); ++i) captions << frmMain->pgcMain->tabText(i);
-    EXPECT_EQ(captions, QString::fromUtf8("黑屏 菜单 订座 出票 配送 异地 B2C 租车 旅游 消息 临时 用户").split(' '));
+    EXPECT_EQ(captions,
+              QString::fromUtf8("黑屏 菜单 订座 出票 配送 异地 B2C 租车 旅游 消息 临时 用户").split(' '));
     frmMain->show();
     EXPECT_FALSE(frmMain->pgcMain->isVisible());
     EXPECT_TRUE(frmMain->PanelLogin->isVisible());
     EXPECT_TRUE(frmMain->btnLogin->isEnabled());
     EXPECT_FALSE(frmMain->btnLogout->isEnabled());
+}
+
+// On X11 the toolkit appends an explicitly set display name to every window title; the program sets none, so
+// the display name keeps following the application's name.
+TEST_F(StartupTest, CaptionsGetNothingAppended) {
+    const QString name = QApplication::applicationName();
+    TQKApplication::SetIdentity();
+    EXPECT_EQ(QApplication::applicationName(), "Tarnwick");
+    QApplication::setApplicationName("probe");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "probe");
+    QApplication::setApplicationName(name);
 }
 
 TEST_F(StartupTest, CloseWritesEverySettingAndTheSessionLog) {
@@ -70,13 +83,23 @@ TEST_F(StartupTest, CloseWritesEverySettingAndTheSessionLog) {
     EXPECT_TRUE(frmMain->close());
 
     const QByteArray ini = folder.Read("QKClient.ini");
-    for (const char* expected : {"[QKCLIENT]", "DEFAULT_PORT=80", "LOCAL_PORT=8080", "[PHONE]", "PHONE_PORT=5060",
-                                 "[PROXY]", "PROXY_PORT=1080", "[PAY]", "PNRWIN_PORT=6180", "[CALLER]",
-                                 "CALLER_LOCALHTTPSERVER_PORT=7791", "[PRINT_VOUCHER]", "[AIRLINE_PN]"})
+    for (const char* expected :
+         {"[QKCLIENT]", "DEFAULT_PORT=80", "LOCAL_PORT=8080", "[PHONE]", "PHONE_PORT=5060", "[PROXY]",
+          "PROXY_PORT=1080", "[PAY]", "PNRWIN_PORT=6180", "[CALLER]", "CALLER_LOCALHTTPSERVER_PORT=7791",
+          "[PRINT_VOUCHER]", "[AIRLINE_PN]"})
         EXPECT_TRUE(ini.contains(expected)) << expected;
     const QStringList logs = QDir(folder.File("log")).entryList({"*.txt"});
     ASSERT_EQ(logs.size(), 1);
     EXPECT_TRUE(QRegularExpression("^\\d{14}\\.txt$").match(logs.first()).hasMatch());
+}
+
+TEST_F(StartupTest, AStoredPasswordWithoutAKeyIsNotedInTheSessionLog) {
+    qunsetenv("QKCLIENT_CIPHER_KEY");
+    folder.Write("QKClient.ini", "[QKCLIENT]\r\nDEFAULT_PASSWORD=0123456789ABCDEF\r\n");
+    windows = CreateApplicationWindows();
+    const QStringList logs = QDir(folder.File("log")).entryList({"*.txt"});
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(folder.Read("log/" + logs.first()).contains("no password cipher key"));
 }
 
 TEST_F(StartupTest, CloseIsRefusedWhileThePhoneSeatIsSignedIn) {

@@ -149,9 +149,16 @@ TEST_F(CheckCodeTest, PicturePathFromTheReplyStaysAPathUnderQkair) {
     const Case cases[] = {
         {"NEEDCODE:7:img/42.bmp", "/qkair/img/42.bmp"},
         {"NEEDCODE:7:img/a b#c.png\r\nNEXT LINE", "/qkair/img/a%20b%23c.png"},
-        {"NEEDCODE:7:../index.php?ctl=client&act=logout",
-         "/qkair/%2E%2E/index.php%3Fctl%3Dclient%26act%3Dlogout"},
+        {"NEEDCODE:42:getcode.php?pid=42&t=1", "/qkair/getcode.php?pid=42&t=1"},
+        {"NEEDCODE:42:get%20code.php?name=a%2Fb&x=?", "/qkair/get%20code.php?name=a%2Fb&x=?"},
+        {"NEEDCODE:42:img/100%.png?a=b#c", "/qkair/img/100%25.png?a=b%23c"},
         {"NEEDCODE:7:http://other.example/x.png", "/qkair/http%3A//other.example/x.png"},
+        {"NEEDCODE:7:../index.php?ctl=client&act=logout", ""},
+        {"NEEDCODE:7:img/./x.png", ""},
+        {"NEEDCODE:7:%2E%2E/index.php", ""},
+        {"NEEDCODE:7:img/..%2F..%2Fx.png", ""},
+        {"NEEDCODE:7:img\\..\\x.png", ""},
+        {"NEEDCODE:7:x.png?back=../y", "/qkair/x.png?back=../y"},
         {"NEEDCODE:7:img/\t42.bmp", ""},
     };
     for (const Case& c : cases) {
@@ -244,4 +251,24 @@ TEST_F(CheckCodeTest, PictureComesOverTheSessionsTls) {
     EXPECT_TRUE(requests[1].Tls);
     EXPECT_EQ(prompt.Pictures.value(0), DemoPicture());
     session.reset();
+}
+
+TEST_F(CheckCodeTest, RetrievalForgetsTheCustomerEvenWhenThePictureFails) {
+    testbed.SetReplies({ScriptedReply("qkair/index.php?ctl=client&act=rt", "NEEDCODE:42:missing.png")});
+    session->MemberId = "1001";
+    session->CompanyId = "C9";
+    session->DeliveryAddress = "ADDR";
+    session->BzNote = "NOTE";
+    EXPECT_EQ(Relay("RT:HX9Y2", 7), "previous");
+    EXPECT_TRUE(session->MemberId.isEmpty());
+    EXPECT_TRUE(session->CompanyId.isEmpty());
+    EXPECT_TRUE(session->DeliveryAddress.isEmpty());
+    EXPECT_TRUE(session->BzNote.isEmpty());
+
+    // The next booking sends no ID or BZ line of the previous customer.
+    testbed.SetReplies({});
+    Relay("@", 12);
+    const QByteArray sent = testbed.LastRequest().FormValue("cmd");
+    EXPECT_FALSE(sent.contains("ID:")) << sent.toStdString();
+    EXPECT_FALSE(sent.contains("BZ:")) << sent.toStdString();
 }

@@ -191,4 +191,9 @@ TEST_F(DemoReservationFixture, DemoDataIsAlive) {
         EXPECT_TRUE(RetrieveInto(booking, pnr)) << booking.constData();
     EXPECT_EQ(pnr.NameList.size(), 3);
     EXPECT_FALSE(Relay("HELP:", 100).startsWith("NO HELP"));
+    // The seeded bookings fly a fixed number of days after today, so the demo never goes stale.
+    const QDate flies = QDate::currentDate().addDays(90);
+    const QByteArray day = QByteArray::number(flies.day()).rightJustified(2, '0') +
+                           QByteArray("JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC").mid((flies.month() - 1) * 3, 3);
+    EXPECT_TRUE(Retrieve("HX1234").contains(day)) << Retrieve("HX1234").toStdString();
 }

@@ -503,20 +503,54 @@ TEST_F(Settings, WithoutAKeyStoredPasswordsStayAndTypedOnesAreNotRemembered) {
 }
 
 TEST_F(Settings, ClearTextFromAnEarlierInstallationIsReadForThreePasswordsOnly) {
-    for (const char* key : {"", kKey}) {
-        if (*key) qputenv("QKCLIENT_CIPHER_KEY", key);
-        Load(
-            "[QKCLIENT]\r\nIS_AUTO_CONNECT=1\r\nLOCAL_PASSWORD=old pw!\r\nDEFAULT_PASSWORD=old pw!\r\n"
-            "[PHONE]\r\nPHONE_PASSWORD=seat-9\r\n[PROXY]\r\nPROXY_PASSWORD=ABC\r\n");
+    const QByteArray cipher16 = DesEncryptHex("proxy-pw", kKey);  // a whole cipher text under the key
+    const QByteArray file =
+        "[QKCLIENT]\r\nIS_AUTO_CONNECT=1\r\nLOCAL_PASSWORD=old pw!\r\nDEFAULT_PASSWORD=old pw!\r\n"
+        "[PHONE]\r\nPHONE_PASSWORD=8001\r\n[PROXY]\r\nPROXY_PASSWORD=";
+    struct Case {
+        const char* key;
+        QByteArray proxyStored;
+        QByteArray proxyValue;
+    };
+    const Case cases[] = {
+        {"", "ABC", "ABC"},            // hex digits, but no whole cipher block
+        {"", "0123456789ABCDEF", ""},  // may be a cipher text: kept unread without a key
+        {kKey, "ABC", "ABC"},
+        {kKey, "0123456789ABCDEF", "0123456789ABCDEF"},  // does not decipher to padded bytes
+        {kKey, cipher16, "proxy-pw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key + std::string("/") + c.proxyStored.toStdString());
+        if (*c.key)
+            qputenv("QKCLIENT_CIPHER_KEY", c.key);
+        else
+            qunsetenv("QKCLIENT_CIPHER_KEY");
+        Load(file + c.proxyStored + "\r\n");
         EXPECT_EQ(Setting.LOCAL_PASSWORD.Value, "old pw!");
-        EXPECT_EQ(Setting.PHONE_PASSWORD.Value, "seat-9");
-        EXPECT_EQ(Setting.PROXY_PASSWORD.Value, "");  // all hex digits: taken as a cipher text
+        EXPECT_EQ(Setting.PHONE_PASSWORD.Value, "8001");
+        EXPECT_EQ(Setting.PROXY_PASSWORD.Value, c.proxyValue);
         EXPECT_EQ(Setting.DEFAULT_PASSWORD.Value, "");
         SaveSettings("QKClient.ini");
-        EXPECT_EQ(Saved("QKCLIENT", "LOCAL_PASSWORD"), "old pw!");
-        EXPECT_EQ(Saved("PHONE", "PHONE_PASSWORD"), "seat-9");
-        EXPECT_EQ(Saved("PROXY", "PROXY_PASSWORD"), "ABC");
         EXPECT_EQ(Saved("QKCLIENT", "DEFAULT_PASSWORD"), "old pw!");
+        if (!*c.key) {
+            // Without a key the earlier installation's texts stay as they were.
+            EXPECT_EQ(Saved("QKCLIENT", "LOCAL_PASSWORD"), "old pw!");
+            EXPECT_EQ(Saved("PHONE", "PHONE_PASSWORD"), "8001");
+            EXPECT_EQ(Saved("PROXY", "PROXY_PASSWORD"), c.proxyStored);
+            continue;
+        }
+        // With a key the clear texts are enciphered at the next save and read back the same.
+        QByteArray plain;
+        EXPECT_TRUE(DesDecryptHexStrict(Saved("QKCLIENT", "LOCAL_PASSWORD"), kKey, plain));
+        EXPECT_EQ(plain, "old pw!");
+        EXPECT_TRUE(DesDecryptHexStrict(Saved("PHONE", "PHONE_PASSWORD"), kKey, plain));
+        EXPECT_EQ(plain, "8001");
+        EXPECT_TRUE(DesDecryptHexStrict(Saved("PROXY", "PROXY_PASSWORD"), kKey, plain));
+        EXPECT_EQ(plain, c.proxyValue);
+        LoadSettings("QKClient.ini");
+        EXPECT_EQ(Setting.LOCAL_PASSWORD.Value, "old pw!");
+        EXPECT_EQ(Setting.PHONE_PASSWORD.Value, "8001");
+        EXPECT_EQ(Setting.PROXY_PASSWORD.Value, c.proxyValue);
     }
 }
 

@@ -190,3 +190,30 @@ TEST(IniFile, FileThatCannotBeReadIsNotOverwritten) {
     EXPECT_FALSE(QFileInfo(folder.File("a.ini")).isFile());
     ::close(fd);
 }
+
+TEST(IniFile, SectionHeaderMayCarryARemark) {
+    TTempClientFolder folder;
+    folder.Write("a.ini", "[QKCLIENT] ; main\r\nx=1\r\n[B]# second\r\ny=2\r\n[C] z=3\r\nw=4\r\n");
+    TIniFile ini(folder.File("a.ini"));
+    EXPECT_EQ(ini.ReadString("QKCLIENT", "x", "-"), "1");
+    EXPECT_EQ(ini.ReadString("B", "y", "-"), "2");
+    // Text behind the header that is no remark makes the line no header.
+    EXPECT_FALSE(ini.SectionExists("C"));
+    EXPECT_EQ(ini.ReadString("B", "w", "-"), "4");
+    ini.WriteString("QKCLIENT", "x", "5");
+    ini.UpdateFile();
+    EXPECT_EQ(folder.Read("a.ini"), "[QKCLIENT] ; main\r\nx=5\r\n[B]# second\r\ny=2\r\n[C] z=3\r\nw=4\r\n");
+}
+
+TEST(IniFile, ACopyLeftByAKilledSaveIsRemovedAtTheNextSave) {
+    TTempClientFolder folder;
+    folder.Write("a.ini", "[A]\r\nx=1\r\n");
+    folder.Write("a.ini.tmp-Ab12Cd", "[A]\r\nx=half");
+    folder.Write("b.ini.tmp-Ab12Cd", "another file's copy");
+    TIniFile ini(folder.File("a.ini"));
+    ini.WriteString("A", "x", "2");
+    ini.UpdateFile();
+    EXPECT_EQ(folder.Read("a.ini"), "[A]\r\nx=2\r\n");
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"a.ini", "b.ini.tmp-Ab12Cd"}));
+}

@@ -232,6 +232,10 @@ TEST(LocalPnrCommands, SegmentsFromTheAvailabilityResult) {
         {TBooking::New, {}, "SD1Y/L", {kNone0}, {kBadCommand}},
         {TBooking::New, {}, "SD1Y2X", {kNone0}, {kBadCommand}},
         {TBooking::New, {}, "SD1Y/2X", {kNone0}, {kBadCommand}},
+        // More class letters than the line has segments: a status typed without the slash.
+        {TBooking::New, {}, "SD1YLL", {kNone0}, {kBadCommand}},
+        {TBooking::New, {}, "SD1YB", {kNone0}, {kBadCommand}},
+        {TBooking::New, {}, "SD2YBL", {kNone0}, {kBadCommand}},
         {TBooking::New, {}, "SD99999999999Y", {kNone0}, {kBadCommand}},
         {TBooking::Retrieved, {}, "SD1Y", {"pax=1 airline=CA", kSD1Y}, {kPnr}},
     });
@@ -256,11 +260,12 @@ TEST(LocalPnrCommands, DeletionsAndChangesOnARetrievedBooking) {
         {TBooking::Retrieved, {}, "XE5/6", {pax2, "mark 5=XE5", "mark 6=XE6"}, {kPnr}},
         // Marks are kept under the line's number however it was typed.
         {TBooking::Retrieved, {}, "XE05", {pax2, "mark 5=XE05"}, {kPnr}},
-        // Names, line 0 and numbers beyond every line change nothing.
-        {TBooking::Retrieved, {}, "XE1/0/9", {pax2}, {kPnr}},
+        // Names and line 0 change nothing; a number beyond every line deletes a line of a later page.
+        {TBooking::Retrieved, {}, "XE1/0/9", {pax2, "XE:XE9"}, {kPnr}},
+        {TBooking::Retrieved, {}, "XE12/15", {pax2, "XE:XE12", "XE:XE15"}, {kPnr}},
         {TBooking::Retrieved, {"CT 13900000000"}, "XE8", {pax2}, {kPnr}},
         {TBooking::Retrieved, {"CT 13900000000", "CT 13800000000"}, "XE8/8", {pax2}, {kPnr}},
-        {TBooking::Retrieved, {"CT 13900000000"}, "XE9", {pax2, "CT:13900000000"}, {kPnr}},
+        {TBooking::Retrieved, {"CT 13900000000"}, "XE9", {pax2, "CT:13900000000", "XE:XE9"}, {kPnr}},
         {TBooking::Retrieved, {}, "XEP", {pax2, "XEP:XEP"}, {kPnr}},
         {TBooking::Retrieved,
          {},
