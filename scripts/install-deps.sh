@@ -10,6 +10,7 @@ libcurl4-openssl-dev libpcre2-dev libssl-dev openssl
 libxml2-dev libxslt1-dev libudev-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libcpp-httplib-dev nlohmann-json3-dev
+libnova-dev
 xvfb xauth fonts-wqy-microhei
 tinyproxy microsocks
 "
