@@ -38,6 +38,7 @@ QList<QWidget*> CreateApplicationWindows() {
     frmMain->HideDialPad = [] {
         if (frmPhone) frmPhone->hide();
     };
+    frmPNRWin->BindToMain(*frmMain);
     frmMain->HideSystemMsg = [] {
         if (frmSystemMsg) frmSystemMsg->hide();
     };

@@ -7,7 +7,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 scripts/install-deps.sh
 cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$ROOT/build/release" -j "$JOBS" --target QKClient qk-testbed
+cmake --build "$ROOT/build/release" -j "$JOBS" --target QKClient qk-testbed qk-gateway
 
 DEMO="$ROOT/build/demo-client"
 mkdir -p "$DEMO"
@@ -16,7 +16,8 @@ mkdir -p "$DEMO"
 "$ROOT/build/release/testbed/qk-testbed" --data "$ROOT/testbed/demo-data" \
     --log "$DEMO/testbed-requests.jsonl" >"$DEMO/testbed.out" 2>&1 &
 TESTBED_PID=$!
-trap 'kill "$TESTBED_PID" 2>/dev/null || true' EXIT INT TERM
+GATEWAY_PID=""
+trap 'kill "$TESTBED_PID" $GATEWAY_PID 2>/dev/null || true' EXIT INT TERM
 PORT=""
 for _ in $(seq 50); do
     PORT=$(sed -n 's/^listening on //p' "$DEMO/testbed.out")
@@ -25,6 +26,26 @@ for _ in $(seq 50); do
 done
 if [ -z "$PORT" ]; then
     cat "$DEMO/testbed.out" >&2
+    exit 1
+fi
+
+# The stand-in payment gateway with the demo installation's check key (six digits, made once).
+GATEWAY_KEYFILE="$DEMO/gateway.key"
+if [ ! -s "$GATEWAY_KEYFILE" ]; then
+    (umask 077 && printf '%06d\n' $(($(od -An -N4 -tu4 /dev/urandom) % 1000000)) >"$GATEWAY_KEYFILE")
+fi
+GATEWAY_KEY=$(head -n 1 "$GATEWAY_KEYFILE" | tr -d '\r\n')
+"$ROOT/build/release/testbed/qk-gateway" --check-key "$GATEWAY_KEY" \
+    --log "$DEMO/gateway-requests.jsonl" >"$DEMO/gateway.out" 2>&1 &
+GATEWAY_PID=$!
+GATEWAY_PORT=""
+for _ in $(seq 50); do
+    GATEWAY_PORT=$(sed -n 's/^listening on //p' "$DEMO/gateway.out")
+    [ -n "$GATEWAY_PORT" ] && break
+    sleep 0.1
+done
+if [ -z "$GATEWAY_PORT" ]; then
+    cat "$DEMO/gateway.out" >&2
     exit 1
 fi
 
@@ -56,6 +77,20 @@ awk -v port="$PORT" -v relaypass="$RELAY_PASSWORD_HEX" '
     { print }
     inside && !done { put() }
     END { if (!done) { printf "[QKCLIENT]\r\n"; put() } }
+' "$INI" >"$INI.new"
+mv "$INI.new" "$INI"
+# The payment gateway of the demo page's "支付" link.
+awk -v port="$GATEWAY_PORT" -v key="$GATEWAY_KEY" '
+    function put() {
+        printf "PNRWIN_HOST=127.0.0.1\r\nPNRWIN_PORT=%s\r\nCHINAPAY_CHECKKEY=%s\r\n", port, key
+        printf "CHINAPAYACCOUNT=demo-payer\r\n"
+        done = 1
+    }
+    /^\[/ { if (inside && !done) put(); inside = (toupper($0) ~ /^\[PAY\]/) }
+    inside && toupper($0) ~ /^(PNRWIN_(HOST|PORT)|CHINAPAY_CHECKKEY|CHINAPAYACCOUNT)=/ { next }
+    { print }
+    inside && !done { put() }
+    END { if (!done) { printf "[PAY]\r\n"; put() } }
 ' "$INI" >"$INI.new"
 mv "$INI.new" "$INI"
 chmod 600 "$INI"
