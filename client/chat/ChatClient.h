@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ChatUser.h"
+#include "ChatWindows.h"
+#include "FriendTree.h"
+#include "ImStreamReader.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <memory>
+
+class QObject;
+class QTcpSocket;
+class QTimer;
+
+// The agent's side of the messaging server: one TCP connection that signs the agent in, keeps presence,
+// sends and receives the protocol's packets and hands what arrives to the windows. Main thread only; the
+// socket never blocks.
+class TChatClient {
+public:
+    static constexpr int kFriendListIntervalMs = 15000;
+    // How long a begun packet may wait for more elements before it is taken as whole.
+    static constexpr int kPacketQuietMs = 300;
+
+    TChatClient(const QByteArray& host, int port, TChatWindows windows = {});
+    ~TChatClient();
+    TChatClient(const TChatClient&) = delete;
+    TChatClient& operator=(const TChatClient&) = delete;
+
+    bool Logined = false;
+    quint8 Status = 9;
+    std::unique_ptr<TChatUser> User;
+    TFriendTree FriendTree;
+    TChatWindows Windows;
+    // The server refused the last sign-in; cleared when the agent connects again. Automatic reconnecting
+    // waits for the agent while it is set.
+    bool LoginRefused = false;
+
+    std::function<void(TChatClient*)> OnLogined, OnLogouted, OnMsged, OnMsgEntered;
+
+    // Opens the connection with a new own-user record; LOGIN follows as soon as it is up.
+    void Connect(const QByteArray& userName, const QByteArray& password, bool acceptNotice);
+    // Sends LOGOUT while signed in, and closes a connecting or connected socket.
+    void Logout();
+    // Closes the connection and forgets the friends, disables the chat tabs, shows offline.
+    void ResetOffline();
+    // True while a connection is being opened or is open.
+    bool IsConnecting() const;
+
+    void RequestFriendList();
+    void AddFriend(const QByteArray& group, const QByteArray& friendId);
+    void DelFriend(const QByteArray& friendId);
+    void MoveFriend(const QByteArray& friendId, const QByteArray& group);
+    void SetStatus(quint8 status);
+    void SendMsg(const QByteArray& target, const QByteArray& text, const QByteArray& face);
+
+    // Handles one whole incoming packet.
+    void HandleMessage(const QByteArray& packet);
+    void LoadFriendList(const QByteArray& body);
+    QByteArray FindFriendName(const QByteArray& id) const { return FriendTree.FindFriendName(id); }
+    void FriendListTimer();
+    // The agent clicked into a chat tab's input.
+    void MsgEntered();
+
+private:
+    void SocketConnect();
+    void SocketRead();
+    void SocketDisconnect();
+    void SocketError();
+    void FlushPending();
+    void Send(const QByteArray& packet);
+    void CloseConnection();
+    void ShowOffline();
+    void SetTrayIcon(int index);
+    void HandleLoginReply(const QByteArray& reply);
+    void HandleMsg(const QByteArray& user, const QByteArray& target, const QByteArray& text, int face);
+    void AskFriendRequest(const QByteArray& asker, const QByteArray& content);
+    // Runs the step after the current handler has returned, unless the client is gone by then.
+    void Later(std::function<void()> step);
+
+    QByteArray host;
+    int port;
+    std::unique_ptr<QObject> context;  // receiver of the socket's and timers' signals
+    QTcpSocket* socket;
+    QTimer* refreshTimer;
+    QTimer* quietTimer;
+    TImStreamReader reader;
+    bool connectionOpen = false;
+};

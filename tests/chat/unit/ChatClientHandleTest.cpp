@@ -1,0 +1,68 @@
+#include "ChatClient.h"
+#include "Gbk.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A client that never connects: packets are handed to it directly.
+struct TOfflineClient {
+    TOfflineClient() : client("127.0.0.1", 1) {
+        client.Windows.ShowMessage = [this](const TChatMessage& m) { messages << m; };
+        client.Windows.FriendTreeChanged = [this] { ++treeChanges; };
+        client.OnLogouted = [this](TChatClient*) { ++logouted; };
+        client.OnLogined = [this](TChatClient*) { ++logined; };
+    }
+    TChatClient client;
+    QList<TChatMessage> messages;
+    int treeChanges = 0, logouted = 0, logined = 0;
+};
+
+}  // namespace
+
+TEST(ChatClientHandleTest, MessagesLandInTheTabOfTheirPeer) {
+    const struct {
+        const char* packet;
+        const char* peer;
+        const char* captionUtf8;
+    } cases[] = {
+        {"<O>MSG</O><U>bob</U><T>me</T><C>x</C>", "bob", "bob"},
+        {"<O>MSG</O><U>Bob</U><T>me</T><C>x</C>", "Bob", "Bob"},
+        {"<O>MSG</O><U>bob</U><T>CO</T><C>x</C>", "CO", "所有同事"},
+        {"<O>MSG</O><U>bob</U><T>co</T><C>x</C>", "co", "所有同事"},
+        {"<O>MSG</O><U>bob</U><T>All</T><C>x</C>", "All", "所有在线"},
+        {"<O>MSG</O><U>SYSTEM</U><T>me</T><C>x</C>", "SYSTEM", "系统信息"},
+        {"<O>MSG</O><U>SYSTEM</U><T>CO</T><C>x</C>", "CO", "所有同事"},
+    };
+    for (const auto& c : cases) {
+        TOfflineClient offline;
+        offline.client.HandleMessage(c.packet);
+        ASSERT_EQ(offline.messages.size(), 1) << c.packet;
+        EXPECT_EQ(offline.messages[0].PeerId, c.peer) << c.packet;
+        EXPECT_EQ(offline.messages[0].Caption, Utf8ToGbk(c.captionUtf8)) << c.packet;
+    }
+}
+
+TEST(ChatClientHandleTest, UnknownPacketsAndLogoutWhileOfflineChangeNothing) {
+    TOfflineClient offline;
+    for (const char* packet : {"<C>no operation</C>", "<O>PING</O><C>x</C>", "", "<O></O>", "garbage"})
+        offline.client.HandleMessage(packet);
+    offline.client.Logout();
+    offline.client.FriendListTimer();
+    EXPECT_TRUE(offline.messages.isEmpty());
+    EXPECT_EQ(offline.treeChanges, 0);
+    EXPECT_EQ(offline.logouted, 0);
+    EXPECT_FALSE(offline.client.Logined);
+    EXPECT_EQ(offline.client.Status, 9);
+}
+
+TEST(ChatClientHandleTest, FriendListBuildsTheTreeAndLoginReplyOkInAnyCaseSignsIn) {
+    TOfflineClient offline;
+    offline.client.HandleMessage("<o>friendlist</o><c>A:1:u1:X:Y;A:9:u2:P:Q;</c>");
+    EXPECT_EQ(offline.treeChanges, 1);
+    EXPECT_EQ(offline.client.FindFriendName("U2"), "Q");
+    offline.client.HandleMessage("<O>LOGIN</O><C>ok</C>");
+    EXPECT_TRUE(offline.client.Logined);
+    EXPECT_EQ(offline.logined, 1);
+    EXPECT_EQ(offline.client.Status, 1);
+}
