@@ -42,6 +42,9 @@ QList<QWidget*> CreateApplicationWindows() {
     frmMain->HideSystemMsg = [] {
         if (frmSystemMsg) frmSystemMsg->hide();
     };
+    frmMain->ShowSystemNotice = [](const QByteArray& markup) {
+        if (frmSystemMsg) frmSystemMsg->ShowNotice(markup);
+    };
     return windows;
 }
 

@@ -1,6 +1,7 @@
+#include "Main.h"
 #include "AppWindows.h"
 #include "BrowserSchemes.h"
-#include "Main.h"
+#include "CallerIdDesk.h"
 #include "QKApplication.h"
 
 #include <exception>
@@ -12,6 +13,9 @@ int main(int argc, char* argv[]) {
     int result = 1;
     try {
         windows = CreateApplicationWindows();
+        // Only the program itself listens for the call centre: window tests start their own listeners
+        // where they need them, on ports of their own.
+        InstallCallerIdListeners(*frmMain);
         frmMain->show();
         result = app.exec();
     } catch (const std::exception& e) {

@@ -165,6 +165,7 @@ struct TGlobalSetting {
     QByteArray CALLER_EXTCALL;
     int CALLER_POPMETHOD = 0;
     int CALLER_LOCALHTTPSERVER_PORT = 0;
+    QByteArray CALLER_LOCALHTTPSERVER_ADDRESS;  // read only: the listener's address, loopback by default
     int CALLER_HYPERAGENTUDPSERVER_PORT = 0;
     int CALLER_HYPERAGENTUDPSERVER_TYPE = 0;
     int CALLER_LAIDIANTONGPORT = 0;

@@ -168,6 +168,16 @@ void THttpClient::ApplyProxy(const THttpProxy& proxy) {
     }
 }
 
+bool THttpClient::SetCookie(const QByteArray& name, const QByteArray& value) {
+    for (const QByteArray& part : {name, value})
+        if (part.contains('\t') || part.contains('\r') || part.contains('\n') || part.contains('\0'))
+            return false;
+    if (name.isEmpty()) return false;
+    // Netscape cookie-file line: host only, any path below "/", not only over TLS, session cookie.
+    const QByteArray line = options.HostName + "\tFALSE\t/\tFALSE\t0\t" + name + "\t" + value;
+    return curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.constData()) == CURLE_OK;
+}
+
 THttpResponse THttpClient::Get(const QByteArray& url) {
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     return Perform(url);

@@ -68,6 +68,10 @@ public:
     THttpResponse PostMultipart(const QByteArray& url, const TMultipartForm& form);
     // Drops the open connection, so the next request starts on a new one.
     void Disconnect() { freshConnection = true; }
+    // Takes a cookie for the client's own server (host only, path "/"), as if that server had set it; a
+    // name or value with a tab or line break is refused (false).
+    bool SetCookie(const QByteArray& name, const QByteArray& value);
+    const THttpClientOptions& Options() const { return options; }
 
 private:
     THttpResponse Perform(const QByteArray& url);

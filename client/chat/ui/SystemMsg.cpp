@@ -1,5 +1,147 @@
 #include "SystemMsg.h"
 
+#include "Browser.h"
+#include "ConsoleEdit.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "LinkView.h"
+#include "Log.h"
+#include "Main.h"
+#include "NoticeLink.h"
+#include "NoticeMarkup.h"
+#include "QKClientCmd.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QUrl>
+
+#include <exception>
+
 TfrmSystemMsg* frmSystemMsg = nullptr;
 
-TfrmSystemMsg::TfrmSystemMsg(QWidget* parent) : TSingleWindow("frmSystemMsg", "系统提醒", parent) {}
+namespace {
+
+constexpr int kWidth = 292;
+constexpr int kShapeHeight = 11;
+constexpr int kViewHeight = 208;
+constexpr int kCloseLeft = 267;
+constexpr int kNoticePointSize = 9;
+
+// The server every relative link address is taken from: the session's own when one exists.
+QByteArray ServerBase() {
+    if (ClientCmd)
+        return ClientCmd->Scheme + Setting.DEFAULT_HOST + ":" + QByteArray::number(Setting.DEFAULT_PORT) +
+               "/";
+    return "http://" + Setting.DEFAULT_HOST + ":" + QByteArray::number(Setting.DEFAULT_PORT) + "/";
+}
+
+struct TTabBrowser {
+    const char* Name;
+    QWidget* TfrmMain::*Tab;
+    TBrowser** Browser;
+};
+
+const TTabBrowser kTabs[] = {
+    {"REMITTER", &TfrmMain::tabRemitter, &BrowserRemitter},
+    {"DELIVERY", &TfrmMain::tabDelivery, &BrowserDelivery},
+    {"USERINFO", &TfrmMain::tabUserInfo, &BrowserUserInfo},
+    {"MAIN", &TfrmMain::tabMain, &BrowserMain},
+    {"TEMP", &TfrmMain::tabTemp, &BrowserTemp},
+};
+
+void RunConsoleCommand(const QByteArray& command) {
+    // The command runs in the console of a signed-in session that is not already busy with a relay.
+    if (!frmMain || !ClientCmd || ClientCmd->IsBusy() || !frmMain->SignedIn()) return;
+    frmMain->pgcMain->setCurrentWidget(frmMain->tabAir);
+    ClientCmd->CaretToEnd();
+    frmMain->MemoAir->InsertAtCaret(command + "\r\n");
+    ClientCmd->ExecCommand(command);
+}
+
+void OpenLinkInTab(const TNoticeLink& link) {
+    if (!frmMain) return;
+    for (const TTabBrowser& entry : kTabs) {
+        if (link.Tab != entry.Name) continue;
+        frmMain->pgcMain->setCurrentWidget(frmMain->*entry.Tab);
+        if (*entry.Browser) (*entry.Browser)->Navigate(link.Url);
+        return;
+    }
+}
+
+}  // namespace
+
+TfrmSystemMsg::TfrmSystemMsg(QWidget* parent) : TSingleWindow("frmSystemMsg", "系统提醒", parent) {
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kWidth, kShapeHeight + kViewHeight);
+
+    RzFormShape1 = new QLabel(this);
+    RzFormShape1->setObjectName("RzFormShape1");
+    RzFormShape1->setGeometry(0, 0, kWidth, kShapeHeight);
+    RzFormShape1->setAutoFillBackground(true);
+    RzFormShape1->setStyleSheet(
+        "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #6fa0e0, "
+        "stop:1 #3a70c0);");
+
+    RzBorder1 = new QLabel(QString::fromUtf8("×"), this);
+    RzBorder1->setObjectName("RzBorder1");
+    RzBorder1->setGeometry(kCloseLeft, 0, 25, 9);
+    RzBorder1->setAlignment(Qt::AlignCenter);
+    RzBorder1->setStyleSheet("color: white; font-size: 8px;");
+    RzBorder1->setCursor(Qt::PointingHandCursor);
+    RzBorder1->installEventFilter(this);
+
+    rvChat = new TLinkView(kNoticePointSize, this);
+    rvChat->setObjectName("rvChat");
+    rvChat->setGeometry(0, kShapeHeight, kWidth, kViewHeight);
+    QPalette palette = rvChat->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Highlight).lighter(170));
+    rvChat->setPalette(palette);
+    connect(rvChat, &TLinkView::Jump, this, &TfrmSystemMsg::rvChatJump);
+
+    OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+}
+
+void TfrmSystemMsg::ShowNotice(const QByteArray& markup) {
+    RenderLinkMarkup(rvChat, markup);
+    if (!isVisible()) show();
+    rvChat->ScrollToEnd();
+}
+
+void TfrmSystemMsg::rvChatJump(const QByteArray& tag, int textStyle) {
+    if (textStyle != kNoticeJumpStyle) return;
+    try {
+        const TNoticeLink link = RouteNoticeLink(tag, ServerBase());
+        switch (link.Kind) {
+            case TNoticeLink::RunCommand:
+                RunConsoleCommand(link.Command);
+                break;
+            case TNoticeLink::OpenInTab:
+                OpenLinkInTab(link);
+                break;
+            case TNoticeLink::OpenOutside: {
+                const QUrl url(GbkToQString(link.Url));
+                if (url.isValid() && OpenUrl) OpenUrl(url);
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        // A click must never take the program down; the failure is kept in the session log.
+        if (MainLog) MainLog->WriteLine(QByteArray("notice link: ") + e.what());
+    }
+}
+
+void TfrmSystemMsg::RzBorder1Click() {
+    hide();
+}
+
+bool TfrmSystemMsg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == RzBorder1 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        RzBorder1Click();
+        return true;
+    }
+    return TSingleWindow::eventFilter(watched, event);
+}

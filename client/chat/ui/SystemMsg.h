@@ -2,10 +2,39 @@
 
 #include "SingleWindow.h"
 
+#include <QByteArray>
+
+#include <functional>
+
+class QLabel;
+class QUrl;
+class TLinkView;
+
+// The system-notice window: notices of the messaging server and of incoming calls, kept for the whole run
+// (never cleared), always on top. Its links run console commands or open pages in the main window's tabs.
 class TfrmSystemMsg : public TSingleWindow {
     Q_OBJECT
 public:
     explicit TfrmSystemMsg(QWidget* parent = nullptr);
+
+    // Appends a notice in the link mark-up (GBK), shows the window where it was and brings the newest text
+    // into view.
+    void ShowNotice(const QByteArray& markup);
+
+    // A click on a link of the view.
+    void rvChatJump(const QByteArray& tag, int textStyle);
+    // Closing only hides the window; its history stays.
+    void RzBorder1Click();
+
+    // Opens an address outside the program (the desktop's browser).
+    std::function<void(const QUrl&)> OpenUrl;
+
+    QLabel* RzFormShape1 = nullptr;
+    QLabel* RzBorder1 = nullptr;
+    TLinkView* rvChat = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 extern TfrmSystemMsg* frmSystemMsg;

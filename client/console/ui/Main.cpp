@@ -261,6 +261,7 @@ void TfrmMain::BuildTimers() {
     };
     TimerPageInit = timer("TimerPageInit", 1000);
     TimerPhoneIn = timer("TimerPhoneIn", 1000);
+    connect(TimerPhoneIn, &QTimer::timeout, this, &TfrmMain::TimerPhoneInTimer);
     TimerMsgReconnect = timer("TimerMsgReconnect", 60000);
     TimerLock = timer("TimerLock", 1000);
     TimerPhoneReconnectNOUSE = timer("TimerPhoneReconnectNOUSE", 60000);

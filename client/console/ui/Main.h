@@ -33,6 +33,7 @@ class TTrayIcon;
 class TUpdateChecker;
 class TWebTabs;
 class TVoipPhone;
+struct TPersonInfo;
 
 // The companions of a signed-in desk that later parts of the program bring. Each hook is checked before it
 // is called; an unset hook means the companion does not exist in this build and its step is skipped.
@@ -66,6 +67,8 @@ public:
     // Hooks set by the start-up block to reach windows of other subsystems without depending on them.
     std::function<void()> HideDialPad;
     std::function<void()> HideSystemMsg;
+    // Appends a notice (link mark-up, GBK) to the system-notice window and shows it.
+    std::function<void(const QByteArray& markup)> ShowSystemNotice;
 
     TSignInCompanions Companions;
 
@@ -140,6 +143,15 @@ public:
     void actLoginExecute();
     void actLogoutExecute();
     void actAboutExecute();
+
+    // Incoming-call notice with the number alone (caller-ID box, phone). Any thread may call it: off the main
+    // thread the number is handed over and the call returns at once.
+    void ShowIncomingCall(const QByteArray& number);
+    // Incoming-call notice with the customer's data when person is given. Main thread.
+    void ShowCallerNotice(const QByteArray& number, const TPersonInfo* person);
+    // Loads the caller's customer page into the user tab and brings that tab forward a second later.
+    void OpenCallerPage(const QByteArray& number);
+    void TimerPhoneInTimer();
     // True from LoginDone until the next sign-out.
     bool SignedIn() const { return signedIn; }
 
@@ -187,8 +199,8 @@ extern TChatClient* ChatConn;
 extern TChinaPNR* PNRWinConn;
 extern TVoipPhone* CurPhone;
 extern TLog* MainLog;
-extern TBrowser *BrowserMain, *BrowserBooking, *BrowserRemitter, *BrowserDelivery, *BrowserDiffer, *BrowserCar,
-    *BrowserB2C, *BrowserTravel, *BrowserTemp, *BrowserUserInfo;
+extern TBrowser *BrowserMain, *BrowserBooking, *BrowserRemitter, *BrowserDelivery, *BrowserDiffer,
+    *BrowserCar, *BrowserB2C, *BrowserTravel, *BrowserTemp, *BrowserUserInfo;
 extern TBrowser* ActiveBrowser;
 extern QByteArray PendingCommand;
 extern int InsertMode;  // 1 insert, 2 overwrite

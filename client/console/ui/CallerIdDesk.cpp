@@ -1,0 +1,128 @@
+#include "CallerIdDesk.h"
+
+#include "CallerHttpListener.h"
+#include "CallerLookup.h"
+#include "CallerUdpListener.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "HttpClient.h"
+#include "Log.h"
+#include "Main.h"
+#include "QKClientCmd.h"
+#include "Regex.h"
+#include "SessionRequests.h"
+
+#include <QHostInfo>
+#include <QPointer>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+constexpr char kDefaultHttpAddress[] = "127.0.0.1";
+
+// The configured call-centre host as an address (resolved once, when the listener starts).
+QHostAddress CallCentreAddress() {
+    const QString host = QString::fromLatin1(Setting.CALLER_SERVER).trimmed();
+    if (host.isEmpty()) return {};
+    QHostAddress address(host);
+    if (!address.isNull()) return address;
+    const QHostInfo info = QHostInfo::fromName(host);
+    for (const QHostAddress& found : info.addresses())
+        if (found.protocol() == QAbstractSocket::IPv4Protocol) return found;
+    return {};
+}
+
+TPersonInfo PersonFromReply(const QByteArray& reply) {
+    const QByteArray body = RegexTest("(?i)UTF-?8", Setting.ETERM_CODE_IN) ? Utf8ToGbk(reply) : reply;
+    TPersonInfo info;
+    info.UserID = GetTagValue("UserID", body);
+    info.Name = GetTagValue("Name", body);
+    info.Gender = GetTagValue("Gender", body);
+    info.Company = GetTagValue("Company", body);
+    info.PhoneList = GetTagValue("PhoneList", body);
+    info.Address = GetTagValue("Address", body);
+    info.Points = GetTagValue("Points", body);
+    return info;
+}
+
+void WriteLog(const QByteArray& text) {
+    if (MainLog) MainLog->WriteLine(text);
+}
+
+}  // namespace
+
+TCallerIdDesk::TCallerIdDesk(TfrmMain& form) : QObject(&form), form(form) {}
+
+TCallerIdDesk::~TCallerIdDesk() = default;
+
+bool TCallerIdDesk::Start() {
+    if (!ClientCmd) return false;
+    // The lookups get a client of their own that carries the session, so they never wait for the
+    // session's client on the main thread, nor it for them.
+    auto client = std::make_unique<THttpClient>(ClientCmd->Http->Options());
+    client->SetCookie("PHPSESSID", ClientCmd->SessionId);
+    lookup = new TCallerLookup(std::move(client),
+                               ClientCmd->BaseUrl() + Setting.URL_PERSONINFO + "&mobile=", this);
+
+    bool ok = true;
+    QString error;
+    http = new TCallerHttpListener(this);
+    http->UserInfo = [this](const QByteArray& number, std::function<void()> done) {
+        LookUpAndNotify(number, std::move(done));
+    };
+    http->CallerId = [this](const QByteArray& number, std::function<void()> done) {
+        form.OpenCallerPage(number);
+        done();
+    };
+    const QByteArray address = Setting.CALLER_LOCALHTTPSERVER_ADDRESS.trimmed();
+    if (!http->Start(address.isEmpty() ? QByteArray(kDefaultHttpAddress) : address,
+                     Setting.CALLER_LOCALHTTPSERVER_PORT, error)) {
+        WriteLog("caller-ID HTTP listener: " + error.toLocal8Bit());
+        return false;
+    }
+
+    udp = new TCallerUdpListener(this);
+    udp->SetLog(MainLog);
+    udp->Number = [this](const QByteArray& number) { LookUpAndNotify(number, [] {}); };
+    if (!udp->Start(Setting.CALLER_HYPERAGENTUDPSERVER_PORT, Setting.CALLER_HYPERAGENTUDPSERVER_TYPE,
+                    CallCentreAddress(), error)) {
+        WriteLog("caller-ID UDP listener: " + error.toLocal8Bit());
+        ok = false;
+    }
+    return ok;
+}
+
+void TCallerIdDesk::LookUpAndNotify(const QByteArray& number, std::function<void()> done) {
+    lookup->Lookup(number, [this, number, done = std::move(done)](const TCallerLookup::TResult& result) {
+        try {
+            if (result.Ok) {
+                const TPersonInfo person = PersonFromReply(result.Body);
+                form.ShowCallerNotice(number, &person);
+            } else {
+                const QByteArray text = Utf8ToGbk("错误:") + result.Error;
+                if (ClientCmd) ClientCmd->ShowSystemMessage(text);
+                WriteLog(text);
+                form.ShowCallerNotice(number, nullptr);
+            }
+        } catch (const std::exception& e) {
+            WriteLog(QByteArray("caller-ID notice: ") + e.what());
+        }
+        done();
+    });
+}
+
+void InstallCallerIdListeners(TfrmMain& form) {
+    // One desk at a time; it lives from a sign-in to the next sign-out.
+    auto desk = std::make_shared<QPointer<TCallerIdDesk>>();
+    form.Companions.StartCallerIdListeners = [&form, desk] {
+        delete *desk;
+        *desk = new TCallerIdDesk(form);
+        return (*desk)->Start();
+    };
+    form.Companions.StopCallerIdListeners = [desk] {
+        delete *desk;
+        *desk = nullptr;
+    };
+}

@@ -1,0 +1,53 @@
+// The main window's incoming-call notices: the notice in the system-notice window and the customer page in
+// the user tab.
+#include "Browser.h"
+#include "CallerNotice.h"
+#include "ClientFolder.h"
+#include "GlobalSetting.h"
+#include "Main.h"
+#include "QKClientCmd.h"
+#include "SoundPlayer.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMetaObject>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+// The customer pages live on the agency server, reached with the session's scheme.
+QByteArray ServerBase() {
+    const QByteArray scheme = ClientCmd ? ClientCmd->Scheme : QByteArray("http://");
+    return scheme + Setting.DEFAULT_HOST + ":" + QByteArray::number(Setting.DEFAULT_PORT) + "/";
+}
+
+}  // namespace
+
+void TfrmMain::ShowIncomingCall(const QByteArray& number) {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, number] { ShowCallerNotice(number, nullptr); }, Qt::QueuedConnection);
+        return;
+    }
+    ShowCallerNotice(number, nullptr);
+}
+
+void TfrmMain::ShowCallerNotice(const QByteArray& number, const TPersonInfo* person) {
+    const QByteArray address = CallerPageAddress(ServerBase(), Setting.URL_USERINFO_CALLIN, number);
+    const QByteArray notice = CallerNoticeText(number, person, address, QDateTime::currentDateTime());
+    PlaySoundFile(ClientPath("msg.wav"));
+    if (ShowSystemNotice) ShowSystemNotice(notice);
+}
+
+void TfrmMain::OpenCallerPage(const QByteArray& number) {
+    if (BrowserUserInfo)
+        BrowserUserInfo->Navigate(CallerPageAddress(ServerBase(), Setting.URL_USERINFO_CALLIN, number));
+    TimerPhoneIn->start();
+}
+
+void TfrmMain::TimerPhoneInTimer() {
+    pgcMain->setCurrentWidget(tabUserInfo);
+    TimerPhoneIn->stop();
+}
