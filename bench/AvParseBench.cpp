@@ -69,4 +69,18 @@ void BM_ParseAV2(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseAV2)->Unit(benchmark::kMillisecond);
 
+// 20 KB of lines shaped like flight lines, with a run of blanks, that fail late.
+void BM_ParseCraftedAV(benchmark::State& state) {
+    QByteArray display = " 17JUN26(WED)  PEKSHA\r";
+    const QByteArray line = "1 CA1501" + QByteArray(30, ' ') + "PEK 0800 1010 738 0#\r";
+    while (display.size() < 20 * 1024) display += line;
+    std::unique_ptr<TAVRESULT> result;
+    for (auto _ : state) {
+        TAvParser::ParseAV(display, false, result);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * display.size());
+}
+BENCHMARK(BM_ParseCraftedAV)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -6,11 +6,11 @@
 
 namespace {
 
-// A retrieved display of two names and 498 elements: segments, contacts, identity numbers, remarks and
-// lines that share the 80-column layout with the next element.
-QByteArray LargeDisplay() {
+// A retrieved display of two names and further elements up to the given line count: segments, contacts,
+// identity numbers, remarks and lines that share the 80-column layout with the next element.
+QByteArray LargeDisplay(int lines) {
     QByteArray text = " **ELECTRONIC TICKET PNR**\r\n 1.ZHANG/SAN 2.LI/SI HX1234\r\n";
-    for (int n = 3; n <= 500; ++n) {
+    for (int n = 3; n <= lines; ++n) {
         QByteArray line = QByteArray::number(n).rightJustified(2, ' ') + ".";
         switch (n % 5) {
             case 0:
@@ -23,7 +23,7 @@ QByteArray LargeDisplay() {
                 line += "SSR FOID CA HK1 NI11010119900101" + QByteArray::number(1000 + n) + "/P1";
                 break;
             case 3:
-                line += "RMK " + QByteArray(72, 'R') + " ";
+                line += "RMK " + QByteArray(80 - line.size() - 5, 'R') + " ";
                 break;  // fills the line; the next one follows
             default:
                 line += "OSI CA CTCT13912345678";
@@ -36,11 +36,12 @@ QByteArray LargeDisplay() {
 }
 
 void BM_ParseRetrievedPnr(benchmark::State& state) {
-    const QByteArray display = LargeDisplay();
+    const int lines = static_cast<int>(state.range(0));
+    const QByteArray display = LargeDisplay(lines);
     for (auto _ : state) {
         TSDList list;
         const bool parsed = list.ParseRT("HX1234", display);
-        if (!parsed || list.RetrievedCount != 500) {
+        if (!parsed || list.RetrievedCount != lines) {
             state.SkipWithError("the display was not read whole");
             break;
         }
@@ -48,6 +49,7 @@ void BM_ParseRetrievedPnr(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * display.size());
 }
-BENCHMARK(BM_ParseRetrievedPnr)->Unit(benchmark::kMillisecond);
+// Time in proportion to the display: the larger displays cost no more per byte.
+BENCHMARK(BM_ParseRetrievedPnr)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

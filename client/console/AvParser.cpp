@@ -41,10 +41,10 @@ const TRegex& SubClassEntryPattern() {
 const TRegex& FlightPattern() {
     static const TRegex pattern(
         // 1 line number, 2 airline, 3 flight number, 4 flight mark
-        R"re((?i)(\d*)[\+-]?\s+\*?(\w{2})(\w{2,5})\s*\x1c?(.{1,2}[#\*!]?)?\x1d?\s*)re"
+        R"re((?i)(\d*)[\+-]?\s++\*?(\w{2})(\w{2,5})(?>\s*\x1c?(.{1,2}[#\*!]?)?\x1d?\s*)re"
         // 5-14 ten class/seat pairs
         R"re((\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+)re"
-        R"re((\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+)re"
+        R"re((\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+))re"
         // 15, 16 cities; 17-20 times and day offsets; 21 aircraft; 22 stops; 23 service; 24 meal;
         // 25 e-ticket; 26, 27 percentages
         R"re((\w{3})?(\w{3})\s+(\d{4})(\+\d)?\s+(\d{4})(\+\d)?\s+)re"
@@ -53,8 +53,8 @@ const TRegex& FlightPattern() {
         // 28 operating flight (29 airline, 30 number) behind the ">" that joined the next display line
         R"re(\s*>?\s*((\w{2})(\w{2,5}))?\s*)re"
         // 31-46 sixteen further pairs, 47-51 five pairs marked with $ # & * ~ %
-        R"re((\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?)re"
-        R"re((\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?)re"
+        R"re((?>(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?)re"
+        R"re((\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?))re"
         R"re((\s*[\$\#\&\*\~\%]\w)?\s*([\$\#\&\*\~\%]\w)?\s*([\$\#\&\*\~\%]\w)?\s*([\$\#\&\*\~\%]\w)?)re"
         R"re(\s*([\$\#\&\*\~\%]\w)?)re"
         // 52 the rest behind at least two blanks, with 53, 54 the terminals
@@ -72,20 +72,24 @@ const TRegex& FlightPattern2() {
         // 16-20 five pairs, 21 a text in angle brackets, 22, 23 operating airline and flight
         R"re((\s*\w{2})(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\<.*\>)?\s*(\w{2}-)?(\w{5,7})?)re"
         // 24-44 further pairs
+        R"re((?>(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?)re"
         R"re((\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?)re"
-        R"re((\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?)re"
-        R"re((\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?)re"
+        R"re((\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?(\s+\w{2})?))re"
         R"re(\s*\*?\s*$)re");
     return pattern;
 }
 
-// A piece every flight line of either layout holds: the two times, the aircraft and the stop count. Lines
-// without it cannot match a flight pattern, so they are passed over before the long pattern, whose runs of
-// optional pairs backtrack for a long time over lines with many blanks.
+// A piece every flight line of either layout holds: a city, the two times, the aircraft and the stop count.
+// Lines without it cannot match a flight pattern, so they are passed over before the long pattern. The long
+// patterns keep their runs of optional pairs atomic, so a line that fails is given up without trying every
+// way of sharing its blanks among the pairs.
 const TRegex& TimesPattern() {
-    static const TRegex pattern(R"re(\d{4}(\+\d)?\s+\d{4}(\+\d)?\s+\w{3}\s+\w)re");
+    static const TRegex pattern(R"re(\w{3}\s++\d{4}(\+\d)?\s++\d{4}(\+\d)?\s++\w{3}\s++\w)re");
     return pattern;
 }
+
+// No display line is longer; a longer line is no flight or sub-class line, and is not searched.
+constexpr qsizetype kMaxDisplayLine = 320;
 
 void SetPair(TAVRESULT_ITEM& item, int slot, const QByteArray& group) {
     const QByteArray pair = group.trimmed();
@@ -167,7 +171,8 @@ using TFillFlight = void (*)(const TRegexMatch&, TAVRESULT_ITEM&);
 bool ParseLines(const QList<QByteArray>& lines, const TRegex& flightPattern, TFillFlight fillFlight,
                 int slotCount, std::unique_ptr<TAVRESULT>& result) {
     TRegexMatch header;
-    if (lines.isEmpty() || !HeaderPattern().Match(lines[0], header)) return false;
+    if (lines.isEmpty() || lines[0].size() > kMaxDisplayLine || !HeaderPattern().Match(lines[0], header))
+        return false;
 
     auto av = std::make_unique<TAVRESULT>();
     av->DateText = header.Group(1) + header.Group(2) + header.Group(3);
@@ -179,6 +184,7 @@ bool ParseLines(const QList<QByteArray>& lines, const TRegex& flightPattern, TFi
     QByteArray lastTo;
     TRegexMatch m;
     for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i].size() > kMaxDisplayLine) continue;
         if (TimesPattern().Test(lines[i]) && flightPattern.Match(lines[i], m)) {
             TAVRESULT_ITEM item = NewItem(slotCount);
             fillFlight(m, item);

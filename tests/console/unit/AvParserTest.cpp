@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <string>
 #include <vector>
 
@@ -275,4 +277,31 @@ TEST(AvParser, TwoLineLayoutKeepsTheAngleTextWithoutFurtherPairs) {
     ASSERT_EQ(result->Items.size(), 1);
     EXPECT_EQ(result->Items[0].ClassCodes[5], "<");
     EXPECT_EQ(result->Items[0].SeatMarks[5], "S");
+}
+
+// Lines shaped like flight lines, with long runs of blanks, that fail late: they are given up at once. A
+// flight behind such a start on the same line is found (before, the failing start ran into the match limit
+// and took the whole line with it), and so is every flight after thousands of such lines.
+TEST(AvParser, CraftedLinesAreGivenUpWithoutHidingFlights) {
+    const QByteArray flight =
+        "2  MU5102  AS! F8 A2 JL C4 D4 Z1 RQ G2 E2 Y9  PEKSHA 2300   0115+1 773 0 M  E ";
+    const QByteArray blanks(30, ' ');
+    const QByteArray crafted[] = {
+        "1 CA1501" + blanks + "0800 1010 738 0#",
+        "1 CA1501" + blanks + "PEK 0800 1010 738 0#",
+        "1 CA1501  DS#" + blanks + "PEKSHA 0800 1010 738 0^ E" + blanks + "X",
+        "1" + QByteArray(200, ' ') + "CA1501 PEKSHA 0800 1010 738 0#",
+    };
+    for (const QByteArray& line : crafted) {
+        SCOPED_TRACE(line.toStdString());
+        QByteArray display = " 17JUN26(WED)  PEKSHA\r";
+        for (int i = 0; i < 2000; ++i) display += line + "\r";
+        display += line + " " + flight + "\r" + flight + "\r";
+        std::unique_ptr<TAVRESULT> result;
+        ASSERT_TRUE(TAvParser::ParseAV(display, false, result));
+        QStringList flights;
+        for (const TAVRESULT_ITEM& item : result->Items) flights << QString::fromLatin1(item.Flight);
+        EXPECT_EQ(flights.count("MU5102"), 2) << flights.join(' ').toStdString();
+        EXPECT_EQ(flights.count("CA1501"), flights.size() - 2) << flights.join(' ').toStdString();
+    }
 }

@@ -258,3 +258,26 @@ TEST(RetrievedPnr, LargeDisplayIsReadWhole) {
     EXPECT_EQ(list.Strings(498), "01499RT499:RMK LINE 499");
     EXPECT_TRUE(list.Strings(499).startsWith("01500RT500:  CA1501 Y"));
 }
+
+// Thousands of numbered lines, in both forms: the reading takes time in proportion to the display and never
+// runs into the match limit.
+TEST(RetrievedPnr, DisplaysOfThousandsOfLinesAreReadWhole) {
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group);
+        QByteArray reply =
+            group ? " 0.10ABCTOUR NM2 HX5678\r\n 1.ZHANG/SAN 2.LI/SI\r\n" : " 1.ZHANG/SAN 2.LI/SI HX5678\r\n";
+        for (int n = 3; n <= 5000; ++n)
+            reply += QByteArray::number(n).rightJustified(2, ' ') +
+                     (n % 5 == 0 ? ".  CA1501 Y   SA15MAR  PEKSHA HK2   0800 1010          E T3T2"
+                                 : ".RMK LINE " + QByteArray::number(n)) +
+                     "\r\n";
+        TSDList list;
+        ASSERT_TRUE(list.ParseRT("hx5678", reply));
+        EXPECT_EQ(list.IsGroup, group);
+        EXPECT_EQ(list.PnrCode, "HX5678");
+        EXPECT_EQ(list.NameList, (QList<QByteArray>{"ZHANG/SAN", "LI/SI"}));
+        EXPECT_EQ(list.RetrievedCount, 5000);
+        EXPECT_EQ(list.SegmentList.size(), 1000);
+        EXPECT_EQ(list.Count(), 5000);
+    }
+}
