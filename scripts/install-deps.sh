@@ -14,6 +14,7 @@ libcpp-httplib-dev nlohmann-json3-dev
 libnova-dev
 xvfb xauth fonts-wqy-microhei
 tinyproxy microsocks
+liblinphone-dev kamailio baresip-core sip-tester
 "
 
 missing=""

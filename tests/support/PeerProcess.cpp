@@ -68,6 +68,21 @@ bool TPeerProcess::StartAndWaitForLine(const QString& program, const QStringList
     return false;
 }
 
+bool TPeerProcess::StartAndWaitUntil(const QString& program, const QStringList& arguments,
+                                     const std::function<bool()>& ready) {
+    if (!Launch(program, arguments)) return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < kStartupMs) {
+        if (ready()) return true;
+        if (process.state() == QProcess::NotRunning) break;
+        QThread::msleep(20);
+    }
+    error = program + " did not start: " + QString::fromLocal8Bit(process.readAllStandardError());
+    Stop();
+    return false;
+}
+
 void TPeerProcess::Stop() {
     if (process.state() == QProcess::NotRunning) return;
     process.terminate();

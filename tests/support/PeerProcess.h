@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // A peer program a test starts on loopback and stops again (by its own process, never by name).
 class TPeerProcess {
 public:
@@ -20,6 +22,9 @@ public:
     // that line goes to rest.
     bool StartAndWaitForLine(const QString& program, const QStringList& arguments, const QByteArray& prefix,
                              QByteArray& rest);
+    // Starts the program and waits until ready() holds.
+    bool StartAndWaitUntil(const QString& program, const QStringList& arguments,
+                           const std::function<bool()>& ready);
     void Stop();
     bool IsRunning() const { return process.state() != QProcess::NotRunning; }
     QString Error() const { return error; }

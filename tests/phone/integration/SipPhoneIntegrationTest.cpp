@@ -1,0 +1,236 @@
+#include "Gbk.h"
+#include "LinphoneSipUserAgent.h"
+#include "SIPPhone.h"
+#include "SipPeers.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+QByteArray Gbk(const char* utf8) {
+    return Utf8ToGbk(QByteArray(utf8));
+}
+
+// The SIP phone on liblinphone against a real registrar (kamailio), a real other phone (baresip) and a
+// scripted peer (sipp), all on loopback. Sound goes to and from wave files.
+class SipPhoneIntegrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(WriteSilenceWave(dir.filePath("play.wav")));
+    }
+
+    void StartRegistrar(int forwardPort = 0) {
+        registrar = std::make_unique<TSipRegistrar>();
+        ASSERT_TRUE(registrar->Start({{"1001", "secret"}, {"1002", "peerpw"}}, forwardPort))
+            << registrar->Error().toStdString();
+        phone = std::make_unique<TSIPPhone>([this] {
+            LinphoneSipUserAgent::Options options;
+            options.UseFiles = true;
+            options.PlayFile = dir.filePath("play.wav");
+            return std::make_unique<LinphoneSipUserAgent>(options);
+        });
+        ASSERT_TRUE(phone->Usable);
+        phone->WarningBox = [this](const QByteArray& caption, const QByteArray& text) {
+            boxes << caption + ": " + text;
+        };
+        phone->OnLogined = [this](TVoipPhone*) { events << "Logined"; };
+        phone->OnLogouted = [this](TVoipPhone*) { events << "Logouted"; };
+        phone->OnCallIn = [this](TVoipPhone*, const QByteArray& id, const QByteArray&,
+                                 const QByteArray& number) {
+            callId = id;
+            events << "CallIn " + number;
+        };
+        phone->OnHangUped = [this](TVoipPhone*, int line) {
+            events << "HangUped " + QByteArray::number(line);
+        };
+        phone->OnDTMFDigit = [this](TVoipPhone*, const QByteArray& d) { events << "Digit " + d; };
+        phone->OnDTMFString = [this](TVoipPhone*, const QByteArray& d) { events << "String " + d; };
+        phone->OnConnected = [this](TVoipPhone*) { events << "Connected"; };
+        phone->OnCallInStop = [this](TVoipPhone*, const QByteArray& id) { events << "CallInStop " + id; };
+        phone->OnMsged = [this](TVoipPhone*, const QByteArray& text) { messages << text; };
+    }
+
+    void SignIn(const QByteArray& password = "secret") {
+        ASSERT_TRUE(phone->Login(registrar->Domain(), 5060, "", 0, "Desk", "1001", password, 120));
+    }
+
+    void SignInAndWait() {
+        SignIn();
+        ASSERT_TRUE(WaitUntil([this] { return phone->Logined; })) << messages.join('|').toStdString();
+    }
+
+    void StartPeer(bool autoAnswer = true) {
+        ASSERT_TRUE(peer.Start(registrar->Domain(), "1002", "peerpw", autoAnswer))
+            << peer.Error().toStdString();
+    }
+
+    bool WaitForEvent(const QByteArray& event) {
+        return WaitUntil([&] { return events.contains(event); });
+    }
+
+    bool WaitForMessage(const QByteArray& text) {
+        return WaitUntil([&] { return messages.contains(text); });
+    }
+
+    QByteArray OurAddress() const { return "sip:1001@" + registrar->Domain(); }
+
+    void TearDown() override {
+        if (phone && phone->Logined) {
+            phone->Logout();
+            WaitUntil([this] { return !phone->Logined; });
+        }
+        phone.reset();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TSipRegistrar> registrar;
+    TSipPeerPhone peer;
+    std::unique_ptr<TSIPPhone> phone;
+    QByteArrayList events, messages, boxes;
+    QByteArray callId;
+};
+
+TEST_F(SipPhoneIntegrationTest, TheSeatRegistersAndUnregisters) {
+    StartRegistrar();
+    SignInAndWait();
+    EXPECT_EQ(events, QByteArrayList({"Logined"}));
+    EXPECT_TRUE(messages.contains(Gbk("登录成功")));
+    EXPECT_EQ(phone->LocalIP, "127.0.0.1");
+    phone->Logout();
+    ASSERT_TRUE(WaitForEvent("Logouted"));
+    EXPECT_FALSE(phone->Logined);
+    EXPECT_TRUE(messages.contains(Gbk("退出中.....")));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(SipPhoneIntegrationTest, AWrongPasswordFailsTheRegistration) {
+    StartRegistrar();
+    SignIn("wrong");
+    ASSERT_TRUE(WaitForMessage(Gbk("登录失败")));
+    EXPECT_FALSE(phone->Logined);
+    EXPECT_FALSE(events.contains("Logined"));
+}
+
+TEST_F(SipPhoneIntegrationTest, ACallOutIsAnsweredCarriesDigitsBothWaysAndIsHungUp) {
+    StartRegistrar();
+    StartPeer();
+    SignInAndWait();
+    ASSERT_TRUE(phone->Dial("1002"));
+    ASSERT_TRUE(WaitForEvent("Connected")) << messages.join('|').toStdString();
+    ASSERT_TRUE(peer.WaitForEvent("CALL_ESTABLISHED"));
+    EXPECT_EQ(phone->RemoteNumber, "1002");
+    EXPECT_TRUE(messages.contains("Connecting."));
+
+    phone->SendDTMF("5");
+    QJsonObject dtmf;
+    ASSERT_TRUE(peer.WaitForEvent("CALL_DTMF_START", &dtmf));
+    EXPECT_EQ(dtmf.value("param").toString(), "5");
+
+    ASSERT_TRUE(peer.Command("sndcode", "7"));
+    ASSERT_TRUE(WaitForEvent("Digit 7"));
+    ASSERT_TRUE(peer.Command("sndcode", "*"));
+    ASSERT_TRUE(WaitForEvent("String 7"));
+
+    phone->HangUp();
+    ASSERT_TRUE(WaitForEvent("HangUped 0"));
+    EXPECT_TRUE(peer.WaitForEvent("CALL_CLOSED"));
+    EXPECT_EQ(phone->CurrentLine, 0);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+}
+
+TEST_F(SipPhoneIntegrationTest, ACallInIsAnsweredAndTheCallerHangsUp) {
+    StartRegistrar();
+    StartPeer();
+    SignInAndWait();
+    ASSERT_TRUE(peer.Command("dial", OurAddress()));
+    ASSERT_TRUE(WaitForEvent("CallIn 1002"));
+    EXPECT_EQ(phone->RemoteNumber, "1002");
+    EXPECT_FALSE(phone->CallId.isEmpty());
+    EXPECT_EQ(phone->CallId, callId);
+    phone->Answer();
+    ASSERT_TRUE(WaitForEvent("Connected"));
+    ASSERT_TRUE(peer.WaitForEvent("CALL_ESTABLISHED"));
+    ASSERT_TRUE(peer.Command("hangup"));
+    ASSERT_TRUE(WaitForEvent("HangUped 0"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+}
+
+TEST_F(SipPhoneIntegrationTest, ACallInIsRejected) {
+    StartRegistrar();
+    StartPeer();
+    SignInAndWait();
+    ASSERT_TRUE(peer.Command("dial", OurAddress()));
+    ASSERT_TRUE(WaitForEvent("CallIn 1002"));
+    phone->Reject();
+    ASSERT_TRUE(WaitForEvent("CallInStop " + callId));
+    EXPECT_TRUE(peer.WaitForEvent("CALL_CLOSED"));
+    EXPECT_FALSE(events.contains("Connected"));
+}
+
+TEST_F(SipPhoneIntegrationTest, TheCallerGivesUpBeforeTheAnswer) {
+    StartRegistrar();
+    StartPeer();
+    SignInAndWait();
+    ASSERT_TRUE(peer.Command("dial", OurAddress()));
+    ASSERT_TRUE(WaitForEvent("CallIn 1002"));
+    ASSERT_TRUE(peer.Command("hangup"));
+    ASSERT_TRUE(WaitForEvent("CallInStop " + callId));
+    // The call is gone: answering it now is refused with the agent's text.
+    phone->Answer();
+    EXPECT_EQ(boxes, QByteArrayList({"QKPHONE: Invalid Call-Id."}));
+}
+
+TEST_F(SipPhoneIntegrationTest, TheCallIsTransferred) {
+    StartRegistrar();
+    StartPeer();
+    SignInAndWait();
+    ASSERT_TRUE(phone->Dial("1002"));
+    ASSERT_TRUE(WaitForEvent("Connected"));
+    phone->Transfer("1003");
+    EXPECT_TRUE(WaitForMessage("Line-1: Transfer accepted.")) << messages.join('|').toStdString();
+}
+
+TEST_F(SipPhoneIntegrationTest, ABusyAnswerIsShownAndTheChosenCodecIsOffered) {
+    TSipScriptedPeer scripted;
+    ASSERT_TRUE(scripted.StartAnswering(486, "Busy Here")) << scripted.Error().toStdString();
+    StartRegistrar(scripted.Port());
+    SignInAndWait();
+    phone->SetCodec("G711A");
+    ASSERT_TRUE(phone->Dial("9000"));
+    ASSERT_TRUE(WaitForEvent("HangUped 0")) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages.contains("1:486-Busy Here")) << messages.join('|').toStdString();
+    const QRegularExpression media("m=audio \\d+ RTP/AVP ([0-9 ]+)");
+    const auto match = media.match(QString::fromLatin1(scripted.Messages()));
+    ASSERT_TRUE(match.hasMatch()) << scripted.Messages().toStdString();
+    const QStringList payloads = match.captured(1).trimmed().split(' ');
+    EXPECT_EQ(payloads.first(), "8");
+    EXPECT_FALSE(payloads.contains("0"));
+    EXPECT_FALSE(payloads.contains("3"));
+}
+
+TEST_F(SipPhoneIntegrationTest, AnUnavailableAnswerShowsTheOtherSideIsBusy) {
+    StartRegistrar();
+    SignInAndWait();
+    ASSERT_TRUE(phone->Dial("503"));
+    ASSERT_TRUE(WaitForEvent("HangUped 0")) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages.contains(Gbk("对方忙"))) << messages.join('|').toStdString();
+}
+
+TEST_F(SipPhoneIntegrationTest, AnotherServerFailureShowsItsReasonPhrase) {
+    // The proxy turns the peer's 503 into a 500 with the peer's phrase.
+    TSipScriptedPeer scripted;
+    ASSERT_TRUE(scripted.StartAnswering(503, "Service Unavailable")) << scripted.Error().toStdString();
+    StartRegistrar(scripted.Port());
+    SignInAndWait();
+    ASSERT_TRUE(phone->Dial("9000"));
+    ASSERT_TRUE(WaitForEvent("HangUped 0")) << messages.join('|').toStdString();
+    EXPECT_EQ(messages.last(), "Service Unavailable") << messages.join('|').toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+#include "SipPeers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+bool WaitUntil(const std::function<bool()>& condition, int limitMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+namespace {
+
+bool WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+// True when something holds the UDP port on loopback.
+bool UdpPortTaken(int port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
+    ::close(fd);
+    return taken;
+}
+
+// A UDP and TCP port on loopback that was free a moment ago.
+int FreeSipPort() {
+    return FreeLoopbackPort();
+}
+
+const char kKamailioConfig[] = R"(#!KAMAILIO
+debug=1
+log_stderror=yes
+children=1
+tcp_children=1
+listen=udp:127.0.0.1:@PORT@
+listen=tcp:127.0.0.1:@PORT@
+alias="127.0.0.1:@PORT@"
+mpath="/usr/lib/x86_64-linux-gnu/kamailio/modules/"
+loadmodule "kex.so"
+loadmodule "corex.so"
+loadmodule "tm.so"
+loadmodule "tmx.so"
+loadmodule "sl.so"
+loadmodule "rr.so"
+loadmodule "pv.so"
+loadmodule "maxfwd.so"
+loadmodule "usrloc.so"
+loadmodule "registrar.so"
+loadmodule "textops.so"
+loadmodule "siputils.so"
+loadmodule "xlog.so"
+loadmodule "sanity.so"
+loadmodule "db_text.so"
+loadmodule "auth.so"
+loadmodule "auth_db.so"
+modparam("usrloc", "db_mode", 0)
+modparam("registrar", "gruu_enabled", 0)
+modparam("auth_db", "db_url", "text://@DB@")
+modparam("auth_db", "calculate_ha1", yes)
+modparam("auth_db", "password_column", "password")
+modparam("auth_db", "load_credentials", "")
+
+request_route {
+    if (!mf_process_maxfwd_header("10")) {
+        sl_send_reply("483", "Too Many Hops");
+        exit;
+    }
+    if (has_totag()) {
+        if (loose_route()) {
+            t_relay();
+            exit;
+        }
+        if (is_method("ACK")) {
+            if (t_check_trans()) t_relay();
+            exit;
+        }
+        sl_send_reply("404", "Not here");
+        exit;
+    }
+    if (is_method("CANCEL")) {
+        if (t_check_trans()) t_relay();
+        exit;
+    }
+    if (is_method("REGISTER")) {
+        if (!auth_check("$fd", "subscriber", "1")) {
+            auth_challenge("$fd", "0");
+            exit;
+        }
+        if (!save("location")) sl_reply_error();
+        exit;
+    }
+    if (is_method("INVITE|SUBSCRIBE|REFER")) record_route();
+    remove_hf("Route");
+    if ($rU == "503") {
+        sl_send_reply("503", "Service Unavailable");
+        exit;
+    }
+    if ($rU =~ "^9" && @FORWARD@ > 0) {
+        $du = "sip:127.0.0.1:@FORWARD@";
+        t_relay();
+        exit;
+    }
+    if (!lookup("location")) {
+        sl_send_reply("404", "Not Found");
+        exit;
+    }
+    t_relay();
+}
+)";
+
+}  // namespace
+
+bool TSipRegistrar::Start(const QList<User>& users, int forwardPort) {
+    if (!dir.isValid()) return false;
+    port = FreeSipPort();
+    QByteArray subscribers =
+        "id(int,auto) username(string) domain(string) password(string) ha1(string,null) "
+        "ha1b(string,null)\n";
+    int id = 1;
+    for (const User& user : users)
+        subscribers += QByteArray::number(id++) + ":" + user.Name + ":127.0.0.1:" + user.Password + ":::\n";
+    QByteArray config(kKamailioConfig);
+    config.replace("@PORT@", QByteArray::number(port));
+    config.replace("@DB@", dir.path().toUtf8());
+    config.replace("@FORWARD@", QByteArray::number(forwardPort));
+    if (!WriteFile(dir.filePath("subscriber"), subscribers) ||
+        !WriteFile(dir.filePath("version"),
+                   "id(int,auto) table_name(string) table_version(int)\n1:subscriber:7\n") ||
+        !WriteFile(dir.filePath("kamailio.cfg"), config)) {
+        error = "cannot write the registrar's files";
+        return false;
+    }
+    if (!process.StartAndWaitForPort("/usr/sbin/kamailio",
+                                     {"-f", dir.filePath("kamailio.cfg"), "-DD", "-E", "-Y", dir.path(), "-m",
+                                      "32", "-M", "4", "-P", dir.filePath("kamailio.pid")},
+                                     "127.0.0.1", port)) {
+        error = process.Error();
+        return false;
+    }
+    return true;
+}
+
+TSipPeerPhone::~TSipPeerPhone() {
+    if (process.IsRunning() && control.state() == QAbstractSocket::ConnectedState) {
+        Command("quit");
+        control.waitForBytesWritten(1000);
+        WaitUntil([this] { return !process.IsRunning(); }, 2000);
+    }
+}
+
+bool TSipPeerPhone::Start(const QByteArray& domain, const QByteArray& user, const QByteArray& password,
+                          bool autoAnswer) {
+    if (!dir.isValid()) return false;
+    const int sipPort = FreeSipPort();
+    // baresip also takes the SIP port's next one (for TLS).
+    int controlPort = FreeLoopbackPort();
+    while (controlPort == sipPort + 1) controlPort = FreeLoopbackPort();
+    const QByteArray config =
+        "poll_method epoll\n"
+        "sip_listen 127.0.0.1:" +
+        QByteArray::number(sipPort) +
+        "\n"
+        "net_interface 127.0.0.1\n"
+        "call_local_timeout 120\n"
+        "call_max_calls 4\n"
+        "audio_player aubridge,peer\n"
+        "audio_source ausine,440\n"
+        "audio_alert aubridge,peer\n"
+        "ausrc_srate 48000\n"
+        "ausrc_channels 2\n"
+        "module_path /usr/lib/baresip/modules\n"
+        "module g711.so\n"
+        "module ausine.so\n"
+        "module aubridge.so\n"
+        "module_app account.so\n"
+        "module_app menu.so\n"
+        "module_app ctrl_tcp.so\n"
+        "ctrl_tcp_listen 127.0.0.1:" +
+        QByteArray::number(controlPort) + "\n";
+    const QByteArray account = "<sip:" + user + "@" + domain + ">;auth_pass=" + password +
+                               ";outbound=\"sip:" + domain +
+                               "\";answermode=" + (autoAnswer ? "auto" : "manual") + ";regint=600\n";
+    if (!WriteFile(dir.filePath("config"), config) || !WriteFile(dir.filePath("accounts"), account) ||
+        !WriteFile(dir.filePath("contacts"), "")) {
+        error = "cannot write the peer phone's files";
+        return false;
+    }
+    if (!process.StartAndWaitForPort("/usr/bin/baresip", {"-f", dir.path()}, "127.0.0.1", controlPort)) {
+        error = process.Error();
+        return false;
+    }
+    control.connectToHost("127.0.0.1", quint16(controlPort));
+    if (!control.waitForConnected(5000)) {
+        error = "no control connection: " + control.errorString();
+        return false;
+    }
+    QObject::connect(&control, &QTcpSocket::readyRead, [this] { Read(); });
+    // The registration may be over before the control connection is: ask for it too.
+    const bool registered = WaitUntil([this] {
+        control.waitForReadyRead(0);
+        for (const QJsonObject& e : events)
+            if (e.value("type").toString() == "REGISTER_OK") return true;
+        if (lastResponse.contains(QLatin1String("OK"))) return true;
+        Command("reginfo");
+        control.waitForReadyRead(100);
+        return false;
+    });
+    if (!registered) {
+        error = "the peer phone did not register";
+        return false;
+    }
+    return true;
+}
+
+bool TSipPeerPhone::Command(const QByteArray& command, const QByteArray& params) {
+    QJsonObject object{
+        {"command", QString::fromUtf8(command)}, {"params", QString::fromUtf8(params)}, {"token", "qk"}};
+    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    const QByteArray frame = QByteArray::number(json.size()) + ":" + json + ",";
+    return control.write(frame) == frame.size() && control.flush();
+}
+
+void TSipPeerPhone::Read() {
+    buffer += control.readAll();
+    // Netstrings: length ":" payload ",".
+    for (;;) {
+        const int colon = buffer.indexOf(':');
+        if (colon <= 0) return;
+        bool ok = false;
+        const int length = buffer.left(colon).toInt(&ok);
+        if (!ok || length < 0) {
+            buffer.clear();
+            return;
+        }
+        if (buffer.size() < colon + 1 + length + 1) return;
+        const QByteArray payload = buffer.mid(colon + 1, length);
+        buffer.remove(0, colon + 1 + length + 1);
+        const QJsonObject object = QJsonDocument::fromJson(payload).object();
+        if (object.value("event").toBool())
+            events << object;
+        else if (object.value("response").toBool())
+            lastResponse = object.value("data").toString();
+    }
+}
+
+bool TSipPeerPhone::WaitForEvent(const QByteArray& type, QJsonObject* event) {
+    const QString wanted = QString::fromUtf8(type);
+    return WaitUntil([&] {
+        control.waitForReadyRead(0);
+        for (; consumed < events.size(); ++consumed) {
+            if (events[consumed].value("type").toString() == wanted) {
+                if (event) *event = events[consumed];
+                ++consumed;
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+bool TSipScriptedPeer::StartAnswering(int code, const QByteArray& reason) {
+    if (!dir.isValid()) return false;
+    port = FreeSipPort();
+    const QByteArray scenario = R"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="answer">
+  <recv request="INVITE" />
+  <send>
+    <![CDATA[
+SIP/2.0 @CODE@ @REASON@
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+Content-Length: 0
+
+    ]]>
+  </send>
+  <recv request="ACK" />
+</scenario>
+)";
+    QByteArray text = scenario;
+    text.replace("@CODE@", QByteArray::number(code)).replace("@REASON@", reason);
+    if (!WriteFile(dir.filePath("answer.xml"), text)) return false;
+    if (!process.StartAndWaitUntil(
+            "/usr/bin/sipp",
+            {"-sf", dir.filePath("answer.xml"), "-i", "127.0.0.1", "-p", QString::number(port), "-trace_msg",
+             "-message_file", dir.filePath("messages.log"), "-nostdin"},
+            [this] { return UdpPortTaken(port); })) {
+        error = process.Error();
+        return false;
+    }
+    return true;
+}
+
+QByteArray TSipScriptedPeer::Messages() const {
+    QFile file(dir.filePath("messages.log"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteSilenceWave(const QString& path) {
+    const quint32 rate = 8000, samples = 8000;
+    const quint32 dataBytes = samples * 2;
+    QByteArray wave;
+    auto u32 = [&](quint32 v) { wave.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](quint16 v) { wave.append(reinterpret_cast<const char*>(&v), 2); };
+    wave += "RIFF";
+    u32(36 + dataBytes);
+    wave += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    wave += "data";
+    u32(dataBytes);
+    wave += QByteArray(int(dataBytes), '\0');
+    return WriteFile(path, wave);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "PeerProcess.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// Pumps the event loop until the condition holds; false when it did not within the (generous) limit.
+bool WaitUntil(const std::function<bool()>& condition, int limitMs = 15000);
+
+// A SIP registrar and proxy (kamailio) on 127.0.0.1 with digest authentication for the given users.
+// Calls to number 503 get that answer from the registrar itself; calls to numbers starting with "9" go to
+// a scripted peer on forwardPort when one is set.
+class TSipRegistrar {
+public:
+    struct User {
+        QByteArray Name;
+        QByteArray Password;
+    };
+    bool Start(const QList<User>& users, int forwardPort = 0);
+    int Port() const { return port; }
+    // "127.0.0.1:port", the registrar's SIP domain.
+    QByteArray Domain() const { return "127.0.0.1:" + QByteArray::number(port); }
+    QString Error() const { return error; }
+
+private:
+    QTemporaryDir dir;
+    TPeerProcess process;
+    int port = 0;
+    QString error;
+};
+
+// The other phone (baresip), registered at the registrar and answering calls by itself; driven and watched
+// through its control port.
+class TSipPeerPhone {
+public:
+    ~TSipPeerPhone();
+    bool Start(const QByteArray& domain, const QByteArray& user, const QByteArray& password,
+               bool autoAnswer = true);
+    // Sends a control command ("dial", "hangup", "sndcode", "accept" ...).
+    bool Command(const QByteArray& command, const QByteArray& params = {});
+    // Waits for an event of the type ("CALL_ESTABLISHED", "CALL_CLOSED", "REGISTER_OK" ...).
+    bool WaitForEvent(const QByteArray& type, QJsonObject* event = nullptr);
+    QList<QJsonObject> Events() const { return events; }
+    QString Error() const { return error; }
+
+private:
+    void Read();
+
+    QTemporaryDir dir;
+    TPeerProcess process;
+    QTcpSocket control;
+    QByteArray buffer;
+    QList<QJsonObject> events;
+    QString lastResponse;
+    int consumed = 0;
+    QString error;
+};
+
+// A scripted SIP peer (sipp) that answers every INVITE with one final status and logs the messages it got.
+class TSipScriptedPeer {
+public:
+    bool StartAnswering(int code, const QByteArray& reason);
+    int Port() const { return port; }
+    QByteArray Messages() const;
+    QString Error() const { return error; }
+
+private:
+    QTemporaryDir dir;
+    TPeerProcess process;
+    int port = 0;
+    QString error;
+};
+
+// A second of silence as a 8 kHz mono wave file, the sound a phone without a sound card sends.
+bool WriteSilenceWave(const QString& path);
