@@ -2,11 +2,13 @@
 
 #include "About.h"
 #include "AddFriend.h"
+#include "Browser.h"
 #include "CarPrint.h"
 #include "DeliveryPrint.h"
 #include "Face.h"
 #include "IDCardReader.h"
 #include "KeySetting.h"
+#include "Log.h"
 #include "Login.h"
 #include "Main.h"
 #include "PNRWinInfo.h"
@@ -16,6 +18,43 @@
 #include "SystemMsg.h"
 #include "VoucherPrint.h"
 #include "VoucherPrint2.h"
+#include "WebTabs.h"
+
+#include <QAction>
+#include <QToolButton>
+
+namespace {
+
+void ShowWindow(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// The print windows: the main window's print commands and the web pages' print requests.
+void WirePrintWindows() {
+    frmVoucher->ReloadActiveTab = [] {
+        if (ActiveBrowser) ActiveBrowser->Refresh();
+    };
+    frmVoucher->OpenSettings = [] {
+        if (frmSysSetting) frmSysSetting->exec();
+    };
+    const auto showVoucher = [] {
+        if (frmVoucher) ShowWindow(frmVoucher);
+    };
+    QObject::connect(frmMain->menuPrint1, &QAction::triggered, frmVoucher, showVoucher);
+    QObject::connect(frmMain->btnPrint1, &QToolButton::clicked, frmVoucher, showVoucher);
+    frmMain->WebTabs->Bridge.Targets.OpenPrintWindow = [](TPrintSlip slip, const QByteArray& orderId) {
+        if (slip == TPrintSlip::Voucher && frmVoucher) {
+            ShowWindow(frmVoucher);
+            frmVoucher->GetData("ID", orderId, true);
+        } else if (MainLog) {
+            MainLog->WriteLine("web page bridge: printing is not available for order " + orderId);
+        }
+    };
+}
+
+}  // namespace
 
 QList<QWidget*> CreateApplicationWindows() {
     QList<QWidget*> windows;
@@ -45,6 +84,7 @@ QList<QWidget*> CreateApplicationWindows() {
     frmMain->ShowSystemNotice = [](const QByteArray& markup) {
         if (frmSystemMsg) frmSystemMsg->ShowNotice(markup);
     };
+    WirePrintWindows();
     return windows;
 }
 

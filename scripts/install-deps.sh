@@ -15,6 +15,7 @@ libnova-dev
 xvfb xauth fonts-wqy-microhei
 tinyproxy microsocks
 liblinphone-dev kamailio baresip-core sip-tester
+poppler-utils
 "
 
 missing=""

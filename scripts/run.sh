@@ -93,6 +93,8 @@ awk -v port="$GATEWAY_PORT" -v key="$GATEWAY_KEY" '
     END { if (!done) { printf "[PAY]\r\n"; put() } }
 ' "$INI" >"$INI.new"
 mv "$INI.new" "$INI"
+# The demo desk has no printer: documents go to a PDF file of the demo folder unless a file is named.
+grep -qi '^PRINT_PDF_FILE=' "$INI" || printf '[PRINT]\r\nPRINT_PDF_FILE=receipt.pdf\r\n' >>"$INI"
 chmod 600 "$INI"
 
 export QKCLIENT_HOME="$DEMO"

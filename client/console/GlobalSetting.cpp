@@ -238,6 +238,7 @@ void ReadPrintForms(const TIniFile& ini, G& s) {
     }
     s.PRINT_DELIVER_FLIGHTNUM = ini.ReadInteger("PRINT_DELIVERY", "PRINT_DELIVER_FLIGHTNUM", 2);
     s.PRINT_DELIVER_FLIGHTNUM_NEXT = s.PRINT_DELIVER_FLIGHTNUM;
+    s.PRINT_PDF_FILE = ini.ReadString("PRINT", "PRINT_PDF_FILE", {});
 }
 
 void WritePrintForms(TIniFile& ini, const G& s) {

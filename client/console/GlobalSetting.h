@@ -123,6 +123,10 @@ struct TGlobalSetting {
     TStoredSecret PROXY_PASSWORD;
     int PROXY_TYPE = 0;  // 0 none, 1 HTTP, 2 SOCKS5
 
+    // [PRINT] PRINT_PDF_FILE: when set, the print windows write their documents to this PDF file instead
+    // of the system's printer (a desk without a printer, tests). Read only; the file keeps it as written.
+    QByteArray PRINT_PDF_FILE;
+
     // [PRINT_VOUCHER]
     int PRINT_VOUCHER_XRATIO = 0, PRINT_VOUCHER_YRATIO = 0;
     int PRINT_VOUCHER_WIDTH = 0, PRINT_VOUCHER_HEIGHT = 0;

@@ -42,9 +42,11 @@ TAgencyServer::TAgencyServer(const TServerOptions& options)
       scripted(agency),
       builtins(agency),
       reservation(agency),
+      vouchers(agency),
       log(options.LogFile) {
     AddRelayDefaults(builtins, agency);
     reservation.AddRoutes(builtins);
+    vouchers.AddRoutes(builtins);
     if (!options.LogFile.empty() && !log.IsOpen())
         throw std::runtime_error("cannot write " + options.LogFile);
     if (!options.TlsCert.empty()) {

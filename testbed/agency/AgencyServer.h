@@ -5,6 +5,7 @@
 #include "RequestLog.h"
 #include "Reservation.h"
 #include "ScriptedReplies.h"
+#include "Vouchers.h"
 
 #include <atomic>
 #include <memory>
@@ -51,6 +52,7 @@ private:
     TScriptedReplies scripted;
     TBuiltinHandlers builtins;
     TReservation reservation;
+    TVouchers vouchers;
     TRequestLog log;
     std::unique_ptr<httplib::Server> server;
     std::atomic<bool> stopping{false};

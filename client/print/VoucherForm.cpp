@@ -1,0 +1,334 @@
+#include "VoucherForm.h"
+
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "MPrinter2.h"
+#include "PrintCanvas.h"
+#include "QKClientCmd.h"
+#include "Regex.h"
+#include "TextUtil.h"
+#include "VoucherLayout.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr uint16_t kRights = 201;
+constexpr uint16_t kLookup = 202;
+constexpr uint16_t kPrinted = 203;
+constexpr uint16_t kCreate = 204;
+
+constexpr char kSuccessPattern[] = "(?i)成功";
+constexpr char kNextNumberPattern[] = R"re((?i)(OK):(\w+)\s*$)re";
+
+QByteArray G(const char* utf8) {
+    return Utf8ToGbk(utf8);
+}
+
+QList<QByteArray> MakePanelEdits() {
+    QList<QByteArray> edits;
+    const char* const columns[] = {"c", "d", "a", "f", "s", "dt", "t", "l", "sd", "ed", "b"};
+    for (int row = 1; row <= 4; ++row)
+        for (const char* column : columns) edits.append("ed_" + QByteArray::number(row) + "_" + column);
+    edits << "ed_5_c"
+          << "ed_5_d"
+          << "ed_fare"
+          << "ed_tax"
+          << "ed_yq"
+          << "ed_other"
+          << "ed_total";
+    return edits;
+}
+
+// The passenger values that showing a passenger fills, with the list each one comes from.
+const QList<QPair<QByteArray, QByteArray>> kPassengerFields = {
+    {"ed_name", "Names"},  {"ed_card", "Cards"},  {"ed_tkt", "Tkts"},
+    {"ed_fare", "Fare"},   {"ed_tax", "Tax"},     {"ed_yq", "YQ"},
+    {"ed_other", "other"}, {"ed_total", "Total"}, {"ed_1_b", "1_B"},
+};
+
+}  // namespace
+
+TVoucherForm::TVoucherForm(IVoucherDesk& desk) : desk(desk) {
+    Fields["ed_no"] = "0000000000";
+    Fields["ed_ver"] = "0000";
+}
+
+const QList<QByteArray>& TVoucherForm::PanelEdits() {
+    static const QList<QByteArray> edits = MakePanelEdits();
+    return edits;
+}
+
+const QList<QByteArray>& TVoucherForm::ListTags() {
+    static const QList<QByteArray> tags = {"Names", "Cards", "Tkts",       "Fare", "Tax", "YQ",
+                                           "other", "Total", "VoucherNos", "1_B",  "con"};
+    return tags;
+}
+
+void TVoucherForm::SetField(const QByteArray& name, const QByteArray& value) {
+    Fields[name] = value;
+    if (name == "ed_voucherno" || name == "ed_no") Fields["ed_ver"] = Fields.value("ed_voucherno").right(4);
+}
+
+bool TVoucherForm::LoadRemarks(const QString& path) {
+    Remarks.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    for (QByteArray line : file.readAll().split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        Remarks.append(line);
+    }
+    if (!Remarks.isEmpty() && Remarks.last().isEmpty()) Remarks.removeLast();
+    return true;
+}
+
+bool TVoucherForm::Relay(const QByteArray& command, uint16_t kind, QByteArray& reply) {
+    TQKClientCmd* session = desk.Session();
+    if (!session) {
+        desk.Message(G("请先登录系统！"), G("提示"));
+        return false;
+    }
+    session->RelayCommand(command, kind, 1, reply);
+    return true;
+}
+
+void TVoucherForm::ClearData() {
+    RowNames.clear();
+    RowPassengers.clear();
+    CurrentRow = -1;
+    for (const char* name : {"ed_pnr", "ed_name", "ed_card", "ed_tkt", "ed_insure", "ed_voucherno"})
+        SetField(name, {});
+    for (const QByteArray& name : PanelEdits()) Fields[name].clear();
+}
+
+void TVoucherForm::SetPrintLine(bool checked) {
+    if (checked && !PrintLine)
+        desk.Message(G("请注意：您已经选择打印包括表格线，文字在内的全部行程单内容！"), G("提醒"));
+    PrintLine = checked;
+    Setting.PRINT_VOUCHER_PRINTLINE = checked;
+}
+
+void TVoucherForm::FormShow() {
+    SetPrintLine(Setting.PRINT_VOUCHER_PRINTLINE);
+    PrintConfirm = Setting.PRINT_VOUCHER_PRINTCONFIRM;
+    ClearData();
+
+    QByteArray reply;
+    if (!Relay({}, kRights, reply)) reply.clear();
+    UserType = GetTagValue("UserType", reply);
+    Offices.clear();
+    OfficeIndex = -1;
+    if (UserType.toUpper() != "Y") {
+        LookupEnabled = false;
+        Fields["ed_issued"].clear();
+        Fields["ed_iata"].clear();
+        Fields["cmbOffice"].clear();
+        return;
+    }
+    LookupEnabled = true;
+    PanelEnabled = GetTagValue("PriceModify", reply).toUpper() == "Y";
+    int count = 0;
+    // A count that is no whole number gives no offices.
+    if (!ParseInteger(GetTagValue("o_num", reply), count) || count < 0) count = 0;
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        Offices.append({GetTagValue("o_office" + n, reply), GetTagValue("o_issued" + n, reply),
+                        GetTagValue("o_iata" + n, reply)});
+    }
+    Fields["cmbOffice"].clear();
+    if (!Offices.isEmpty()) {
+        Fields["ed_issued"] = Offices[0].Issued;
+        Fields["ed_iata"] = Offices[0].Iata;
+        Fields["cmbOffice"] = Offices[0].Name;
+    }
+}
+
+void TVoucherForm::GetData(const QByteArray& name, const QByteArray& value, bool fromWeb) {
+    FromWeb = fromWeb;
+    ClearData();
+    QByteArray command = name + ":" + value;
+    if (name.toUpper() == "PNR") command += SmallCode ? ";TYPE:1" : ";TYPE:2";
+    QByteArray reply;
+    if (!Relay(command, kLookup, reply)) return;
+    reply = reply.trimmed();
+    const char first = reply.isEmpty() ? '\0' : static_cast<char>(reply[0] & ~0x20);
+    if (first == 'N') {
+        desk.Message(G("PNR不存在"), G("提示"));
+        return;
+    }
+    if (first == 'C') {
+        desk.Message(G("PNR已经取消"), G("提示"));
+        return;
+    }
+
+    Lists.clear();
+    for (const QByteArray& tag : ListTags()) Lists[tag] = SplitString(GetTagValue(tag, reply), "*");
+    const QByteArray officeNo = GetTagValue("OfficeNo", reply);
+    if (!officeNo.isEmpty()) {
+        for (int i = 0; i < Offices.size(); ++i) {
+            if (Offices[i].Name.toUpper() != officeNo.toUpper()) continue;
+            OfficeIndex = i;
+            Fields["cmbOffice"] = Offices[i].Name;
+            OfficeChange(i);
+            break;
+        }
+    }
+    const QList<QByteArray>& names = Lists["Names"];
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].isEmpty()) continue;
+        RowNames.append(names[i]);
+        RowPassengers.append(i);
+    }
+    SetField("ed_pnr", GetTagValue("pnr", reply));
+    SetField("ed_no", GetTagValue("No", reply));
+    SetField("ed_id", GetTagValue("id", reply));
+    SetField("ed_insure", GetTagValue("insure", reply));
+    SetField("ed_date", GetDateStr());
+    BatchEnabled = names.size() >= 2;
+    for (const QByteArray& edit : PanelEdits()) {
+        const QByteArray tag = edit.mid(3);
+        const QByteArray lower = tag.toLower();
+        if (lower == "fare" || lower == "tax" || lower == "yq" || lower == "total") continue;
+        Fields[edit] = GetTagValue(tag, reply);
+    }
+    if (!RowNames.isEmpty()) {
+        CurrentRow = 0;
+        NamesClick(0);
+    }
+}
+
+QByteArray TVoucherForm::ListElement(const QByteArray& tag, int passenger) const {
+    const QList<QByteArray> list = Lists.value(tag);
+    return passenger >= 0 && passenger < list.size() ? list[passenger] : QByteArray();
+}
+
+bool TVoucherForm::HasElement(const QByteArray& tag, int passenger) const {
+    return passenger >= 0 && passenger < Lists.value(tag).size();
+}
+
+void TVoucherForm::LoadPassenger(int passenger) {
+    for (const auto& [field, tag] : kPassengerFields) SetField(field, ListElement(tag, passenger));
+}
+
+void TVoucherForm::NamesClick(int row) {
+    if (row < 0 || row >= RowPassengers.size()) return;
+    CurrentRow = row;
+    const int passenger = RowPassengers[row];
+    LoadPassenger(passenger);
+    SetField("ed_con", ListElement("con", passenger));
+    CreateEnabled = true;
+    PrintEnabled = false;
+    SetField("ed_voucherno", ListElement("VoucherNos", passenger));
+    if (!Field("ed_voucherno").isEmpty()) {
+        CreateEnabled = false;
+        PrintEnabled = true;
+    }
+}
+
+void TVoucherForm::OfficeChange(int index) {
+    if (index < 0 || index >= Offices.size()) return;
+    OfficeIndex = index;
+    Fields["cmbOffice"] = Offices[index].Name;
+    Fields["ed_issued"] = Offices[index].Issued;
+    Fields["ed_iata"] = Offices[index].Iata;
+}
+
+bool TVoucherForm::VoucherCreate(const QByteArray& ticket, const QByteArray& number, const QByteArray& pnr,
+                                 const QByteArray& orderId, const QByteArray& name, QByteArray& message) {
+    QByteArray reply;
+    const QByteArray command =
+        "VOUCHERCREATE:" + ticket + "/" + number + "/" + pnr + "/" + orderId + "/" + name;
+    const bool sent = Relay(command, kCreate, reply);
+    bool created = false;
+    if (sent && RegexTest(G(kSuccessPattern), reply)) {
+        message = G("行程单创建成功，票号:") + ticket + G(" 行程单号:") + number;
+        SetField("ed_voucherno", number);
+        QByteArray next;
+        if (RegexGroup(kNextNumberPattern, reply, 2, next)) SetField("ed_no", next);
+        created = true;
+    } else {
+        message = G("创建行程单失败，参考信息:") + reply;
+    }
+    if (FromWeb) desk.RefreshActiveTab();
+    return created;
+}
+
+void TVoucherForm::CreateClick() {
+    QByteArray message;
+    if (!VoucherCreate(Field("ed_tkt"), Field("ed_no"), Field("ed_pnr"), Field("ed_id"), Field("ed_name"),
+                       message)) {
+        desk.Message(message, G("行程单创建失败,请检查行程单号"));
+        return;
+    }
+    PrintEnabled = true;
+    if (PrintConfirm && !desk.Ask(message + "\r\n" + G(",您确定要进行打印吗?"), G("行程单创建成功"))) return;
+    PrintClick();
+}
+
+bool TVoucherForm::PrintClick() {
+    if (UserType.toUpper() != "Y") {
+        desk.Message(G("抱歉，不支持打印！"), G("确定"));
+        return false;
+    }
+    if (!VoucherPrintCurrent()) return false;
+    PrintEnabled = false;
+    return true;
+}
+
+bool TVoucherForm::VoucherPrintCurrent() {
+    std::shared_ptr<IPrintCanvas> canvas;
+    QByteArray failure;
+    try {
+        canvas = desk.NewCanvas();
+        TMPrinter printer(*canvas, Setting.PRINT_VOUCHER_XRATIO / 100.0,
+                          Setting.PRINT_VOUCHER_YRATIO / 100.0);
+        printer.SetOriginAndFont(Setting.PRINT_VOUCHER_X, Setting.PRINT_VOUCHER_Y);
+        printer.BeginDoc();
+        VoucherLayout::Print(printer, Fields, PrintLine);
+        if (!printer.EndDoc()) failure = G("打印任务未能完成");
+    } catch (const std::exception& error) {
+        if (canvas) canvas->Abort();
+        failure = Utf8ToGbk(error.what());
+    }
+    jobFailed = !failure.isEmpty();
+    if (jobFailed) {
+        desk.Log("voucher print failed (" + Field("ed_tkt") + "): " + failure);
+        desk.Message(G("打印失败：") + failure, G("提示"));
+        return false;
+    }
+    VoucherPrintOK();
+    return true;
+}
+
+void TVoucherForm::VoucherPrintOK() {
+    QByteArray reply;
+    Relay("ID:" + Field("ed_id") + " PNR:" + Field("ed_pnr") + " PASS:" + Field("ed_voucherno") +
+              " NAME:" + Field("ed_name") + " TN:" + Field("ed_tkt") + " TYPE:PRINTED",
+          kPrinted, reply);
+}
+
+bool TVoucherForm::VoucherPrintPage(int row) {
+    const QList<QByteArray> names = Lists.value("Names");
+    if (names.isEmpty() || row < 0 || row >= RowPassengers.size()) return true;
+    const int passenger = RowPassengers[row];
+    LoadPassenger(passenger);
+    if (HasElement("VoucherNos", passenger)) SetField("ed_voucherno", ListElement("VoucherNos", passenger));
+    if (HasElement("con", passenger)) SetField("ed_con", ListElement("con", passenger));
+    jobFailed = false;
+    if (!ListElement("VoucherNos", passenger).isEmpty())
+        PrintClick();
+    else
+        CreateClick();
+    return !jobFailed;
+}
+
+void TVoucherForm::BatchPrintClick(const QList<int>& selectedRows) {
+    if (!desk.Ask(
+            G("您确定要打印所选中的") + QByteArray::number(selectedRows.size()) + G("张电子客票报销凭证吗？"),
+            G("确定")))
+        return;
+    for (int row = 0; row < RowPassengers.size(); ++row) {
+        if (!selectedRows.contains(row)) continue;
+        if (!VoucherPrintPage(row)) return;
+    }
+}

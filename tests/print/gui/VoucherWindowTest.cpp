@@ -1,0 +1,156 @@
+#include "AppWindows.h"
+#include "ClientVersion.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "PdfWords.h"
+#include "QKClientCmd.h"
+#include "TempFolder.h"
+#include "Testbed.h"
+#include "VoucherPrint.h"
+#include "WebTabs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+struct TBox {
+    QString Caption;
+    QString Text;
+};
+
+// The program's windows with a session against the testbed (demo receipts), every message box answered
+// Yes or OK and recorded, and receipts printed to a PDF file of the client folder.
+class VoucherWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testbed.Start()) << testbed.Error().toStdString();
+        windows = CreateApplicationWindows();
+        Setting.LOCAL_USER = "relay";
+        Setting.LOCAL_PASSWORD.Value = "relay-demo";
+        Setting.PRINT_PDF_FILE = QStringToGbk(folder.File("receipt.pdf"));
+        session =
+            std::make_unique<TQKClientCmd>("localhost", testbed.Port(), nullptr, nullptr, kClientVersion);
+        ClientCmd = session.get();
+        previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
+                                               const QString& text, QMessageBox::StandardButtons buttons) {
+            boxes.append({caption, text});
+            return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHandler(previous);
+        // The main window frees the session it knows when it goes.
+        ClientCmd = nullptr;
+        session.reset();
+        DestroyApplicationWindows(windows);
+    }
+
+    // What a page of the agency asks for, as the bridge runs it.
+    void PageAsks(const QString& address) {
+        const QString origin = QString("http://localhost:%1").arg(testbed.Port());
+        const TBridgeStep step = frmMain->WebTabs->Bridge.Navigate(address, origin);
+        ASSERT_TRUE(step.Cancel);
+        ASSERT_TRUE(step.Action);
+        step.Action();
+    }
+
+    QList<QByteArray> Commands(const QByteArray& act) const {
+        QList<QByteArray> commands;
+        for (const TTestbedRequest& request : testbed.Requests())
+            if (request.Target.endsWith("act=" + act)) commands.append(request.FormValue("cmd"));
+        return commands;
+    }
+
+    TTempClientFolder folder;
+    TTestbed testbed;
+    QList<QWidget*> windows;
+    std::unique_ptr<TQKClientCmd> session;
+    QList<TBox> boxes;
+    TMessageBoxHandler previous;
+};
+
+}  // namespace
+
+TEST_F(VoucherWindowTest, APagesPrintRequestFetchesTheReceiptAndPrintsItToPdf) {
+    int reloads = 0;
+    frmVoucher->ReloadActiveTab = [&reloads] { ++reloads; };
+    PageAsks("QKCLIENT:PRINTVOUCHER:1002");
+    ASSERT_TRUE(frmVoucher->isVisible());
+    EXPECT_EQ(Commands("getvoucher").size(), 1);
+    EXPECT_EQ(Commands("printquery"), QList<QByteArray>{"ID:1002"});
+    ASSERT_EQ(frmVoucher->lbNames->count(), 1);
+    EXPECT_EQ(frmVoucher->lbNames->item(0)->text(), QString::fromUtf8("王五"));
+    EXPECT_EQ(frmVoucher->ed_name->text(), QString::fromUtf8("王五"));
+    EXPECT_EQ(frmVoucher->ed_pnr->text(), "HX4KQ");
+    EXPECT_EQ(frmVoucher->findChild<QLineEdit*>("ed_1_f")->text(), "5101");
+    EXPECT_TRUE(frmVoucher->btnCreate->isEnabled());
+    EXPECT_FALSE(frmVoucher->btnPrint->isEnabled());
+
+    frmVoucher->btnCreate->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].Caption, QString::fromUtf8("行程单创建成功"));
+    EXPECT_EQ(frmVoucher->ed_voucherno->text(), "1234567890");
+    EXPECT_EQ(frmVoucher->ed_ver->text(), "7890");
+    EXPECT_EQ(frmVoucher->ed_no->text(), "1234567891");
+    EXPECT_FALSE(frmVoucher->btnPrint->isEnabled());
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(Commands("voucherok").size(), 1);
+
+    // The receipt on paper: ticket number, check code and name at their places (0.1 mm origin at 0, 0).
+    const QList<TPdfWord> words = ReadPdfWords(folder.File("receipt.pdf"));
+    const struct {
+        const char* Text;
+        double X, Y;
+    } expected[] = {
+        {"8801234500001", 20.0, 77.0}, {"7890", 66.0, 77.0}, {"HX4KQ", 10.0, 27.0}, {"王五", 10.0, 20.0}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.Text);
+        const TPdfWord* word = FindPdfWord(words, QString::fromUtf8(e.Text), e.X, e.Y);
+        ASSERT_NE(word, nullptr);
+        EXPECT_NEAR(word->XMin, e.X, 0.3);
+        EXPECT_NEAR(word->YMin, e.Y, 0.3);
+    }
+}
+
+TEST_F(VoucherWindowTest, AFailedPrintJobIsReportedAndNotReportedAsPrinted) {
+    Setting.PRINT_PDF_FILE = QStringToGbk(folder.File("no/such/folder/receipt.pdf"));
+    PageAsks("qkclient:printvoucher:1001");
+    frmVoucher->lbNames->setCurrentRow(1);
+    EXPECT_EQ(frmVoucher->ed_voucherno->text(), "1234560001");
+    ASSERT_TRUE(frmVoucher->btnPrint->isEnabled());
+    frmVoucher->btnPrint->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].Text.startsWith(QString::fromUtf8("打印失败："))) << boxes[0].Text.toStdString();
+    EXPECT_TRUE(frmVoucher->btnPrint->isEnabled());
+    EXPECT_TRUE(Commands("voucherok").isEmpty());
+}
+
+TEST_F(VoucherWindowTest, ThePrintMenuShowsTheWindowAndEnterLooksUp) {
+    // Signed in, the item is enabled.
+    frmMain->menuPrint1->setEnabled(true);
+    frmMain->menuPrint1->trigger();
+    ASSERT_TRUE(frmVoucher->isVisible());
+    EXPECT_EQ(frmVoucher->cmbOffice->count(), 3);
+    EXPECT_EQ(frmVoucher->ed_iata->text(), "08012345");
+    frmVoucher->ed_tkt->setText("7811234567891");
+    emit frmVoucher->ed_tkt->returnPressed();
+    EXPECT_EQ(Commands("printquery"), QList<QByteArray>{"TKT:7811234567891"});
+    EXPECT_EQ(frmVoucher->lbNames->count(), 2);
+    EXPECT_EQ(frmVoucher->cmbOffice->currentText(), "SHA456");
+    EXPECT_TRUE(frmVoucher->findChild<QWidget*>("sbPrint")->isEnabled());
+    // Choosing another office fills its unit and code.
+    frmVoucher->cmbOffice->setCurrentIndex(2);
+    emit frmVoucher->cmbOffice->activated(2);
+    EXPECT_EQ(frmVoucher->ed_iata->text(), "08034567");
+}
