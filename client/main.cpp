@@ -1,6 +1,7 @@
 #include "Main.h"
 #include "AppWindows.h"
 #include "BrowserSchemes.h"
+#include "CallerIdBox.h"
 #include "CallerIdDesk.h"
 #include "QKApplication.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
         // Only the program itself listens for the call centre: window tests start their own listeners
         // where they need them, on ports of their own.
         InstallCallerIdListeners(*frmMain);
+        InstallCallerIdBox(*frmMain);
         frmMain->show();
         result = app.exec();
     } catch (const std::exception& e) {

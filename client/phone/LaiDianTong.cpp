@@ -1,0 +1,177 @@
+#include "LaiDianTong.h"
+
+#include <dlfcn.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <array>
+#include <mutex>
+
+#include "LineLibrary.h"
+
+namespace {
+
+constexpr int kRingSize = 1000;
+constexpr uint16_t kRingEmpty = 0xFFFF;
+constexpr int32_t kCallerIdMode = 2;
+
+// The unit's state. The callback runs on a thread of the line libraries, so all of it is kept under one
+// lock; the entries themselves are called outside it.
+struct TLaiDianTong {
+    std::mutex Lock;
+    void* Library = nullptr;
+    TLineBegin Begin = nullptr;
+    TLineEnd End = nullptr;
+    TLineGetNumber GetNumber = nullptr;
+    TLineSetup Setup = nullptr;
+    TLaiDianTongNumberRoutine NumberRoutine;
+    // Counts the closes, so a number posted before a close is not shown after it.
+    unsigned Generation = 0;
+    std::array<uint16_t, kRingSize> Ring{};
+    int WriteIndex = 0, ReadIndex = 0;
+    QString Folder;
+    QString Error;
+};
+
+TLaiDianTong& Unit() {
+    static TLaiDianTong unit;
+    return unit;
+}
+
+void* LoadSolvek(const QString& folder, QString& error) {
+    const QString dir =
+        folder.isEmpty() && QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : folder;
+    void* library = nullptr;
+    if (!dir.isEmpty()) library = dlopen(QString(dir + "/libSolvek.so").toLocal8Bit().constData(), RTLD_NOW);
+    if (!library) library = dlopen("libSolvek.so", RTLD_NOW);
+    if (!library) {
+        error = QString::fromLocal8Bit(dlerror());
+        return nullptr;
+    }
+    // The multiplexer cannot fail its own load when one of its line libraries is missing; it says so here.
+    using TLoaded = int32_t (*)();
+    if (auto loaded = reinterpret_cast<TLoaded>(dlsym(library, "SolvekLoaded")); loaded && loaded() == 0) {
+        error = "the line multiplexer could not load its line libraries";
+        dlclose(library);
+        return nullptr;
+    }
+    return library;
+}
+
+template <typename T>
+T Bind(void* library, const char* name) {
+    return reinterpret_cast<T>(dlsym(library, name));
+}
+
+uint16_t PopLaiDianTongEvent(TLaiDianTong& unit) {
+    if (unit.ReadIndex == unit.WriteIndex) return kRingEmpty;
+    unit.ReadIndex = (unit.ReadIndex + 1) % kRingSize;
+    return unit.Ring[unit.ReadIndex];
+}
+
+}  // namespace
+
+bool OpenLaiDianTong(int line, TLaiDianTongNumberRoutine numberRoutine) {
+    TLaiDianTong& unit = Unit();
+    QString folder, error;
+    {
+        std::lock_guard lock(unit.Lock);
+        folder = unit.Folder;
+    }
+    void* library = LoadSolvek(folder, error);
+    if (!library) {
+        std::lock_guard lock(unit.Lock);
+        unit.Error = "the caller-ID box is unavailable: " + error;
+        return false;
+    }
+    TLineBegin begin = Bind<TLineBegin>(library, "Begin_Tel");
+    TLineSetup setup = Bind<TLineSetup>(library, "Setup_Tel");
+    {
+        std::lock_guard lock(unit.Lock);
+        unit.Library = library;
+        unit.Begin = begin;
+        unit.End = Bind<TLineEnd>(library, "End_Tel");
+        unit.GetNumber = Bind<TLineGetNumber>(library, "GetNumber_Tel");
+        unit.Setup = setup;
+        unit.NumberRoutine = std::move(numberRoutine);
+        unit.Error.clear();
+    }
+    const int32_t opened = begin ? begin(line, kCallerIdMode) : 0;
+    // Registered even when the line did not open, as the library stays loaded until the close.
+    if (setup) setup(LaiDianTongCallback, 0);
+    if (opened != 1) {
+        std::lock_guard lock(unit.Lock);
+        unit.Error = QString("the caller-ID box did not open line %1").arg(line);
+    }
+    return opened == 1;
+}
+
+void CloseLaiDianTong(int line) {
+    TLaiDianTong& unit = Unit();
+    void* library;
+    TLineEnd end;
+    {
+        std::lock_guard lock(unit.Lock);
+        library = unit.Library;
+        end = unit.End;
+    }
+    // Ends the line's threads first; a callback running meanwhile still finds the entries.
+    if (end) end(line);
+    if (library) dlclose(library);
+    std::lock_guard lock(unit.Lock);
+    unit.Library = nullptr;
+    unit.Begin = nullptr;
+    unit.End = nullptr;
+    unit.GetNumber = nullptr;
+    unit.Setup = nullptr;
+    unit.NumberRoutine = nullptr;
+    ++unit.Generation;
+}
+
+void LaiDianTongCallback(uint32_t code) {
+    TLaiDianTong& unit = Unit();
+    uint16_t value;
+    TLineGetNumber getNumber;
+    {
+        std::lock_guard lock(unit.Lock);
+        unit.WriteIndex = (unit.WriteIndex + 1) % kRingSize;
+        unit.Ring[unit.WriteIndex] = static_cast<uint16_t>(code & 0xFFFF);
+        value = PopLaiDianTongEvent(unit);
+        getNumber = unit.GetNumber;
+    }
+    if (value == kRingEmpty) return;
+    const int event = (value >> 8) & 0xFF, line = value & 0x7F;
+    if (event != kLineEventNumber || !getNumber) return;
+    const char* text = getNumber(line);
+    const QByteArray number = text ? QByteArray(text) : QByteArray();
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) return;
+    unsigned generation;
+    {
+        std::lock_guard lock(unit.Lock);
+        generation = unit.Generation;
+    }
+    QMetaObject::invokeMethod(
+        application,
+        [number, generation] {
+            TLaiDianTongNumberRoutine routine;
+            {
+                std::lock_guard lock(Unit().Lock);
+                if (Unit().Generation != generation) return;
+                routine = Unit().NumberRoutine;
+            }
+            if (routine) routine(number);
+        },
+        Qt::QueuedConnection);
+}
+
+QString LaiDianTongError() {
+    std::lock_guard lock(Unit().Lock);
+    return Unit().Error;
+}
+
+void SetLaiDianTongFolder(const QString& folder) {
+    std::lock_guard lock(Unit().Lock);
+    Unit().Folder = folder;
+}
