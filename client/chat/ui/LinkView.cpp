@@ -70,13 +70,16 @@ TLinkView::TLinkView(int pointSize, QWidget* parent) : QTextBrowser(parent), poi
 
 void TLinkView::AppendPiece(const QByteArray& text, int textStyle, const QByteArray& tag, bool newParagraph,
                             int paragraphStyle) {
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    if (newParagraph) {
+    // A piece that continues a paragraph goes where the last one ended, which is inside the frame of a
+    // bordered paragraph rather than at the end of the document.
+    QTextCursor cursor = tail;
+    if (newParagraph || cursor.isNull()) {
+        cursor = QTextCursor(document());
+        cursor.movePosition(QTextCursor::End);
         if (paragraphStyle == kNoticeBorderParagraph) {
             cursor.insertFrame(BorderFrame());
             cursor.setBlockFormat(ParagraphFormat(paragraphStyle));
-        } else if (cursor.block().length() == 1 && cursor.currentFrame() == document()->rootFrame()) {
+        } else if (cursor.block().length() == 1) {
             // The empty block a new document, or a bordered paragraph's frame, leaves behind.
             cursor.setBlockFormat(ParagraphFormat(paragraphStyle));
         } else {
@@ -95,6 +98,7 @@ void TLinkView::AppendPiece(const QByteArray& text, int textStyle, const QByteAr
     shown.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
     shown.replace(QLatin1Char('\r'), QChar::LineSeparator).replace(QLatin1Char('\n'), QChar::LineSeparator);
     cursor.insertText(shown, format);
+    tail = cursor;
 }
 
 void TLinkView::ScrollToEnd() {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QTextBrowser>
+#include <QTextCursor>
 
 class QUrl;
 
@@ -29,6 +30,7 @@ private:
     void AnchorClicked(const QUrl& url);
 
     int pointSize;
+    QTextCursor tail;  // the end of the last piece
 };
 
 // Appends a text in the link mark-up, with its links, to the end of the view.
