@@ -2,6 +2,7 @@
 
 #include "CheckCodePrompt.h"
 #include "ClientFolder.h"
+#include "Gbk.h"
 #include "GlobalSetting.h"
 #include "HttpClient.h"
 #include "Log.h"
@@ -102,6 +103,14 @@ bool TCheckCodeExchange::DownloadFile(const QByteArray& address, const QString& 
     QByteArray body;
     try {
         body = session.Http->Get(address).Body;
+    } catch (const THttpReplyTooLarge& failure) {
+        // Fetching it again would bring the same: the attempts end here.
+        const QByteArray text = Utf8ToGbk("错误:") + failure.what();
+        session.ShowSystemMessage(text);
+        if (session.Log) session.Log->WriteLine(text);
+        session.Http->Disconnect();
+        tooLarge = true;
+        return false;
     } catch (const std::exception&) {
         session.Http->Disconnect();
         return false;
@@ -125,7 +134,7 @@ bool TCheckCodeExchange::Answer(QByteArray& reply) {
     if (!QDir(EnsureClientSubfolder("temp")).exists()) return false;
     const QString fileName = ClientPath(PictureFileName(QDateTime::currentDateTime()));
     const QByteArray address = session.BaseUrl() + "qkair/" + path;
-    for (int attempt = 0; attempt < kDownloadAttempts; ++attempt)
+    for (int attempt = 0; attempt < kDownloadAttempts && !tooLarge; ++attempt)
         if (DownloadFile(address, fileName)) break;
 
     QByteArray code;

@@ -32,4 +32,5 @@ private:
     bool DownloadFile(const QByteArray& address, const QString& fileName);
 
     TQKClientCmd& session;
+    bool tooLarge = false;  // the picture is over the reply limit
 };

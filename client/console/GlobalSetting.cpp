@@ -19,6 +19,7 @@ QList<KEYMAPING> KeyMap;
 
 namespace {
 
+constexpr int kDefaultMaxReplySize = 8 * 1024 * 1024;
 constexpr const char* kNoCipherKeyNotice = "no password cipher key: passwords are not remembered";
 constexpr int kMaxKeyMapEntries = 1000;
 
@@ -196,6 +197,10 @@ void ReadQkClient(const TIniFile& ini, const QByteArray& cipherKey, G& s) {
     s.TLS_CA_FILE = ini.ReadString(sec, "TLS_CA_FILE", {});
     s.HTTP_READ_TIMEOUT = ini.ReadInteger(sec, "HTTP_READ_TIMEOUT", 61);
     if (s.HTTP_READ_TIMEOUT < 1) s.HTTP_READ_TIMEOUT = 61;
+    s.HTTP_TOTAL_TIMEOUT = ini.ReadInteger(sec, "HTTP_TOTAL_TIMEOUT", 0);
+    if (s.HTTP_TOTAL_TIMEOUT < 1) s.HTTP_TOTAL_TIMEOUT = 3 * std::min(s.HTTP_READ_TIMEOUT, 24 * 3600);
+    s.HTTP_MAX_REPLY_SIZE = ini.ReadInteger(sec, "HTTP_MAX_REPLY_SIZE", kDefaultMaxReplySize);
+    if (s.HTTP_MAX_REPLY_SIZE < 1) s.HTTP_MAX_REPLY_SIZE = kDefaultMaxReplySize;
     s.BRIDGE_ALLOWED_ORIGINS = ini.ReadString(sec, "BRIDGE_ALLOWED_ORIGINS", {});
 }
 

@@ -91,9 +91,13 @@ struct TGlobalSetting {
     bool EMBED_JSSILENT = false;
     int PID_LOCK_MAXTIME = 0;
     // Installation values of this client (read, never written): a CA file for a private agency CA, the
-    // server read time-out in seconds (61), and extra page origins allowed to use the pseudo-addresses.
+    // server read time-out in seconds (61), the whole time a request may take in seconds (three read
+    // time-outs), the largest server reply in bytes after decompression (8 MB), and extra page origins
+    // allowed to use the pseudo-addresses.
     QByteArray TLS_CA_FILE;
     int HTTP_READ_TIMEOUT = 0;
+    int HTTP_TOTAL_TIMEOUT = 0;
+    int HTTP_MAX_REPLY_SIZE = 0;
     QByteArray BRIDGE_ALLOWED_ORIGINS;
 
     int CHECKCODE_SHOWTIME = 0;  // ms

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -26,27 +27,52 @@ struct TTransfer {
     THttpResponse Response;
     CURL* Curl = nullptr;
     std::chrono::seconds ReadTimeout{61};
+    TClock::time_point Deadline;
+    qint64 MaxBody = 0;
     TClock::time_point LastActivity = TClock::now();
     curl_off_t Sent = 0;
     curl_off_t Received = 0;
+    bool Connected = false;
     bool TimedOut = false;
+    bool DeadlinePassed = false;
+    bool TooLarge = false;
+    // Where redirects may lead: the scheme, host and port of the request.
+    QByteArray Scheme;
+    QByteArray Host;
+    QByteArray Port;
+    QByteArray RefusedRedirect;  // scheme, host and port of a redirect that was refused
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<TTransfer*>(user);
-    transfer->Response.Body.append(data, static_cast<qsizetype>(size * count));
+    const auto bytes = static_cast<qint64>(size * count);
+    if (transfer->Response.Body.size() + bytes > transfer->MaxBody) {
+        transfer->TooLarge = true;
+        return 0;
+    }
+    transfer->Response.Body.append(data, static_cast<qsizetype>(bytes));
     transfer->LastActivity = TClock::now();
     return size * count;
 }
 
+// The connection is there, new or kept from an earlier request: from now on silence counts.
+int OnConnected(void* user, char*, char*, int, int) {
+    auto* transfer = static_cast<TTransfer*>(user);
+    transfer->Connected = true;
+    transfer->LastActivity = TClock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
 // The read time-out: the request ends when, once connected, nothing moves for that long. Connecting itself
-// keeps the system's time-out.
+// keeps the system's time-out. The total time-out ends it in any case.
 int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
     auto* transfer = static_cast<TTransfer*>(user);
-    curl_off_t connectTime = 0;
-    curl_easy_getinfo(transfer->Curl, CURLINFO_CONNECT_TIME_T, &connectTime);
     const TClock::time_point now = TClock::now();
-    if (connectTime == 0 || received != transfer->Received || sent != transfer->Sent) {
+    if (now >= transfer->Deadline) {
+        transfer->DeadlinePassed = true;
+        return 1;
+    }
+    if (!transfer->Connected || received != transfer->Received || sent != transfer->Sent) {
         transfer->Received = received;
         transfer->Sent = sent;
         transfer->LastActivity = now;
@@ -54,6 +80,43 @@ int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
     }
     transfer->TimedOut = now - transfer->LastActivity >= transfer->ReadTimeout;
     return transfer->TimedOut ? 1 : 0;
+}
+
+bool IsRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Scheme, host (lower case) and port (the scheme's default when absent) of an address; false when it is no
+// address.
+bool AddressParts(CURLU* url, QByteArray& scheme, QByteArray& host, QByteArray& port) {
+    char* part = nullptr;
+    auto take = [&](CURLUPart which, unsigned flags, QByteArray& value) {
+        if (curl_url_get(url, which, &part, flags) != CURLUE_OK) return false;
+        value = QByteArray(part).toLower();
+        curl_free(part);
+        return true;
+    };
+    return take(CURLUPART_SCHEME, 0, scheme) && take(CURLUPART_HOST, 0, host) &&
+           take(CURLUPART_PORT, CURLU_DEFAULT_PORT, port);
+}
+
+// A redirect must stay on the server of the request, and never leave TLS: the server never needs more, and
+// the login form would otherwise go to another host or in the clear. The address it names is read against
+// the address it answers.
+bool RedirectAllowed(TTransfer& transfer, const QByteArray& location) {
+    char* current = nullptr;
+    curl_easy_getinfo(transfer.Curl, CURLINFO_EFFECTIVE_URL, &current);
+    CURLU* url = curl_url();
+    QByteArray scheme, host, port;
+    const bool parsed = url && current && curl_url_set(url, CURLUPART_URL, current, 0) == CURLUE_OK &&
+                        curl_url_set(url, CURLUPART_URL, location.constData(), 0) == CURLUE_OK &&
+                        AddressParts(url, scheme, host, port);
+    curl_url_cleanup(url);
+    if (!parsed) return true;  // not followed anyway: libcurl refuses it with its own message
+    if (host == transfer.Host && port == transfer.Port && !(transfer.Scheme == "https" && scheme != "https"))
+        return true;
+    transfer.RefusedRedirect = scheme + "://" + host + ":" + port;
+    return false;
 }
 
 // Each response of a redirect chain (and a proxy's CONNECT answer) starts with its status line; only the
@@ -65,9 +128,15 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     const QByteArray line = QByteArray(data, static_cast<qsizetype>(size * count)).trimmed();
     if (line.startsWith("HTTP/")) {
         response.StatusLine = line;
+        response.Status = line.split(' ').value(1).toInt();
         response.Headers.clear();
     } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        response.Headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (IsRedirectStatus(response.Status) && name.compare("Location", Qt::CaseInsensitive) == 0 &&
+            !RedirectAllowed(*transfer, value))
+            return 0;
+        response.Headers.append({name, value});
     }
     return size * count;
 }
@@ -137,6 +206,7 @@ THttpClient::THttpClient(const THttpClientOptions& options) : options(options) {
     if (pinnedAddresses) curl_easy_setopt(curl, CURLOPT_RESOLVE, pinnedAddresses);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, OnConnected);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
     ApplyProxy(this->options.Proxy);
@@ -236,15 +306,26 @@ THttpResponse THttpClient::Perform(const QByteArray& url) {
         options.Proxy.Server.isEmpty())
         throw THttpError("No proxy server set");
 
+    const TClock::time_point started = TClock::now();
     TTransfer transfer;
     transfer.Curl = curl;
-    transfer.ReadTimeout =
-        std::chrono::seconds(options.ReadTimeoutSeconds > 0 ? options.ReadTimeoutSeconds : 61);
+    const int readTimeout = options.ReadTimeoutSeconds > 0 ? options.ReadTimeoutSeconds : 61;
+    transfer.ReadTimeout = std::chrono::seconds(readTimeout);
+    transfer.Deadline = started + std::chrono::seconds(options.TotalTimeoutSeconds > 0
+                                                           ? options.TotalTimeoutSeconds
+                                                           : 3 * static_cast<qint64>(readTimeout));
+    transfer.MaxBody = options.MaxReplyBytes > 0 ? options.MaxReplyBytes : 8 * 1024 * 1024;
+    if (CURLU* address = curl_url()) {
+        if (curl_url_set(address, CURLUPART_URL, url.constData(), 0) == CURLUE_OK)
+            AddressParts(address, transfer.Scheme, transfer.Host, transfer.Port);
+        curl_url_cleanup(address);
+    }
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, freshConnection ? 1L : 0L);
     freshConnection = false;
@@ -254,6 +335,17 @@ THttpResponse THttpClient::Perform(const QByteArray& url) {
     if (result != CURLE_OK) {
         freshConnection = true;
         if (transfer.TimedOut) throw THttpError("Read timed out");
+        if (transfer.DeadlinePassed)
+            throw THttpError(
+                "Request timed out: no complete reply within " +
+                std::to_string(
+                    std::chrono::duration_cast<std::chrono::seconds>(transfer.Deadline - started).count()) +
+                " s");
+        if (transfer.TooLarge)
+            throw THttpReplyTooLarge("Reply too large: more than " + std::to_string(transfer.MaxBody) +
+                                     " bytes");
+        if (!transfer.RefusedRedirect.isEmpty())
+            throw THttpError("Redirect to another server refused: " + transfer.RefusedRedirect.toStdString());
         throw THttpError(errorText[0] ? errorText : curl_easy_strerror(result));
     }
     long status = 0;

@@ -17,6 +17,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A reply larger than the client takes; the request ends when the limit is passed.
+class THttpReplyTooLarge : public THttpError {
+public:
+    using THttpError::THttpError;
+};
+
 enum THttpProxyType { HttpProxyNone = 0, HttpProxyHttp = 1, HttpProxySocks5 = 2 };
 
 struct THttpProxy {
@@ -33,6 +39,8 @@ struct THttpClientOptions {
     QByteArray Address;  // HostName resolved once; every request goes there. Empty: requests fail.
     THttpProxy Proxy;
     int ReadTimeoutSeconds = 61;
+    int TotalTimeoutSeconds = 0;  // the whole request, however busy the server; 0: three read time-outs
+    qint64 MaxReplyBytes = 8 * 1024 * 1024;  // the body after decompression
     QByteArray CaFile;  // PEM file of CAs trusted besides the system's, for a private agency CA
 };
 
@@ -52,8 +60,10 @@ struct THttpCredentials {
 };
 
 // The session's HTTP client: one libcurl handle, blocking, one request at a time. Cookies set by the
-// server are kept and sent back for the life of the client; redirects are followed (http and https only,
-// at most 10, credentials never sent on to another host).
+// server are kept and sent back for the life of the client. Redirects are followed on the same server only
+// (same host and port, at most 10, never from https to http). Every request ends: after the read time-out
+// without data (also on a connection kept from an earlier request), after the total time-out, or when the
+// reply grows beyond its limit.
 class THttpClient {
 public:
     explicit THttpClient(const THttpClientOptions& options);

@@ -1,5 +1,7 @@
 #include "Log.h"
 
+#include "Gbk.h"
+
 #include <QDateTime>
 #include <QFile>
 
@@ -22,8 +24,13 @@ TLog::~TLog() {
 
 void TLog::WriteLine(const QByteArray& text) {
     if (fd < 0) return;
+    // A huge server reply keeps only its first part in the log.
+    QByteArray kept = text;
+    if (text.size() > kMaxEntryBytes)
+        kept = text.left(GbkSafeCutLength(text, 0, kMaxEntryBytes)) + "\r\n... (" +
+               QByteArray::number(text.size()) + " bytes in all)";
     QByteArray entry = "===" + QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toLatin1() +
-                       "===\r\n" + text + "\r\n";
+                       "===\r\n" + kept + "\r\n";
     std::lock_guard lock(writeMutex);
     const char* data = entry.constData();
     qsizetype left = entry.size();

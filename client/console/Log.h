@@ -14,7 +14,9 @@ public:
     TLog(const TLog&) = delete;
     TLog& operator=(const TLog&) = delete;
 
+    // Entries longer than kMaxEntryBytes keep their first kMaxEntryBytes bytes and a note of their size.
     void WriteLine(const QByteArray& text);
+    static constexpr qsizetype kMaxEntryBytes = 64 * 1024;
     bool IsOpen() const { return fd >= 0; }
     QString Path() const { return path; }
 

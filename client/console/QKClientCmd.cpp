@@ -32,6 +32,8 @@ THttpClientOptions ClientOptions(const QByteArray& host, int port, const QByteAr
     options.Proxy.UserName = Setting.PROXY_USERNAME;
     options.Proxy.Password = Setting.PROXY_PASSWORD.Value;
     options.ReadTimeoutSeconds = Setting.HTTP_READ_TIMEOUT;
+    options.TotalTimeoutSeconds = Setting.HTTP_TOTAL_TIMEOUT;
+    options.MaxReplyBytes = Setting.HTTP_MAX_REPLY_SIZE;
     options.CaFile = Setting.TLS_CA_FILE;
     return options;
 }

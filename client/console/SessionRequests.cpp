@@ -11,6 +11,9 @@
 #include "TextUtil.h"
 
 #include <QDateTime>
+#include <QHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +22,7 @@ constexpr char kLoginPattern[] = R"re((?i)\<login\s*value="(\w*)"\s*msg="(.*)"\/
 // The cookie value ends at the first ";" (attributes follow it).
 constexpr char kSessionCookiePattern[] = "(?i)PHPSESSID=([^;]*)";
 constexpr char kNoticeTarget[] = "qkair/index.php?ctl=admin";
+constexpr int kMaxOffices = 10000;
 
 QByteArray ErrorPrefix() {
     return Utf8ToGbk("错误:");
@@ -51,7 +55,8 @@ QByteArray TSessionRequests::Get(const QByteArray& address) {
 
 void TSessionRequests::ReportFailure(const std::exception& failure, bool showOnConsole) {
     const QByteArray text = ErrorPrefix() + failure.what();
-    if (showOnConsole) session.ShowSystemMessage(text);
+    // A reply over the size limit is always shown, so the agent learns why the request brought nothing.
+    if (showOnConsole || dynamic_cast<const THttpReplyTooLarge*>(&failure)) session.ShowSystemMessage(text);
     WriteLog(session.Log, text);
     session.Http->Disconnect();
 }
@@ -120,9 +125,46 @@ std::optional<QList<QByteArray>> TSessionRequests::GetPidOffices() {
     int count = 0;
     const QByteArray number = GetTagValue("OfficeNumber", body);
     if (!IsInteger(number) || !ParseInteger(number, count)) return std::nullopt;
+    // The count is the server's word: the list ends at the highest office tag the reply carries (a missing
+    // one below it gives an empty line), and never holds more than kMaxOffices.
+    const QHash<QByteArray, QByteArray> tags = OfficeTags(body);
+    int highest = 0;
+    for (auto it = tags.cbegin(); it != tags.cend(); ++it) {
+        int n = 0;
+        if (ParseInteger(it.key(), n) && n <= kMaxOffices && QByteArray::number(n) == it.key())
+            highest = std::max(highest, n);
+    }
     QList<QByteArray> offices;
-    for (int i = 1; i <= count; ++i) offices.append(GetTagValue("Office" + QByteArray::number(i), body));
+    for (int i = 1; i <= std::min(count, highest); ++i) offices.append(tags.value(QByteArray::number(i)));
     return offices;
+}
+
+// Each "<OfficeN>…</OfficeN>" of the reply in one pass, tag names without case: N → the text up to the first
+// closing tag behind the first opening one.
+QHash<QByteArray, QByteArray> TSessionRequests::OfficeTags(const QByteArray& body) {
+    const QByteArray lower = body.toLower();
+    QHash<QByteArray, qsizetype> openings;         // N → where its first text starts
+    QHash<QByteArray, QList<qsizetype>> closings;  // N → where each closing tag starts
+    for (qsizetype at = lower.indexOf("<"); at >= 0; at = lower.indexOf('<', at + 1)) {
+        const bool closing = lower.mid(at + 1, 1) == "/";
+        const qsizetype name = at + (closing ? 2 : 1);
+        if (lower.mid(name, 6) != "office") continue;
+        qsizetype end = name + 6;
+        while (end < lower.size() && lower[end] >= '0' && lower[end] <= '9') ++end;
+        if (end == name + 6 || end >= lower.size() || lower[end] != '>') continue;
+        const QByteArray n = lower.mid(name + 6, end - name - 6);
+        if (closing)
+            closings[n].append(at);
+        else if (!openings.contains(n))
+            openings.insert(n, end + 1);
+    }
+    QHash<QByteArray, QByteArray> tags;
+    for (auto it = openings.cbegin(); it != openings.cend(); ++it) {
+        const QList<qsizetype>& ends = closings.value(it.key());
+        const auto close = std::lower_bound(ends.begin(), ends.end(), it.value());
+        if (close != ends.end()) tags.insert(it.key(), body.mid(it.value(), *close - it.value()));
+    }
+    return tags;
 }
 
 bool TSessionRequests::GetPersonInfo(const QByteArray& mobile, TPersonInfo& info) {
@@ -193,6 +235,8 @@ void TSessionRequests::VoucherCommand(int form, const QByteArray& value, const Q
                                       "version=" + session.ClientVersion};
     try {
         reply = session.Http->PostForm(Address(Setting.URL_CMD_VOUCHERCMD), fields).Body;
+    } catch (const THttpReplyTooLarge& failure) {
+        ReportFailure(failure, true);
     } catch (const std::exception& failure) {
         WriteLog(session.Log, NetworkFailureText() + failure.what());
         session.Http->Disconnect();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 
 #include <exception>
@@ -49,6 +50,7 @@ private:
     void ShowNotices(const QByteArray& message);
     // Logs "错误:" + the failure text (and shows it on the console when asked), then drops the connection.
     void ReportFailure(const std::exception& failure, bool showOnConsole);
+    static QHash<QByteArray, QByteArray> OfficeTags(const QByteArray& body);
 
     TQKClientCmd& session;
 };

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -164,5 +165,24 @@ void TAgencyServer::Write(const TReply& reply, httplib::Response& res) const {
     res.status = reply.Status;
     for (const auto& [name, value] : reply.Headers) res.set_header(name, value);
     if (!reply.ContentEncoding.empty()) res.set_header("Content-Encoding", reply.ContentEncoding);
-    res.set_content(Compress(reply.Body, reply.ContentEncoding), reply.ContentType);
+    if (reply.Endless) {
+        res.set_chunked_content_provider(reply.ContentType, [this](size_t, httplib::DataSink& sink) {
+            static const std::string block(64 * 1024, 'x');
+            return !stopping && sink.write(block.data(), block.size());
+        });
+    } else if (reply.TrickleMs > 0) {
+        auto body = std::make_shared<std::string>(Compress(reply.Body, reply.ContentEncoding));
+        const int pause = reply.TrickleMs;
+        res.set_chunked_content_provider(reply.ContentType,
+                                         [this, body, pause](size_t offset, httplib::DataSink& sink) {
+                                             if (offset >= body->size()) {
+                                                 sink.done();
+                                                 return true;
+                                             }
+                                             Wait(pause);
+                                             return !stopping && sink.write(body->data() + offset, 1);
+                                         });
+    } else {
+        res.set_content(Compress(reply.Body, reply.ContentEncoding), reply.ContentType);
+    }
 }

@@ -13,6 +13,8 @@ struct TReply {
     std::string ContentEncoding;  // "deflate" or "gzip" compresses the body
     int DelayMs = 0;              // wait before answering
     bool NeverAnswer = false;     // keep the connection open without a reply until the server stops
+    int TrickleMs = 0;            // send the body one byte at a time, this long apart
+    bool Endless = false;         // a chunked body that never ends
 
     static TReply Text(const std::string& body, int status = 200) {
         TReply reply;

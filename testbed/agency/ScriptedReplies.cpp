@@ -36,7 +36,16 @@ TScriptedReplies::TScripted TScriptedReplies::Parse(const nlohmann::ordered_json
         reply.Body = ReadFile(agency.DataFolder() + "/" + item.at("body_file").get<std::string>(), found);
         if (!found) throw std::runtime_error("missing body_file " + item.at("body_file").get<std::string>());
     }
+    // "body_repeat": the body that many times over (large replies, or ones that inflate).
+    const int repeat = item.value("body_repeat", 1);
+    if (repeat > 1) {
+        std::string once = reply.Body;
+        reply.Body.reserve(once.size() * static_cast<size_t>(repeat));
+        for (int i = 1; i < repeat; ++i) reply.Body += once;
+    }
     reply.ContentEncoding = item.value("content_encoding", "");
+    reply.TrickleMs = item.value("trickle_ms", 0);
+    reply.Endless = item.value("endless", false);
     reply.DelayMs = item.value("delay_ms", 0);
     reply.NeverAnswer = item.value("never_answer", false);
     return scripted;

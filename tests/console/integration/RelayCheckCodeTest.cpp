@@ -272,3 +272,20 @@ TEST_F(CheckCodeTest, RetrievalForgetsTheCustomerEvenWhenThePictureFails) {
     EXPECT_FALSE(sent.contains("ID:")) << sent.toStdString();
     EXPECT_FALSE(sent.contains("BZ:")) << sent.toStdString();
 }
+
+// The picture is fetched on the connection the relay's request left open; a server silent there is given up
+// after the read time-out, and the next attempt brings the picture.
+TEST_F(CheckCodeTest, SilentPictureRequestOnAKeptConnectionIsGivenUp) {
+    Setting.HTTP_READ_TIMEOUT = 1;
+    session = NewSession();
+    session->CheckCodePrompt = &prompt;
+    QJsonObject stalled = ScriptedReply("qkair/checkcode.png", "late");
+    stalled["delay_ms"] = 2500;
+    stalled["times"] = 1;
+    AskForCode(kNeedCode, {stalled});
+    EXPECT_EQ(Relay("ID:1001", 6), Gbk("验证码正确，指令已执行。"));
+    const QList<TTestbedRequest> pictures = RequestsTo(testbed, "/qkair/checkcode.png");
+    ASSERT_EQ(pictures.size(), 2);
+    EXPECT_EQ(pictures[0].RemotePort, testbed.Requests()[0].RemotePort);
+    EXPECT_EQ(prompt.Pictures.value(0), DemoPicture());
+}

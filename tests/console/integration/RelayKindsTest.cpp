@@ -404,10 +404,12 @@ TEST_F(RelayFixture, RelayCredentialsStayWithTheirServerOnRedirects) {
     EXPECT_TRUE(testbed.LastRequest().AuthOk);
     EXPECT_EQ(testbed.LastRequest().Body, RelayBody("ID:1001"));
 
-    // Another host gets no credentials and refuses the command.
+    // A redirect to another host is refused: nothing goes there, with credentials or without.
+    const qsizetype before = testbed.Requests().size();
     EXPECT_EQ(Relay("RTN/HX9Y2", 7), "");
-    EXPECT_EQ(testbed.LastRequest().Header("Authorization"), "");
-    EXPECT_EQ(testbed.LastRequest().Target, "/qkair/index.php?ctl=client&act=moved");
+    EXPECT_EQ(testbed.Requests().size() - before, 1);
+    EXPECT_EQ(testbed.LastRequest().Target, "/qkair/index.php?ctl=client&act=rt");
+    EXPECT_TRUE(console.Text().contains("Redirect to another server refused"));
     EXPECT_FALSE(LogText().contains("relay-demo"));
     EXPECT_FALSE(LogText().contains("cmVsYXk6cmVsYXktZGVtbw=="));
 }

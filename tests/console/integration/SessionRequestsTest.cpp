@@ -32,6 +32,16 @@ TEST_F(SessionFixture, OfficeListFromTheReply) {
         {"no count", "<Office1>BJS1</Office1>", std::nullopt},
         {"text in GBK", "<OfficeNumber>1</OfficeNumber><Office1>北京</Office1>",
          QList<QByteArray>{Gbk("北京")}},
+        // A count beyond the tags ends at the last tag; tag names without case, the first of each number.
+        {"count beyond the tags", "<OfficeNumber>2147483647</OfficeNumber><Office1>BJS1</Office1>",
+         QList<QByteArray>{"BJS1"}},
+        {"tags out of order and repeated",
+         "<OfficeNumber>99</OfficeNumber><OFFICE2>SHA2</office2><Office1>BJS1</Office1><Office1>X</Office1>"
+         "<Office3>unclosed<Office01>Z</Office01>",
+         QList<QByteArray>{"BJS1", "SHA2"}},
+        {"tag beyond any list",
+         "<OfficeNumber>2147483647</OfficeNumber><Office2000000000>X</Office2000000000>",
+         QList<QByteArray>{}},
     };
     auto session = NewSession();
     for (const Case& c : cases) {

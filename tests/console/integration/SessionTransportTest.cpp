@@ -220,11 +220,11 @@ TEST_F(TransportTest, BasicAuthenticationStaysWithItsHost) {
     EXPECT_TRUE(requests[0].AuthOk);
     EXPECT_TRUE(requests[1].AuthOk);
 
-    EXPECT_EQ(http.PostForm(base + "/other", {"cmd=AV"}, &credentials).Body, "arrived");
+    // Another host is never reached: the redirect is refused.
+    EXPECT_THROW(http.PostForm(base + "/other", {"cmd=AV"}, &credentials), THttpError);
     requests = testbed.Requests();
-    ASSERT_EQ(requests.size(), 4);
+    ASSERT_EQ(requests.size(), 3);
     EXPECT_TRUE(requests[2].AuthOk);
-    EXPECT_EQ(requests[3].Header("Authorization"), "");
 
     // The credentials belong to their request only.
     http.Get(base + "/landing");
@@ -255,4 +255,54 @@ TEST_F(TransportTest, RelayRoutesNeedTheRelayCredentials) {
             EXPECT_STREQ(failure.what(), "HTTP/1.1 401 Unauthorized");
         }
     }
+}
+
+// The server never needs a redirect to another host or port, nor from https to http: such a redirect would
+// carry the login form (user and password digest) elsewhere, or in the clear.
+TEST_F(TransportTest, RedirectsLeavingTheServerAreRefused) {
+    TTestbed other;
+    ASSERT_TRUE(other.Start()) << other.Error().toStdString();
+    const QByteArray here = "http://localhost:" + QByteArray::number(testbed.Port());
+    const QByteArray elsewhere = QByteArray::number(other.Port());
+    const struct {
+        const char* location;
+        bool followed;
+    } cases[] = {
+        {"/landing", true},
+        {"http://LOCALHOST:{here}/landing", true},
+        {"http://127.0.0.1:{here}/landing", false},  // another host name, though the same machine
+        {"http://localhost:{other}/landing", false},
+        {"//localhost:{other}/landing", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        QByteArray location = c.location;
+        location.replace("{here}", QByteArray::number(testbed.Port())).replace("{other}", elsewhere);
+        QJsonObject login = ScriptedReply(kLoginRoute, "", 307);
+        login["headers"] = QJsonArray{QJsonArray{"Location", QString::fromLatin1(location)}};
+        login["times"] = 1;
+        testbed.SetReplies({login, ScriptedReply("landing", "<login value=\"true\" msg=\"\"/>")});
+        other.SetReplies({ScriptedReply("landing", "<login value=\"true\" msg=\"\"/>")});
+        const qsizetype before = testbed.Requests().size();
+        QByteArray message;
+        EXPECT_EQ(NewSession()->Login("demo", "demo", message), c.followed);
+        EXPECT_EQ(testbed.Requests().size() - before, c.followed ? 2 : 1);
+        if (c.followed) EXPECT_EQ(testbed.LastRequest().FormValue("username"), "demo");
+    }
+    EXPECT_TRUE(other.Requests().isEmpty());
+    EXPECT_TRUE(LogText().contains("Redirect to another server refused: http://127.0.0.1:"));
+}
+
+TEST_F(TransportTest, RedirectFromHttpsToHttpIsRefused) {
+    auto tls = StartTlsTestbed(certificates, "server", {"localhost"}, true);
+    ASSERT_TRUE(tls);
+    Setting.TLS_CA_FILE = certificates.CaFile().toLocal8Bit();
+    QJsonObject login = ScriptedReply(kLoginRoute, "", 308);
+    login["headers"] =
+        QJsonArray{QJsonArray{"Location", QString::fromLatin1("http://" + tls->Bind() + ":8443/landing")}};
+    tls->SetReplies({login});
+    QByteArray message;
+    EXPECT_FALSE(NewSession(tls->Bind(), kTlsPort)->Login("demo", "demo", message));
+    EXPECT_EQ(tls->Requests().size(), 1);
+    EXPECT_TRUE(LogText().contains("Redirect to another server refused: http://"));
 }

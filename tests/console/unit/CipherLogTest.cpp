@@ -76,6 +76,23 @@ TEST(TLog, WritesEntriesBehindExistingContent) {
     EXPECT_TRUE(shape.match(QString::fromLatin1(content)).hasMatch()) << content.constData();
 }
 
+TEST(TLog, AHugeEntryKeepsItsFirstPart) {
+    TTempClientFolder folder;
+    // A double-byte character across the cut stays whole: the cut comes before it.
+    QByteArray huge = QByteArray(TLog::kMaxEntryBytes - 1, 'a') + "\xD5\xC5" + QByteArray(1024 * 1024, 'b');
+    {
+        TLog log(folder.File("log.txt"));
+        log.WriteLine(huge);
+        log.WriteLine("next");
+    }
+    const QByteArray content = folder.Read("log.txt");
+    EXPECT_LT(content.size(), TLog::kMaxEntryBytes + 200);
+    EXPECT_TRUE(content.contains(QByteArray(TLog::kMaxEntryBytes - 1, 'a') + "\r\n... (" +
+                                 QByteArray::number(huge.size()) + " bytes in all)\r\n"));
+    EXPECT_FALSE(content.contains("\xD5"));
+    EXPECT_TRUE(content.endsWith("===\r\nnext\r\n"));
+}
+
 TEST(TLog, MissingFolderAndSecondWriterDropEntriesSilently) {
     TTempClientFolder folder;
     TLog missing(folder.File("no/such/folder/log.txt"));
