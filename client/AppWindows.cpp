@@ -8,6 +8,7 @@
 #include "Face.h"
 #include "IDCardReader.h"
 #include "KeySetting.h"
+#include "LinphoneSipUserAgent.h"
 #include "Log.h"
 #include "Login.h"
 #include "Main.h"
@@ -74,6 +75,7 @@ QList<QWidget*> CreateApplicationWindows() {
     windows << (frmVoucher2 = new TfrmVoucher2);
     windows << (frmPNRWin = new TfrmPNRWin);
     windows << (frmIDCard = new TfrmIDCard);
+    frmMain->MakeSipAgent = [] { return std::make_unique<LinphoneSipUserAgent>(); };
     frmMain->HideDialPad = [] {
         if (frmPhone) frmPhone->hide();
     };

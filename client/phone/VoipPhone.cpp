@@ -1,7 +1,5 @@
 #include "VoipPhone.h"
 
-#include "Log.h"
-
 TVoipPhone::TVoipPhone(QObject* parent) : QObject(parent) {}
 
 bool TVoipPhone::Login(const QByteArray&, int, const QByteArray&, int, const QByteArray&, const QByteArray&,
@@ -78,5 +76,5 @@ void TVoipPhone::ShowWarning(const QByteArray& caption, const QByteArray& text) 
 }
 
 void TVoipPhone::WriteLog(const QByteArray& text) {
-    if (Log) Log->WriteLine(text);
+    if (LogLine) LogLine(text);
 }

@@ -5,8 +5,6 @@
 
 #include <functional>
 
-class TLog;
-
 // The seat's soft phone as the rest of the program sees it. One object lives from the first showing of
 // the main window to the end of the run. Text fields are GBK bytes. The base phone has no engine: it is
 // what a seat gets when no engine of its type exists, never usable and doing nothing.
@@ -46,8 +44,8 @@ public:
 
     // How the phone shows its warnings (caption, text); the main window sets it. Unset: not shown.
     std::function<void(const QByteArray& caption, const QByteArray& text)> WarningBox;
-    // Where the phone writes its log lines; may be null.
-    TLog* Log = nullptr;
+    // Where the phone writes its log lines. Unset: not logged.
+    std::function<void(const QByteArray& text)> LogLine;
 
     virtual bool Login(const QByteArray& host, int port, const QByteArray& outboundProxy, int reserved,
                        const QByteArray& displayName, const QByteArray& number, const QByteArray& password,

@@ -46,86 +46,10 @@ int FreeSipPort() {
     return FreeLoopbackPort();
 }
 
-const char kKamailioConfig[] = R"(#!KAMAILIO
-debug=1
-log_stderror=yes
-children=1
-tcp_children=1
-listen=udp:127.0.0.1:@PORT@
-listen=tcp:127.0.0.1:@PORT@
-alias="127.0.0.1:@PORT@"
-mpath="/usr/lib/x86_64-linux-gnu/kamailio/modules/"
-loadmodule "kex.so"
-loadmodule "corex.so"
-loadmodule "tm.so"
-loadmodule "tmx.so"
-loadmodule "sl.so"
-loadmodule "rr.so"
-loadmodule "pv.so"
-loadmodule "maxfwd.so"
-loadmodule "usrloc.so"
-loadmodule "registrar.so"
-loadmodule "textops.so"
-loadmodule "siputils.so"
-loadmodule "xlog.so"
-loadmodule "sanity.so"
-loadmodule "db_text.so"
-loadmodule "auth.so"
-loadmodule "auth_db.so"
-modparam("usrloc", "db_mode", 0)
-modparam("registrar", "gruu_enabled", 0)
-modparam("auth_db", "db_url", "text://@DB@")
-modparam("auth_db", "calculate_ha1", yes)
-modparam("auth_db", "password_column", "password")
-modparam("auth_db", "load_credentials", "")
-
-request_route {
-    if (!mf_process_maxfwd_header("10")) {
-        sl_send_reply("483", "Too Many Hops");
-        exit;
-    }
-    if (has_totag()) {
-        if (loose_route()) {
-            t_relay();
-            exit;
-        }
-        if (is_method("ACK")) {
-            if (t_check_trans()) t_relay();
-            exit;
-        }
-        sl_send_reply("404", "Not here");
-        exit;
-    }
-    if (is_method("CANCEL")) {
-        if (t_check_trans()) t_relay();
-        exit;
-    }
-    if (is_method("REGISTER")) {
-        if (!auth_check("$fd", "subscriber", "1")) {
-            auth_challenge("$fd", "0");
-            exit;
-        }
-        if (!save("location")) sl_reply_error();
-        exit;
-    }
-    if (is_method("INVITE|SUBSCRIBE|REFER")) record_route();
-    remove_hf("Route");
-    if ($rU == "503") {
-        sl_send_reply("503", "Service Unavailable");
-        exit;
-    }
-    if ($rU =~ "^9" && @FORWARD@ > 0) {
-        $du = "sip:127.0.0.1:@FORWARD@";
-        t_relay();
-        exit;
-    }
-    if (!lookup("location")) {
-        sl_send_reply("404", "Not Found");
-        exit;
-    }
-    t_relay();
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-)";
 
 }  // namespace
 
@@ -138,7 +62,12 @@ bool TSipRegistrar::Start(const QList<User>& users, int forwardPort) {
     int id = 1;
     for (const User& user : users)
         subscribers += QByteArray::number(id++) + ":" + user.Name + ":127.0.0.1:" + user.Password + ":::\n";
-    QByteArray config(kKamailioConfig);
+    // The demo run uses the same registrar.
+    QByteArray config = ReadFile(QStringLiteral(QK_SOURCE_DIR "/testbed/sip/kamailio.cfg.in"));
+    if (config.isEmpty()) {
+        error = "no registrar configuration";
+        return false;
+    }
     config.replace("@PORT@", QByteArray::number(port));
     config.replace("@DB@", dir.path().toUtf8());
     config.replace("@FORWARD@", QByteArray::number(forwardPort));

@@ -41,9 +41,9 @@ TChatClient* ChatConn = nullptr;
 TChinaPNR* PNRWinConn = nullptr;
 TVoipPhone* CurPhone = nullptr;
 TLog* MainLog = nullptr;
-TBrowser *BrowserMain = nullptr, *BrowserBooking = nullptr, *BrowserRemitter = nullptr, *BrowserDelivery = nullptr,
-         *BrowserDiffer = nullptr, *BrowserCar = nullptr, *BrowserB2C = nullptr, *BrowserTravel = nullptr,
-         *BrowserTemp = nullptr, *BrowserUserInfo = nullptr;
+TBrowser *BrowserMain = nullptr, *BrowserBooking = nullptr, *BrowserRemitter = nullptr,
+         *BrowserDelivery = nullptr, *BrowserDiffer = nullptr, *BrowserCar = nullptr, *BrowserB2C = nullptr,
+         *BrowserTravel = nullptr, *BrowserTemp = nullptr, *BrowserUserInfo = nullptr;
 TBrowser* ActiveBrowser = nullptr;
 QByteArray PendingCommand;
 int InsertMode = 1;
@@ -51,13 +51,17 @@ bool MsgManualOff = false;
 
 namespace {
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 constexpr int kUnlockedImage = 27;
 constexpr int kLockedImage = 28;
 
 // Platform colour values keep red in the low byte, then green, then blue.
-QColor ToQColor(uint32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+QColor ToQColor(uint32_t value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
 
 QToolButton* AddButton(QToolBar* bar, const char* name, const char* caption) {
     auto* button = new QToolButton(bar);
@@ -98,6 +102,8 @@ TfrmMain::~TfrmMain() {
     SetKeystrokePlayer(nullptr);
     if (DefaultCheckCodePrompt() == chkCodePrompt.get()) SetDefaultCheckCodePrompt(nullptr);
     if (frmMain == this) frmMain = nullptr;
+    // The phone goes with the window that made it.
+    if (CurPhone && CurPhone->parent() == this) CurPhone = nullptr;
 }
 
 void TfrmMain::BuildToolbar() {
@@ -217,8 +223,9 @@ void TfrmMain::BuildPages() {
     tabTemp = AddPage("临时");
     tabUserInfo = AddPage("用户");
     const char* names[] = {"tabAir", "tabMain", "tabBooking", "tabRemitter", "tabDelivery", "tabDiffer",
-                           "tabB2C", "tabCar", "tabTravel", "tabChat", "tabTemp", "tabUserInfo"};
-    for (int i = 0; i < pgcMain->count(); ++i) pgcMain->widget(i)->setObjectName(QString::fromLatin1(names[i]));
+                           "tabB2C", "tabCar",  "tabTravel",  "tabChat",     "tabTemp",     "tabUserInfo"};
+    for (int i = 0; i < pgcMain->count(); ++i)
+        pgcMain->widget(i)->setObjectName(QString::fromLatin1(names[i]));
 
     auto* airLayout = new QVBoxLayout(tabAir);
     airLayout->setContentsMargins(0, 0, 0, 0);
@@ -306,15 +313,16 @@ void TfrmMain::FormCreate() {
     info.setPath("/qkair/update/upgrade.inf");
     autoUpgraderPro1->SetInfoFileUrl(info);
     autoUpgraderPro1->SetCaFile(Setting.TLS_CA_FILE);
-    connect(autoUpgraderPro1, &TUpdateChecker::NewerVersionAvailable, this, [this](const QByteArray& version) {
-        if (MainLog) MainLog->WriteLine("new client version available: " + version);
-        auto* box = new QMessageBox(QMessageBox::Information, Text("提示"),
-                                    Text("服务器上有新版本 ") + QString::fromLatin1(version) +
-                                        Text("，请联系管理员升级。"),
-                                    QMessageBox::Ok, this);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-    });
+    connect(autoUpgraderPro1, &TUpdateChecker::NewerVersionAvailable, this,
+            [this](const QByteArray& version) {
+                if (MainLog) MainLog->WriteLine("new client version available: " + version);
+                auto* box = new QMessageBox(
+                    QMessageBox::Information, Text("提示"),
+                    Text("服务器上有新版本 ") + QString::fromLatin1(version) + Text("，请联系管理员升级。"),
+                    QMessageBox::Ok, this);
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                box->open();
+            });
     QTimer::singleShot(0, autoUpgraderPro1, &TUpdateChecker::Check);
 
     InsertMode = 1;
@@ -346,8 +354,9 @@ void TfrmMain::ShowSettingsOnToolbar() {
     ShowColor(edJump1Color, styles[4].Color);
     ShowColor(edJump2Color, styles[5].Color);
     // Editing the display starts from the console itself; the editors stay off until then.
-    for (QWidget* w : std::initializer_list<QWidget*>{spFontSize, edBackColor, edCmdColor, edResultColor,
-                                                      edSystemInfoColor, edJump1Color, edJump2Color, btnColorOK})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{spFontSize, edBackColor, edCmdColor, edResultColor,
+                                         edSystemInfoColor, edJump1Color, edJump2Color, btnColorOK})
         w->setEnabled(false);
 }
 
@@ -361,8 +370,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 
 void TfrmMain::FormShow() {
     AutoSignIn();
-    // The phone object is attached here as that part of the program lands.
-    if (CurPhone && CurPhone->Usable) btnPhone->setEnabled(true);
+    CreatePhone();
 }
 
 void TfrmMain::pgcMainChange() {
@@ -380,7 +388,8 @@ void TfrmMain::TimerPageInitTimer() {
 bool TfrmMain::FormCloseQuery() {
     if (CurPhone && CurPhone->Logined) {
         if (HideDialPad) HideDialPad();
-        ShowMessageBox(this, QMessageBox::Critical, Text("警告"), Text("您的坐席已经登陆，退出后将不能接听电话!"));
+        ShowMessageBox(this, QMessageBox::Critical, Text("警告"),
+                       Text("您的坐席已经登陆，退出后将不能接听电话!"));
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -33,6 +34,7 @@ class TTrayIcon;
 class TUpdateChecker;
 class TWebTabs;
 class TVoipPhone;
+class SipUserAgent;
 struct TPersonInfo;
 
 // The companions of a signed-in desk that later parts of the program bring. Each hook is checked before it
@@ -55,6 +57,25 @@ struct TSignInCompanions {
     std::function<void(int line)> CloseCallerIdBox;
 };
 
+// The dial pad as the phone handlers of the main window reach it. Each hook is checked before it is called.
+struct TDialPadLink {
+    // Sets the caption and shows the pad.
+    std::function<void(const QString& caption)> Show;
+    // The status line.
+    std::function<void(const QString& text)> SetStatus;
+    // The pad's phone controls follow the seat's sign-in.
+    std::function<void(bool signedIn)> SetSeatEnabled;
+    // The waiting incoming calls: number and call id kept together.
+    std::function<void(const QByteArray& number, const QByteArray& callId)> AddIncomingCall;
+    // Removes the waiting call with the id; its number, or nothing when no such call waits.
+    std::function<std::optional<QByteArray>(const QByteArray& callId)> RemoveIncomingCall;
+    std::function<void()> ClearIncomingCalls;
+    // Answer and reject on or off.
+    std::function<void(bool enabled)> SetAnswerEnabled;
+    // A call is connected or over: answer, reject and dial are off.
+    std::function<void()> CallBusy;
+};
+
 // The main window: tool bar, status bar, login panel and the page control with the console and the web
 // tabs. It loads the settings and opens the session log while it is created, before any other window of
 // the program exists.
@@ -71,6 +92,9 @@ public:
     std::function<void(const QByteArray& markup)> ShowSystemNotice;
 
     TSignInCompanions Companions;
+    TDialPadLink DialPad;
+    // Makes the SIP phone's user agent; unset, the SIP phone has no engine.
+    std::function<std::unique_ptr<SipUserAgent>()> MakeSipAgent;
 
     // Menus (the items whose enable state follows the session) and the console's pop-up menu
     QAction *menuLogin = nullptr, *menuLogout = nullptr, *menuMsg = nullptr, *menuPrint1 = nullptr,
@@ -152,6 +176,20 @@ public:
     // Loads the caller's customer page into the user tab and brings that tab forward a second later.
     void OpenCallerPage(const QByteArray& number);
     void TimerPhoneInTimer();
+
+    // The seat button: signs the seat in (and shows the dial pad) or out.
+    void btnPhoneClick();
+    // The phone's events.
+    void phoneLogined(TVoipPhone* sender);
+    void phoneLogouted(TVoipPhone* sender);
+    void phoneCallIn(TVoipPhone* sender, const QByteArray& callId, const QByteArray& callerName,
+                     const QByteArray& callerNumber);
+    void phoneCallInStop(TVoipPhone* sender, const QByteArray& callId);
+    void phoneDTMFDigit(TVoipPhone* sender, const QByteArray& digit);
+    void phoneDTMFString(TVoipPhone* sender, const QByteArray& digits);
+    void phoneConnected(TVoipPhone* sender);
+    void phoneHangUped(TVoipPhone* sender, int line);
+    void phoneMsged(TVoipPhone* sender, const QByteArray& text);
     // True from LoginDone until the next sign-out.
     bool SignedIn() const { return signedIn; }
 
@@ -163,6 +201,9 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    // Makes CurPhone once, by PHONE_TYPE, binds its events and signs the seat in when set to.
+    void CreatePhone();
+    void SetPhoneImage(int imageIndex);
     void BuildToolbar();
     void BuildStatusBar();
     void BuildPages();

@@ -509,7 +509,12 @@ bool LinphoneSipUserAgent::Initialize(const Account& account) {
         core->enableVideoDisplay(false);
         core->setRing("");
         core->setRingback("");
-        if (d->options.UseFiles) {
+        // Without a sound card calls still connect; their sound comes from and goes to files (or nowhere).
+        bool hasSoundCard = false;
+        for (const auto& device : core->getExtendedAudioDevices())
+            hasSoundCard =
+                hasSoundCard || device->hasCapability(linphone::AudioDevice::Capabilities::CapabilityPlay);
+        if (d->options.UseFiles || !hasSoundCard) {
             core->setUseFiles(true);
             core->setPlayFile(d->options.PlayFile.toStdString());
             core->setRecordFile(d->options.RecordFile.toStdString());

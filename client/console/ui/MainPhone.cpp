@@ -1,0 +1,148 @@
+#include "Browser.h"
+#include "ClientFolder.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Log.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "SIPPhone.h"
+#include "SipUserAgent.h"
+#include "TrayIcon.h"
+#include "VoipPhone.h"
+
+#include <QSystemTrayIcon>
+#include <QToolButton>
+
+#include <exception>
+
+namespace {
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+constexpr int kImageInCall = 24;
+constexpr int kImageSignedIn = 25;
+constexpr int kImageSignedOut = 26;
+constexpr int kImageRinging = 40;
+
+}  // namespace
+
+void TfrmMain::CreatePhone() {
+    if (!CurPhone) {
+        if (Setting.PHONE_TYPE.compare("SIP", Qt::CaseInsensitive) == 0) {
+            auto* phone = new TSIPPhone(MakeSipAgent, this);
+            phone->RingFile = ClientPath("ring.wav");
+            CurPhone = phone;
+        } else {
+            // No other engine is built in: a phone of another type has none and stays unusable.
+            CurPhone = new TVoipPhone(this);
+        }
+        CurPhone->WarningBox = [this](const QByteArray& caption, const QByteArray& text) {
+            ShowMessageBox(this, QMessageBox::Warning, GbkToQString(caption), GbkToQString(text));
+        };
+        CurPhone->LogLine = [](const QByteArray& text) {
+            if (MainLog) MainLog->WriteLine(text);
+        };
+        CurPhone->OnLogined = [this](TVoipPhone* s) { phoneLogined(s); };
+        CurPhone->OnLogouted = [this](TVoipPhone* s) { phoneLogouted(s); };
+        CurPhone->OnCallIn = [this](TVoipPhone* s, const QByteArray& id, const QByteArray& name,
+                                    const QByteArray& number) { phoneCallIn(s, id, name, number); };
+        CurPhone->OnCallInStop = [this](TVoipPhone* s, const QByteArray& id) { phoneCallInStop(s, id); };
+        CurPhone->OnDTMFDigit = [this](TVoipPhone* s, const QByteArray& d) { phoneDTMFDigit(s, d); };
+        CurPhone->OnDTMFString = [this](TVoipPhone* s, const QByteArray& d) { phoneDTMFString(s, d); };
+        CurPhone->OnConnected = [this](TVoipPhone* s) { phoneConnected(s); };
+        CurPhone->OnHangUped = [this](TVoipPhone* s, int line) { phoneHangUped(s, line); };
+        CurPhone->OnMsged = [this](TVoipPhone* s, const QByteArray& text) { phoneMsged(s, text); };
+        connect(btnPhone, &QToolButton::clicked, this, &TfrmMain::btnPhoneClick);
+    }
+    if (CurPhone->Usable) {
+        btnPhone->setEnabled(true);
+        if (QSystemTrayIcon::isSystemTrayAvailable()) trayIconPhone->show();
+    }
+    if (btnPhone->isEnabled() && Setting.PHONE_IS_AUTO_CONNECT) btnPhoneClick();
+}
+
+void TfrmMain::btnPhoneClick() {
+    if (!CurPhone) return;
+    try {
+        if (CurPhone->Logined) {
+            CurPhone->Logout();
+            return;
+        }
+        CurPhone->Login(Setting.PHONE_HOST, Setting.PHONE_PORT, "", 0, Setting.PHONE_NAME,
+                        Setting.PHONE_NUMBER, Setting.PHONE_PASSWORD.Value, Setting.PHONE_AUTOREGISTERTIME);
+        CurPhone->SetCodec(Setting.PHONE_CODEC);
+        if (DialPad.Show)
+            DialPad.Show(Text("座席:") + GbkToQString(Setting.PHONE_NAME) + "/" +
+                         GbkToQString(Setting.PHONE_NUMBER));
+    } catch (const std::exception& e) {
+        if (MainLog) MainLog->WriteLine(QByteArray("seat sign-in failed: ") + e.what());
+    }
+}
+
+void TfrmMain::SetPhoneImage(int imageIndex) {
+    trayIconPhone->setProperty("imageIndex", imageIndex);
+}
+
+void TfrmMain::phoneLogined(TVoipPhone*) {
+    if (DialPad.SetSeatEnabled) DialPad.SetSeatEnabled(true);
+    SetPhoneImage(kImageSignedIn);
+    btnPhone->setProperty("imageIndex", kImageSignedIn);
+    btnPhone->setToolTip(Text("座席已登录"));
+    if (DialPad.ClearIncomingCalls) DialPad.ClearIncomingCalls();
+}
+
+void TfrmMain::phoneLogouted(TVoipPhone*) {
+    if (HideDialPad) HideDialPad();
+    if (DialPad.SetSeatEnabled) DialPad.SetSeatEnabled(false);
+    SetPhoneImage(kImageSignedOut);
+    btnPhone->setProperty("imageIndex", kImageSignedOut);
+    btnPhone->setToolTip(Text("座席已退出"));
+}
+
+void TfrmMain::phoneCallIn(TVoipPhone*, const QByteArray& callId, const QByteArray& callerName,
+                           const QByteArray& callerNumber) {
+    if (DialPad.AddIncomingCall) DialPad.AddIncomingCall(callerNumber, callId);
+    const bool sameText = callerName.compare(callerNumber, Qt::CaseInsensitive) == 0;
+    if (DialPad.SetStatus)
+        DialPad.SetStatus(Text("来电：") +
+                          GbkToQString(sameText ? callerName : callerName + "/" + callerNumber));
+    ShowIncomingCall(callerNumber);
+    SetPhoneImage(kImageRinging);
+    if (DialPad.SetAnswerEnabled) DialPad.SetAnswerEnabled(true);
+}
+
+void TfrmMain::phoneCallInStop(TVoipPhone*, const QByteArray& callId) {
+    if (DialPad.RemoveIncomingCall) {
+        if (const auto number = DialPad.RemoveIncomingCall(callId); number && DialPad.SetStatus)
+            DialPad.SetStatus(GbkToQString(*number) + Text("-未接"));
+    }
+    SetPhoneImage(kImageSignedIn);
+    if (DialPad.SetAnswerEnabled) DialPad.SetAnswerEnabled(true);
+}
+
+void TfrmMain::phoneDTMFDigit(TVoipPhone*, const QByteArray& digit) {
+    if (DialPad.SetStatus) DialPad.SetStatus(Text("按键:") + GbkToQString(digit));
+}
+
+void TfrmMain::phoneDTMFString(TVoipPhone*, const QByteArray& digits) {
+    if (DialPad.SetStatus) DialPad.SetStatus(Text("按键:") + GbkToQString(digits));
+    if (ActiveBrowser) ActiveBrowser->SetActiveInputValue(ActiveBrowser->GetActiveElement(), digits);
+}
+
+void TfrmMain::phoneConnected(TVoipPhone* sender) {
+    if (DialPad.SetStatus) DialPad.SetStatus(GbkToQString(sender->RemoteNumber) + Text("-通话中"));
+    SetPhoneImage(kImageInCall);
+    if (DialPad.CallBusy) DialPad.CallBusy();
+}
+
+void TfrmMain::phoneHangUped(TVoipPhone* sender, int) {
+    if (DialPad.SetStatus) DialPad.SetStatus(GbkToQString(sender->RemoteNumber) + Text("-对方挂断"));
+    SetPhoneImage(kImageSignedIn);
+    if (DialPad.CallBusy) DialPad.CallBusy();
+}
+
+void TfrmMain::phoneMsged(TVoipPhone*, const QByteArray& text) {
+    if (DialPad.SetStatus) DialPad.SetStatus(GbkToQString(text));
+}

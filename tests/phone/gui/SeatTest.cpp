@@ -1,0 +1,136 @@
+#include "AppWindows.h"
+#include "FakeSipUserAgent.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "SIPPhone.h"
+#include "SipPeers.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QToolButton>
+
+namespace {
+
+// The seat's phone as the main window makes and drives it.
+class SeatTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
+                                               const QString& text, QMessageBox::StandardButtons) {
+            boxes << caption + ": " + text;
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override {
+        if (CurPhone && CurPhone->Logined) {
+            CurPhone->Logout();
+            WaitUntil([] { return !CurPhone || !CurPhone->Logined; });
+        }
+        DestroyApplicationWindows(windows);
+        SetMessageBoxHandler(previous);
+    }
+
+    enum Agent { kFakeAgent, kRealAgent, kNoAgent };
+
+    void Start(const QByteArray& phoneSettings, Agent agent = kFakeAgent) {
+        folder.Write("QKClient.ini", "[PHONE]\r\n" + phoneSettings);
+        windows = CreateApplicationWindows();
+        if (agent == kFakeAgent)
+            frmMain->MakeSipAgent = [this] {
+                auto made = std::make_unique<TFakeSipUserAgent>();
+                fake = made.get();
+                return made;
+            };
+        else if (agent == kNoAgent)
+            frmMain->MakeSipAgent = nullptr;
+        frmMain->DialPad.Show = [this](const QString& caption) { padCaption = caption; };
+        frmMain->DialPad.SetStatus = [this](const QString& text) { status << text; };
+        frmMain->show();
+    }
+
+    TTempClientFolder folder;
+    QList<QWidget*> windows;
+    QStringList boxes, status;
+    QString padCaption;
+    TFakeSipUserAgent* fake = nullptr;
+    TMessageBoxHandler previous;
+};
+
+TEST_F(SeatTest, TheSipPhoneIsMadeAtFirstShowAndTheSeatButtonSignsIn) {
+    Start(
+        "PHONE_TYPE=sip\r\nPHONE_HOST=pbx.example\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\n"
+        "PHONE_PASSWORD=secret\r\nPHONE_CODEC=G711U\r\nPHONE_AUTOREGISTERTIME=240\r\n");
+    ASSERT_NE(dynamic_cast<TSIPPhone*>(CurPhone), nullptr);
+    ASSERT_NE(fake, nullptr);
+    EXPECT_TRUE(frmMain->btnPhone->isEnabled());
+    EXPECT_TRUE(fake->Calls.isEmpty());  // no automatic sign-in unless set
+
+    frmMain->btnPhone->click();
+    EXPECT_EQ(fake->LastAccount.UserName, "8001");
+    EXPECT_EQ(fake->LastAccount.Domain, "pbx.example");
+    EXPECT_EQ(fake->LastAccount.Password, "secret");
+    EXPECT_TRUE(fake->Calls.contains("RegisterToProxy 240"));
+    EXPECT_EQ(fake->Codecs, QSet<int>({SipUserAgent::kPcmu}));
+    EXPECT_EQ(padCaption, QString::fromUtf8("座席:Desk/8001"));
+
+    fake->Listener()->SuccessToRegister();
+    EXPECT_TRUE(CurPhone->Logined);
+    EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已登录"));
+    EXPECT_EQ(status.last(), QString::fromUtf8("登录成功"));
+    EXPECT_FALSE(frmMain->close());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], QString::fromUtf8("警告: 您的坐席已经登陆，退出后将不能接听电话!"));
+
+    frmMain->btnPhone->click();
+    EXPECT_EQ(fake->Calls.last(), "UnInitialize");
+    fake->Listener()->SuccessToUnRegister();
+    EXPECT_FALSE(CurPhone->Logined);
+    EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
+    EXPECT_TRUE(frmMain->close());
+}
+
+TEST_F(SeatTest, TheSeatSignsInAtStartWhenSetTo) {
+    Start("PHONE_TYPE=SIP\r\nPHONE_IS_AUTO_CONNECT=1\r\nPHONE_NUMBER=8001\r\n");
+    ASSERT_NE(fake, nullptr);
+    EXPECT_TRUE(fake->Calls.contains("Initialize 5060"));
+}
+
+TEST_F(SeatTest, AnotherPhoneTypeOrAMissingEngineLeavesTheSeatButtonOff) {
+    struct Case {
+        QByteArray Settings;
+        bool Engine;
+    };
+    for (const Case& c :
+         {Case{"PHONE_TYPE=IAX\r\nPHONE_IS_AUTO_CONNECT=1\r\n", true}, Case{"PHONE_TYPE=\r\n", true},
+          Case{"PHONE_TYPE=SIP\r\nPHONE_IS_AUTO_CONNECT=1\r\n", false}}) {
+        SCOPED_TRACE(c.Settings.toStdString());
+        Start(c.Settings, c.Engine ? kFakeAgent : kNoAgent);
+        ASSERT_NE(CurPhone, nullptr);
+        EXPECT_FALSE(CurPhone->Usable);
+        EXPECT_FALSE(frmMain->btnPhone->isEnabled());
+        EXPECT_EQ(fake, nullptr);
+        EXPECT_TRUE(frmMain->close());
+        DestroyApplicationWindows(windows);
+        EXPECT_EQ(CurPhone, nullptr);
+    }
+}
+
+TEST_F(SeatTest, TheSeatRegistersWithARealRegistrarAndClosingIsRefusedUntilItSignsOut) {
+    TSipRegistrar registrar;
+    ASSERT_TRUE(registrar.Start({{"8001", "secret"}})) << registrar.Error().toStdString();
+    Start("PHONE_TYPE=SIP\r\nPHONE_HOST=" + registrar.Domain() +
+              "\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\nPHONE_IS_AUTO_CONNECT="
+              "1\r\n",
+          kRealAgent);
+    ASSERT_TRUE(CurPhone->Usable);
+    ASSERT_TRUE(WaitUntil([] { return CurPhone->Logined; })) << status.join('|').toStdString();
+    EXPECT_FALSE(frmMain->close());
+    EXPECT_EQ(boxes.size(), 1);
+    frmMain->btnPhone->click();
+    ASSERT_TRUE(WaitUntil([] { return !CurPhone->Logined; }));
+    EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
+    EXPECT_TRUE(frmMain->close());
+}
+
+}  // namespace
