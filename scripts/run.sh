@@ -17,7 +17,8 @@ mkdir -p "$DEMO"
     --log "$DEMO/testbed-requests.jsonl" >"$DEMO/testbed.out" 2>&1 &
 TESTBED_PID=$!
 GATEWAY_PID=""
-trap 'kill "$TESTBED_PID" $GATEWAY_PID 2>/dev/null || true' EXIT INT TERM
+SIP_PIDS=""
+trap 'kill "$TESTBED_PID" $GATEWAY_PID $SIP_PIDS 2>/dev/null || true' EXIT INT TERM
 PORT=""
 for _ in $(seq 50); do
     PORT=$(sed -n 's/^listening on //p' "$DEMO/testbed.out")
@@ -49,6 +50,32 @@ if [ -z "$GATEWAY_PORT" ]; then
     exit 1
 fi
 
+# The demo SIP registrar (kamailio) with the demo seat 8001 and a second phone 8002 (baresip, answering by
+# itself) to call; the tool bar's 座席 signs the seat in.
+SIP_DIR="$DEMO/sip"
+SIP_PORT=15060
+PEER_PORT=15070
+PEER_CONTROL_PORT=15072
+mkdir -p "$SIP_DIR/peer"
+printf 'id(int,auto) username(string) domain(string) password(string) ha1(string,null) ha1b(string,null)\n%s\n%s\n' \
+    "1:8001:127.0.0.1:seat-demo:::" "2:8002:127.0.0.1:peer-demo:::" >"$SIP_DIR/subscriber"
+printf 'id(int,auto) table_name(string) table_version(int)\n1:subscriber:7\n' >"$SIP_DIR/version"
+sed -e "s|@PORT@|$SIP_PORT|g" -e "s|@DB@|$SIP_DIR|g" -e "s|@FORWARD@|0|g" \
+    "$ROOT/testbed/sip/kamailio.cfg.in" >"$SIP_DIR/kamailio.cfg"
+/usr/sbin/kamailio -f "$SIP_DIR/kamailio.cfg" -DD -E -Y "$SIP_DIR" -m 32 -M 4 -P "$SIP_DIR/kamailio.pid" \
+    >"$SIP_DIR/kamailio.out" 2>&1 &
+SIP_PIDS="$!"
+printf '%s\n' "poll_method poll" "sip_listen 127.0.0.1:$PEER_PORT" "net_interface 127.0.0.1" "audio_player aubridge,peer" \
+    "audio_source ausine,440" "audio_alert aubridge,peer" "ausrc_srate 48000" "ausrc_channels 2" \
+    "module_path /usr/lib/baresip/modules" "module g711.so" "module ausine.so" "module aubridge.so" \
+    "module_app account.so" "module_app menu.so" "module_app ctrl_tcp.so" \
+    "ctrl_tcp_listen 127.0.0.1:$PEER_CONTROL_PORT" >"$SIP_DIR/peer/config"
+printf '<sip:8002@127.0.0.1:%s>;auth_pass=peer-demo;outbound="sip:127.0.0.1:%s";answermode=auto\n' \
+    "$SIP_PORT" "$SIP_PORT" >"$SIP_DIR/peer/accounts"
+: >"$SIP_DIR/peer/contacts"
+baresip -f "$SIP_DIR/peer" </dev/null >"$SIP_DIR/peer.out" 2>&1 &
+SIP_PIDS="$SIP_PIDS $!"
+
 # The demo installation's password cipher key, made once.
 KEYFILE="$DEMO/QKClient.key"
 if [ ! -s "$KEYFILE" ]; then
@@ -60,6 +87,8 @@ KEYHEX=$(printf '%s' "$KEY" | od -An -tx1 | tr -d ' \n')
 while [ ${#KEYHEX} -lt 16 ]; do KEYHEX="${KEYHEX}00"; done
 # The relay's basic-authentication password, stored enciphered the way the client stores passwords.
 RELAY_PASSWORD_HEX=$(printf '%s' "relay-demo" |
+    openssl enc -des-ede3 -K "$KEYHEX$KEYHEX$KEYHEX" -nosalt | od -An -tx1 | tr -d ' \n' | tr a-f A-F)
+SEAT_PASSWORD_HEX=$(printf '%s' "seat-demo" |
     openssl enc -des-ede3 -K "$KEYHEX$KEYHEX$KEYHEX" -nosalt | od -An -tx1 | tr -d ' \n' | tr a-f A-F)
 
 # Points the demo client folder's settings at the testbed; every other setting stays as the client last
@@ -95,10 +124,27 @@ awk -v port="$GATEWAY_PORT" -v key="$GATEWAY_KEY" '
 mv "$INI.new" "$INI"
 # The demo desk has no printer: documents go to a PDF file of the demo folder unless a file is named.
 grep -qi '^PRINT_PDF_FILE=' "$INI" || printf '[PRINT]\r\nPRINT_PDF_FILE=receipt.pdf\r\n' >>"$INI"
+# The demo seat at the demo registrar.
+awk -v host="127.0.0.1:$SIP_PORT" -v pass="$SEAT_PASSWORD_HEX" '
+    function put() {
+        printf "PHONE_TYPE=SIP\r\nPHONE_HOST=%s\r\nPHONE_NAME=Demo\r\nPHONE_NUMBER=8001\r\n", host
+        printf "PHONE_PASSWORD=%s\r\n", pass
+        done = 1
+    }
+    /^\[/ { if (inside && !done) put(); inside = (toupper($0) ~ /^\[PHONE\]/) }
+    inside && toupper($0) ~ /^PHONE_(TYPE|HOST|NAME|NUMBER|PASSWORD)=/ { next }
+    { print }
+    inside && !done { put() }
+    END { if (!done) { printf "[PHONE]\r\n"; put() } }
+' "$INI" >"$INI.new"
+mv "$INI.new" "$INI"
 chmod 600 "$INI"
 
 export QKCLIENT_HOME="$DEMO"
 # The browser engine cannot set up its sandbox for root.
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 echo "Demo agency server on localhost:$PORT. Click 登录 and sign in as demo / demo."
+DIAL_SEAT='{"command":"dial","params":"sip:8001@127.0.0.1:'"$SIP_PORT"'"}'
+echo "Demo seat 8001 at 127.0.0.1:$SIP_PORT: click 座席 to sign it in; dial 8002, the demo's other phone."
+echo "To have 8002 call the seat: printf '%s' '${#DIAL_SEAT}:$DIAL_SEAT,' | nc -q1 127.0.0.1 $PEER_CONTROL_PORT"
 "$ROOT/build/release/client/QKClient"
