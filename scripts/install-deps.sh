@@ -16,6 +16,7 @@ xvfb xauth fonts-wqy-microhei
 tinyproxy microsocks
 liblinphone-dev kamailio baresip-core sip-tester
 poppler-utils
+curl
 "
 
 missing=""
