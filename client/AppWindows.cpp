@@ -34,21 +34,31 @@ void ShowWindow(QWidget* window) {
 
 // The print windows: the main window's print commands and the web pages' print requests.
 void WirePrintWindows() {
-    frmVoucher->ReloadActiveTab = [] {
-        if (ActiveBrowser) ActiveBrowser->Refresh();
-    };
-    frmVoucher->OpenSettings = [] {
-        if (frmSysSetting) frmSysSetting->exec();
-    };
+    for (TPrintWindow* window : std::initializer_list<TPrintWindow*>{frmVoucher, frmDelivery}) {
+        window->ReloadActiveTab = [] {
+            if (ActiveBrowser) ActiveBrowser->Refresh();
+        };
+        window->OpenSettings = [] {
+            if (frmSysSetting) frmSysSetting->exec();
+        };
+    }
     const auto showVoucher = [] {
         if (frmVoucher) ShowWindow(frmVoucher);
     };
+    const auto showDelivery = [] {
+        if (frmDelivery) ShowWindow(frmDelivery);
+    };
     QObject::connect(frmMain->menuPrint1, &QAction::triggered, frmVoucher, showVoucher);
     QObject::connect(frmMain->btnPrint1, &QToolButton::clicked, frmVoucher, showVoucher);
+    QObject::connect(frmMain->menuPrint2, &QAction::triggered, frmDelivery, showDelivery);
+    QObject::connect(frmMain->btnPrint2, &QToolButton::clicked, frmDelivery, showDelivery);
     frmMain->WebTabs->Bridge.Targets.OpenPrintWindow = [](TPrintSlip slip, const QByteArray& orderId) {
         if (slip == TPrintSlip::Voucher && frmVoucher) {
             ShowWindow(frmVoucher);
             frmVoucher->GetData("ID", orderId, true);
+        } else if (slip == TPrintSlip::Delivery && frmDelivery) {
+            ShowWindow(frmDelivery);
+            frmDelivery->GetData("ID", orderId, true);
         } else if (MainLog) {
             MainLog->WriteLine("web page bridge: printing is not available for order " + orderId);
         }

@@ -49,7 +49,7 @@ const QList<QPair<QByteArray, QByteArray>> kPassengerFields = {
 
 }  // namespace
 
-TVoucherForm::TVoucherForm(IVoucherDesk& desk) : desk(desk) {
+TVoucherForm::TVoucherForm(IPrintDesk& desk) : desk(desk) {
     Fields["ed_no"] = "0000000000";
     Fields["ed_ver"] = "0000";
 }
@@ -102,10 +102,10 @@ void TVoucherForm::ClearData() {
 }
 
 void TVoucherForm::SetPrintLine(bool checked) {
-    if (checked && !PrintLine)
-        desk.Message(G("请注意：您已经选择打印包括表格线，文字在内的全部行程单内容！"), G("提醒"));
+    const bool turnedOn = checked && !PrintLine;
     PrintLine = checked;
     Setting.PRINT_VOUCHER_PRINTLINE = checked;
+    if (turnedOn) desk.Message(G("请注意：您已经选择打印包括表格线，文字在内的全部行程单内容！"), G("提醒"));
 }
 
 void TVoucherForm::FormShow() {

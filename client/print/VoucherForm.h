@@ -1,30 +1,12 @@
 #pragma once
 
+#include "PrintDesk.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 
 #include <cstdint>
-#include <memory>
-
-class IPrintCanvas;
-class TQKClientCmd;
-
-// What the receipt form needs from the window around it. Texts are GBK.
-class IVoucherDesk {
-public:
-    virtual ~IVoucherDesk() = default;
-    // The signed-in session, or null.
-    virtual TQKClientCmd* Session() = 0;
-    virtual void Message(const QByteArray& text, const QByteArray& caption) = 0;
-    // A Yes/No question; true for Yes.
-    virtual bool Ask(const QByteArray& text, const QByteArray& caption) = 0;
-    // The main window reloads its active browser tab.
-    virtual void RefreshActiveTab() = 0;
-    // A canvas on the chosen printer for one receipt; throws TPrintError when there is none.
-    virtual std::shared_ptr<IPrintCanvas> NewCanvas() = 0;
-    virtual void Log(const QByteArray& text) = 0;
-};
 
 // One selling office of the agent.
 struct TVoucherOffice {
@@ -39,7 +21,7 @@ struct TVoucherOffice {
 // relay (kinds 201 to 204). The window shows this state and hands the agent's edits back into Fields.
 class TVoucherForm {
 public:
-    explicit TVoucherForm(IVoucherDesk& desk);
+    explicit TVoucherForm(IPrintDesk& desk);
 
     // The edits, combo boxes' texts and the date, by component name ("ed_name", "cmbOffice", ...).
     QMap<QByteArray, QByteArray> Fields;
@@ -105,6 +87,6 @@ private:
     bool HasElement(const QByteArray& tag, int passenger) const;
     void LoadPassenger(int passenger);
 
-    IVoucherDesk& desk;
+    IPrintDesk& desk;
     bool jobFailed = false;  // the last print job failed
 };

@@ -44,10 +44,12 @@ TAgencyServer::TAgencyServer(const TServerOptions& options)
       builtins(agency),
       reservation(agency),
       vouchers(agency),
+      deliveries(agency),
       log(options.LogFile) {
     AddRelayDefaults(builtins, agency);
     reservation.AddRoutes(builtins);
     vouchers.AddRoutes(builtins);
+    deliveries.AddRoutes(builtins);
     if (!options.LogFile.empty() && !log.IsOpen())
         throw std::runtime_error("cannot write " + options.LogFile);
     if (!options.TlsCert.empty()) {

@@ -2,6 +2,7 @@
 
 #include "Agency.h"
 #include "BuiltinHandlers.h"
+#include "Deliveries.h"
 #include "RequestLog.h"
 #include "Reservation.h"
 #include "ScriptedReplies.h"
@@ -53,6 +54,7 @@ private:
     TBuiltinHandlers builtins;
     TReservation reservation;
     TVouchers vouchers;
+    TDeliveries deliveries;
     TRequestLog log;
     std::unique_ptr<httplib::Server> server;
     std::atomic<bool> stopping{false};

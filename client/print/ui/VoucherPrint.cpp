@@ -2,16 +2,10 @@
 
 #include "ClientFolder.h"
 #include "Gbk.h"
-#include "GlobalSetting.h"
-#include "Log.h"
-#include "Main.h"
-#include "MessageBoxes.h"
-#include "QtPrintCanvas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -74,8 +68,7 @@ QToolButton* NewToolButton(QWidget* parent, const char* name, const char* captio
 }  // namespace
 
 TfrmVoucher::TfrmVoucher(QWidget* parent)
-    : TSingleWindow("frmVoucher", "电子客票报销凭证", parent),
-      form(std::make_unique<TVoucherForm>(static_cast<IVoucherDesk&>(*this))) {
+    : TPrintWindow("frmVoucher", "电子客票报销凭证", parent), form(std::make_unique<TVoucherForm>(Desk())) {
     setWindowFlag(Qt::WindowStaysOnTopHint);
     Build();
     Connect();
@@ -246,7 +239,7 @@ void TfrmVoucher::Connect() {
 }
 
 void TfrmVoucher::showEvent(QShowEvent* event) {
-    TSingleWindow::showEvent(event);
+    TPrintWindow::showEvent(event);
     // Restoring a minimised window is no new showing.
     if (!event->spontaneous()) Run([this] { form->FormShow(); });
 }
@@ -325,33 +318,4 @@ void TfrmVoucher::MaintClick() {
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         Log("itinerary receipt: no editor opened " + QStringToGbk(path));
-}
-
-TQKClientCmd* TfrmVoucher::Session() {
-    return ClientCmd;
-}
-
-void TfrmVoucher::Message(const QByteArray& text, const QByteArray& caption) {
-    FromForm();
-    ShowMessageBox(this, QMessageBox::Information, GbkToQString(caption), GbkToQString(text));
-}
-
-bool TfrmVoucher::Ask(const QByteArray& text, const QByteArray& caption) {
-    FromForm();
-    return ShowMessageBox(this, QMessageBox::Question, GbkToQString(caption), GbkToQString(text),
-                          QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
-void TfrmVoucher::RefreshActiveTab() {
-    if (ReloadActiveTab) ReloadActiveTab();
-}
-
-std::shared_ptr<IPrintCanvas> TfrmVoucher::NewCanvas() {
-    QString pdf = GbkToQString(Setting.PRINT_PDF_FILE);
-    if (!pdf.isEmpty() && QDir::isRelativePath(pdf)) pdf = ClientPath(pdf);
-    return std::make_shared<TQtPrintCanvas>(pdf);
-}
-
-void TfrmVoucher::Log(const QByteArray& text) {
-    if (MainLog) MainLog->WriteLine(text);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SingleWindow.h"
+#include "PrintWindow.h"
 #include "VoucherForm.h"
 
 #include <QByteArray>
@@ -19,7 +19,7 @@ class QToolButton;
 // The itinerary receipt window: fetches a booking's receipt data from the agency server, creates receipt
 // numbers and prints one receipt per passenger. The work is done by TVoucherForm; the window shows its
 // state and hands the agent's edits to it.
-class TfrmVoucher : public TSingleWindow, private IVoucherDesk {
+class TfrmVoucher : public TPrintWindow {
     Q_OBJECT
 public:
     explicit TfrmVoucher(QWidget* parent = nullptr);
@@ -27,10 +27,6 @@ public:
 
     // The look-up by "PNR", "ID" or "TKT"; web pages call it with fromWeb set after showing the window.
     void GetData(const QByteArray& name, const QByteArray& value, bool fromWeb);
-
-    // Set by the start-up block: the main window reloads its active tab; the settings dialog.
-    std::function<void()> ReloadActiveTab;
-    std::function<void()> OpenSettings;
 
     TVoucherForm& Form() { return *form; }
 
@@ -48,15 +44,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
 
-private:
-    // IVoucherDesk
-    TQKClientCmd* Session() override;
-    void Message(const QByteArray& text, const QByteArray& caption) override;
-    bool Ask(const QByteArray& text, const QByteArray& caption) override;
-    void RefreshActiveTab() override;
-    std::shared_ptr<IPrintCanvas> NewCanvas() override;
-    void Log(const QByteArray& text) override;
+    void ShowState() override { FromForm(); }
 
+private:
     void Build();
     void Connect();
     // Runs one handler of the form between taking the agent's edits and showing the result; no failure

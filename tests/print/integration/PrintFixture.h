@@ -21,9 +21,9 @@ inline QByteArray G(const char* utf8) {
     return Utf8ToGbk(utf8);
 }
 
-// The receipt form's surroundings for tests: a session with the testbed, recording canvases, and the
-// agent's answers to questions (Yes unless told otherwise). Texts are GBK.
-class TTestVoucherDesk : public IVoucherDesk {
+// A print form's surroundings for tests: a session with the testbed, recording canvases, and the agent's
+// answers to questions (Yes unless told otherwise). Texts are GBK.
+class TTestPrintDesk : public IPrintDesk {
 public:
     TQKClientCmd* Session() override { return session; }
     void Message(const QByteArray& text, const QByteArray& caption) override {
@@ -53,9 +53,9 @@ public:
     int Refreshes = 0;
 };
 
-// A session against the testbed (demo data: rights, offices and the receipts of orders 1001 to 1003) with
-// the relay's credentials, and a receipt form on the test desk.
-class VoucherFixture : public ::testing::Test {
+// A session against the testbed (demo data: the receipts of orders 1001 to 1003, the delivery slips of 1001
+// and 1002) with the relay's credentials, and a receipt form on the test desk.
+class PrintFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         LoadSettings("QKClient.ini");
@@ -84,6 +84,6 @@ protected:
     TTempClientFolder folder;
     TTestbed testbed;
     std::unique_ptr<TQKClientCmd> session;
-    TTestVoucherDesk desk;
+    TTestPrintDesk desk;
     std::unique_ptr<TVoucherForm> form;
 };

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <memory>
+
+class IPrintCanvas;
+class TQKClientCmd;
+
+// What a print form needs from the window around it. Texts are GBK.
+class IPrintDesk {
+public:
+    virtual ~IPrintDesk() = default;
+    // The signed-in session, or null.
+    virtual TQKClientCmd* Session() = 0;
+    virtual void Message(const QByteArray& text, const QByteArray& caption) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool Ask(const QByteArray& text, const QByteArray& caption) = 0;
+    // The main window reloads its active browser tab.
+    virtual void RefreshActiveTab() = 0;
+    // A canvas on the chosen printer for one document; throws TPrintError when there is none.
+    virtual std::shared_ptr<IPrintCanvas> NewCanvas() = 0;
+    virtual void Log(const QByteArray& text) = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "PrintDesk.h"
+#include "SingleWindow.h"
+
+#include <functional>
+
+// Base of the print windows: what their forms need from the desk (the session, message boxes, the main
+// window's active tab, the printer the settings choose, the log).
+class TPrintWindow : public TSingleWindow, protected IPrintDesk {
+    Q_OBJECT
+public:
+    TPrintWindow(const char* instanceName, const char* utf8Caption, QWidget* parent = nullptr);
+
+    // Set by the start-up block: the main window reloads its active tab; the settings dialog.
+    std::function<void()> ReloadActiveTab;
+    std::function<void()> OpenSettings;
+
+protected:
+    TQKClientCmd* Session() override;
+    void Message(const QByteArray& text, const QByteArray& caption) override;
+    bool Ask(const QByteArray& text, const QByteArray& caption) override;
+    void RefreshActiveTab() override;
+    // The PDF file PRINT_PDF_FILE names (a bare name in the client folder), else the default printer.
+    std::shared_ptr<IPrintCanvas> NewCanvas() override;
+    void Log(const QByteArray& text) override;
+    // Brings the widgets up to date before a box shows the agent a step's outcome.
+    virtual void ShowState() {}
+    IPrintDesk& Desk() { return *this; }
+};

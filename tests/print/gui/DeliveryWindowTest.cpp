@@ -1,0 +1,135 @@
+#include "AppWindows.h"
+#include "ClientVersion.h"
+#include "DeliveryPrint.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "PdfWords.h"
+#include "QKClientCmd.h"
+#include "TempFolder.h"
+#include "Testbed.h"
+#include "WebTabs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+// The program's windows with a session against the testbed (demo delivery slips), slips printed to a PDF
+// file of the client folder, message boxes recorded.
+class DeliveryWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testbed.Start()) << testbed.Error().toStdString();
+        windows = CreateApplicationWindows();
+        Setting.LOCAL_USER = "relay";
+        Setting.LOCAL_PASSWORD.Value = "relay-demo";
+        Setting.PRINT_PDF_FILE = QStringToGbk(folder.File("slip.pdf"));
+        session =
+            std::make_unique<TQKClientCmd>("localhost", testbed.Port(), nullptr, nullptr, kClientVersion);
+        ClientCmd = session.get();
+        previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString&,
+                                               const QString& text, QMessageBox::StandardButtons) {
+            boxes.append(text);
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHandler(previous);
+        // The main window frees the session it knows when it goes.
+        ClientCmd = nullptr;
+        session.reset();
+        DestroyApplicationWindows(windows);
+    }
+
+    QLineEdit* Edit(const char* name) const { return qobject_cast<QLineEdit*>(frmDelivery->Control(name)); }
+
+    QList<QByteArray> Commands(const QByteArray& act) const {
+        QList<QByteArray> commands;
+        for (const TTestbedRequest& request : testbed.Requests())
+            if (request.Target.endsWith("act=" + act)) commands.append(request.FormValue("cmd"));
+        return commands;
+    }
+
+    TTempClientFolder folder;
+    TTestbed testbed;
+    QList<QWidget*> windows;
+    std::unique_ptr<TQKClientCmd> session;
+    QStringList boxes;
+    TMessageBoxHandler previous;
+};
+
+}  // namespace
+
+TEST_F(DeliveryWindowTest, APagesRequestFetchesTheSlipAndPrintingPutsItsValuesWhereThePanelHasThem) {
+    int reloads = 0;
+    frmDelivery->ReloadActiveTab = [&reloads] { ++reloads; };
+    const TBridgeStep step = frmMain->WebTabs->Bridge.Navigate(
+        "QKCLIENT:PRINTDELIVERY:1001", QString("http://localhost:%1").arg(testbed.Port()));
+    ASSERT_TRUE(step.Action);
+    step.Action();
+    ASSERT_TRUE(frmDelivery->isVisible());
+    EXPECT_EQ(Commands("getdelivery"), QList<QByteArray>{"ID:1001"});
+    EXPECT_EQ(Edit("ed_PNR")->text(), "NCEFZ");
+    EXPECT_EQ(Edit("ed_total")->text(), "2450");
+    EXPECT_EQ(Edit("ed_big")->text(), QString::fromUtf8("人民币贰仟肆佰伍拾元整"));
+
+    // The agent changes the count: the line, the total and the capitals follow.
+    Edit("ed_num1")->setText("1");
+    emit Edit("ed_num1")->textEdited("1");
+    EXPECT_EQ(Edit("ed_total1")->text(), "1220");
+    EXPECT_EQ(Edit("ed_total")->text(), "1230");
+    EXPECT_EQ(Edit("ed_big")->text(), QString::fromUtf8("人民币壹仟贰佰叁拾元整"));
+
+    frmDelivery->cbPrintStaticText->setChecked(true);
+    frmDelivery->btPrint->click();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    EXPECT_FALSE(frmDelivery->isVisible());
+    EXPECT_EQ(Commands("getdelivery").last(), "ID:1001 PNR:NCEFZ");
+    EXPECT_EQ(reloads, 1);
+
+    // One form pixel is 0.25 mm; PanelSub starts at 219 with two lines.
+    const QList<TPdfWord> words = ReadPdfWords(folder.File("slip.pdf"));
+    const struct {
+        const char* Text;
+        double X, Y;
+    } expected[] = {
+        {"NCEFZ", 240 * 0.25, 48 * 0.25},
+        {"CA1501", 227 * 0.25, 178 * 0.25},
+        {"1220", 664 * 0.25, 178 * 0.25},
+        {"1230", 360 * 0.25, (219 + 4) * 0.25},
+        {"人民币壹仟贰佰叁拾元整", 460 * 0.25, (219 + 4) * 0.25},
+        {"合计", 664 * 0.25, 160 * 0.25},
+        {"订单号", 8 * 0.25, 52 * 0.25},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.Text);
+        const TPdfWord* word = FindPdfWord(words, QString::fromUtf8(e.Text), e.X, e.Y);
+        ASSERT_NE(word, nullptr);
+        EXPECT_NEAR(word->XMin, e.X, 0.3);
+        EXPECT_NEAR(word->YMin, e.Y, 0.3);
+    }
+}
+
+TEST_F(DeliveryWindowTest, AFailedPrintJobKeepsTheWindowAndSendsNoReport) {
+    Setting.PRINT_PDF_FILE = QStringToGbk(folder.File("no/such/folder/slip.pdf"));
+    frmMain->menuPrint2->setEnabled(true);
+    frmMain->menuPrint2->trigger();
+    ASSERT_TRUE(frmDelivery->isVisible());
+    EXPECT_EQ(Commands("getdeliverycompany").size(), 1);
+    Edit("ed_id")->setText("1002");
+    emit Edit("ed_id")->returnPressed();
+    EXPECT_EQ(Edit("ed_total2")->text(), "930.5");
+    frmDelivery->btPrint->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8("打印失败：")));
+    EXPECT_TRUE(frmDelivery->isVisible());
+    EXPECT_EQ(Commands("getdelivery"), QList<QByteArray>{"ID:1002"});
+}
