@@ -4,6 +4,7 @@
 #include "AddFriend.h"
 #include "Browser.h"
 #include "CarPrint.h"
+#include "ChnCalendarPicker.h"
 #include "DeliveryPrint.h"
 #include "Face.h"
 #include "IDCardReader.h"
@@ -70,6 +71,7 @@ void WirePrintWindows() {
 QList<QWidget*> CreateApplicationWindows() {
     QList<QWidget*> windows;
     windows << new TfrmMain;
+    frmMain->PlaceCalendar(new TChnCalendarPicker);
     windows << (frmPhone = new TfrmPhone);
     windows << (frmAbout = new TfrmAbout);
     windows << (frmVoucher = new TfrmVoucher);

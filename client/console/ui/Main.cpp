@@ -106,6 +106,18 @@ TfrmMain::~TfrmMain() {
     if (CurPhone && CurPhone->parent() == this) CurPhone = nullptr;
 }
 
+void TfrmMain::PlaceCalendar(QWidget* field) {
+    for (QAction* action : toolbarMain->actions()) {
+        if (toolbarMain->widgetForAction(action) != Calendar) continue;
+        field->setObjectName("Calendar");
+        toolbarMain->insertWidget(action, field);
+        toolbarMain->removeAction(action);
+        delete Calendar;
+        Calendar = field;
+        return;
+    }
+}
+
 void TfrmMain::BuildToolbar() {
     toolbarMain = addToolBar(Text("工具栏"));
     toolbarMain->setObjectName("toolbarMain");
@@ -123,10 +135,11 @@ void TfrmMain::BuildToolbar() {
     btnIDCard = AddButton(toolbarMain, "btnIDCard", "ID");
     toolbarMain->addSeparator();
 
-    Calendar = new QDateEdit(toolbarMain);
-    Calendar->setObjectName("Calendar");
-    Calendar->setDisplayFormat("yyyy-MM-dd");
-    Calendar->setCalendarPopup(true);
+    auto* plainDate = new QDateEdit(toolbarMain);
+    plainDate->setObjectName("Calendar");
+    plainDate->setDisplayFormat("yyyy-MM-dd");
+    plainDate->setCalendarPopup(true);
+    Calendar = plainDate;
     toolbarMain->addWidget(Calendar);
 
     edBackColor = AddButton(toolbarMain, "edBackColor", "背景");
@@ -295,7 +308,7 @@ void TfrmMain::UpdateLockStatus() {
 }
 
 void TfrmMain::FormCreate() {
-    Calendar->setDate(QDate::currentDate());
+    if (auto* plain = qobject_cast<QDateEdit*>(Calendar)) plain->setDate(QDate::currentDate());
     PendingCommand.clear();
     // The session log opens first, so what loading the settings has to say reaches it.
     EnsureClientSubfolder("log");

@@ -116,7 +116,9 @@ public:
                 *btnNext = nullptr, *btnAVMode = nullptr, *btnPrint1 = nullptr, *btnPrint2 = nullptr,
                 *btnMsg = nullptr, *btnLock = nullptr, *btnPhone = nullptr, *btnColorOK = nullptr,
                 *btnIDCard = nullptr;
-    QDateEdit* Calendar = nullptr;
+    // The date field; the calendar subsystem puts its picker in place of the plain one (PlaceCalendar).
+    QWidget* Calendar = nullptr;
+    void PlaceCalendar(QWidget* field);
     QToolButton *edBackColor = nullptr, *edCmdColor = nullptr, *edResultColor = nullptr,
                 *edSystemInfoColor = nullptr, *edJump1Color = nullptr, *edJump2Color = nullptr;
     QSpinBox* spFontSize = nullptr;

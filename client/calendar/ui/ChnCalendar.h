@@ -1,0 +1,165 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QFont>
+#include <QPixmap>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+#include "ChnCalendarUse.h"
+
+class QLabel;
+class QMenu;
+class QPainter;
+class TChnCalendarGrid;
+class TUpDown;
+
+// One cell of the month view: cells 1 to 37 hold days, 40 to 42 the title texts.
+struct TcnDateInf {
+    int Day = 0;
+    bool Valid = false;
+    QString DayText;
+    QString ShownText;
+    QColor DayColor;
+    QColor CnColor;
+};
+
+// The month-view calendar: the days of one Gregorian month with their lunar days, festivals and solar
+// terms, week numbers, a title with arrows and menus, "今天" and a status line with the lunar date.
+class TChnCalendar : public QWidget {
+public:
+    enum class ColorRole {
+        ColorTitleWeekLine,
+        ColorTitleWeekEnd,
+        ColorTitleWeek,
+        ColorCnDate,
+        ColorDate,
+        ColorHoliday,
+        ColorLunarHolDay,
+        ColorCnHolDay,
+        ColorSelectedStart,
+        ColorSelectedEnd,
+        ColorSelectedFrame,
+        ColorWeekNum,
+        ColorShowFrame,
+        ColorBackYear,
+        ColorBackMonth,
+        ColorTitleConstellation,
+        ColorTitleAnimalsYear,
+        ColorTitleToday,
+        ColorTitleMonth,
+        ColorTitleYear,
+        ColorTitleSelected,
+    };
+    using TDrawDateCellEvent =
+        std::function<void(TChnCalendar* sender, int day, QPainter& aCanvas, const QRect& r, bool selected,
+                           QString& text, bool& defaultDraw)>;
+
+    explicit TChnCalendar(QWidget* parent = nullptr);
+    ~TChnCalendar() override;
+
+    QDate DateTime() const { return dateTime; }
+    void SetDateTime(const QDate& date);
+    void Today();
+
+    bool ShowTitle() const { return showTitle; }
+    void SetShowTitle(bool on);
+    bool ShowWeekNum() const { return showWeekNum; }
+    void SetShowWeekNum(bool on);
+    bool ShowWeekNumLine() const { return showWeekNumLine; }
+    void SetShowWeekNumLine(bool on);
+    bool ShowFrame() const { return showFrame; }
+    void SetShowFrame(bool on);
+    bool ShowBackYearMonth() const { return showBackYearMonth; }
+    void SetShowBackYearMonth(bool on);
+    bool HideSelection = false;
+    bool Transparent() const { return transparent; }
+    void SetTransparent(bool on);
+
+    QFont FontDate() const { return fontDate; }
+    void SetFontDate(const QFont& font);
+    QFont FontCnDate() const { return fontCnDate; }
+    void SetFontCnDate(const QFont& font);
+
+    QColor Color(ColorRole role) const;
+    void SetColor(ColorRole role, const QColor& color);
+
+    QString CnDate() const { return cnMonth + cnDay; }
+    QString CnMonth() const { return cnMonth; }
+    QString CnDay() const { return cnDay; }
+
+    QPixmap BackGround() const { return backGround; }
+    void SetBackGround(const QPixmap& picture);
+    bool Center() const { return center; }
+    void SetCenter(bool on);
+    bool Stretch() const { return stretch; }
+    void SetStretch(bool on);
+    int AlphaBlend() const { return alphaBlend; }
+    void SetAlphaBlend(int percent);
+
+    std::function<void()> OnChange, OnDateSelect, OnDateClick;
+    TDrawDateCellEvent OnDrawDateCell, OnDrawCnDateCell;
+
+    // Read-back for the window's users and tests.
+    const TcnDateInf& Cell(int index) const { return cells[index]; }
+    QString WeekNumText(int row) const { return weekNumbers[row - 1]; }
+    QString StatusText() const;
+    int SelectedCell() const;
+    TChnCalendarGrid* Grid() const { return grid; }
+    TUpDown* MonthArrows() const { return udMonth; }
+    TUpDown* YearArrows() const { return udYear; }
+    QMenu* MonthMenu() const { return menuMonth; }
+    QMenu* YearMenu() const { return menuYear; }
+    QLabel* TodayLabel() const { return lblToday; }
+    const QPixmap& RenderedBackground() const { return background; }
+
+    void MonthClick();
+    void YearClick();
+    void MonthMenuClick(int month);
+    void YearMenuClick(int year);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void LayoutCells();
+    void RebuildCells();
+    void RenderBackground();
+    void DrawCell(QPainter& painter, int col, int row, const QRect& rect);
+    bool SelectCell(int col, int row);
+    void GridClick();
+    void GridMouseDown();
+    void DrawDayCell(QPainter& painter, int index, const QRect& rect, bool selected);
+    void DrawTitleCell(QPainter& painter, int index, const QRect& rect);
+    void SetDateTo(int year, int month, int day);
+
+    QDate dateTime;
+    bool showTitle = false, showWeekNum = false, showWeekNumLine = true, showFrame = true,
+         showBackYearMonth = true, transparent = false, center = false, stretch = false;
+    int alphaBlend = 50;
+    bool settingDate = false;
+    bool mousePressed = false;
+    QFont fontDate, fontCnDate;
+    std::array<QColor, 21> colors;
+    std::array<TcnDateInf, 43> cells;
+    std::array<QString, 6> weekNumbers;
+    QString cnMonth, cnDay, statusText;
+    TChnCal chnCal;
+    QPixmap backGround, background, pictureLayer;
+
+    TChnCalendarGrid* grid = nullptr;
+    QLabel *lblToday = nullptr, *lblMonth = nullptr, *lblMonthUnit = nullptr, *lblYear = nullptr,
+           *lblYearUnit = nullptr, *lblStatus = nullptr;
+    TUpDown *udMonth = nullptr, *udYear = nullptr;
+    QMenu *menuMonth = nullptr, *menuYear = nullptr;
+};
+
+// A Windows colour value (blue-green-red order) as a QColor.
+QColor TColorToQColor(int value);

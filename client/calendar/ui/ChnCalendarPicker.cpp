@@ -1,0 +1,200 @@
+#include "ChnCalendarPicker.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+
+#include "ChnCalendar.h"
+#include "ChnCalendarGrid.h"
+#include "DownButton.h"
+#include "Gbk.h"
+#include "MonthDayEdit.h"
+
+namespace {
+
+constexpr int kDefaultWidth = 170;
+constexpr int kDefaultHeight = 21;
+constexpr int kEditHeight = 13;
+constexpr int kLunarTextX = 64;
+
+// A number typed into an edit, or the same part of today's date when it is not a number.
+int EditNumber(const TMonthDayEdit* edit, int fallback) {
+    bool ok = false;
+    const int value = edit->text().trimmed().toInt(&ok);
+    return ok ? value : fallback;
+}
+
+}  // namespace
+
+TChnCalendarPicker::TChnCalendarPicker(QWidget* parent)
+    : QWidget(parent), cnDateColor(TColorToQColor(32768)), buttonColor(TColorToQColor(8388736)) {
+    resize(kDefaultWidth, kDefaultHeight);
+    edYear = new TMonthDayEdit(this);
+    edYear->setObjectName("edYear");
+    edYear->setGeometry(3, 4, 25, kEditHeight);
+    edMonth = new TMonthDayEdit(this);
+    edMonth->setObjectName("edMonth");
+    edMonth->setGeometry(31, 4, 13, kEditHeight);
+    edDay = new TMonthDayEdit(this);
+    edDay->setObjectName("edDay");
+    edDay->setGeometry(47, 4, 13, kEditHeight);
+    for (TMonthDayEdit* edit : {edYear, edMonth, edDay}) {
+        QFont small = edit->font();
+        small.setPixelSize(11);
+        edit->setFont(small);
+    }
+    button = new TDownButton(this);
+    button->OnClick = [this] { DropDown(); };
+
+    popup = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
+    popup->setObjectName("CalendarPopup");
+    popup->resize(313, 253);
+    chnCalendar = new TChnCalendar(popup);
+    chnCalendar->setObjectName("ChnCalendar");
+    chnCalendar->setGeometry(0, 0, 313, 253);
+    chnCalendar->OnChange = [this] {
+        if (OnChange) OnChange();
+    };
+    chnCalendar->OnDateSelect = [this] { ChooseDay(); };
+    popup->hide();
+
+    SetDateTime(QDate::currentDate());
+}
+
+TChnCalendarPicker::~TChnCalendarPicker() = default;
+
+void TChnCalendarPicker::SetDateTime(const QDate& date) {
+    if (date == dateTime) return;
+    dateTime = date;
+    edYear->setText(QString::number(date.year()).rightJustified(4, '0'));
+    edMonth->setText(QString::number(date.month()));
+    edDay->setText(QString::number(date.day()));
+    if (chnCal.Compute(date)) {
+        lunarText =
+            GbkToQString(chnCal.YearGanZhi + chnCal.Zodiac + chnCal.LunarMonthText + chnCal.LunarDayText);
+    }
+    update();
+}
+
+void TChnCalendarPicker::SetFrameColor(const QColor& color) {
+    frameColor = color;
+    update();
+}
+
+void TChnCalendarPicker::SetCnDateColor(const QColor& color) {
+    if (color == cnDateColor) return;
+    cnDateColor = color;
+    update();
+}
+
+void TChnCalendarPicker::SetButtonColor(const QColor& color) {
+    if (color == buttonColor) return;
+    buttonColor = color;
+    update();
+}
+
+void TChnCalendarPicker::SetCtl3D(bool on) {
+    ctl3D = on;
+    button->Ctl3D = on;
+    resizeEvent(nullptr);
+    update();
+}
+
+void TChnCalendarPicker::DropDown() {
+    const QDate today = QDate::currentDate();
+    const int year = EditNumber(edYear, today.year());
+    const int month = EditNumber(edMonth, today.month());
+    const int day = EditNumber(edDay, today.day());
+    const QDate typed(year, month, day);
+    // A year the month view does not show leaves it on its previous date.
+    chnCalendar->SetDateTime(typed.isValid() ? typed : today);
+    PlaceCalendarPopup(popup, this);
+    popup->show();
+    chnCalendar->Grid()->setFocus();
+}
+
+void TChnCalendarPicker::ChooseDay() {
+    SetDateTime(chnCalendar->DateTime());
+    popup->hide();
+}
+
+void TChnCalendarPicker::resizeEvent(QResizeEvent*) {
+    const int top = (height() - kEditHeight) / 2;
+    edYear->move(3, top);
+    edMonth->move(31, top);
+    edDay->move(47, top);
+    const int inset = ctl3D ? 2 : 1;
+    const int buttonWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QRect inner = rect().adjusted(inset, inset, -inset, -inset);
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    button->setGeometry(rightToLeft ? inner.left() : inner.right() + 1 - buttonWidth, inner.top(),
+                        buttonWidth, inner.height());
+}
+
+void TChnCalendarPicker::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPalette& pal = palette();
+    const QColor color = pal.color(QPalette::Base);
+    if (!ctl3D) {
+        painter.fillRect(rect(), color);
+        painter.setPen(frameColor);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    } else {
+        for (TMonthDayEdit* edit : {edYear, edMonth, edDay}) {
+            QPalette editPalette = edit->palette();
+            editPalette.setColor(QPalette::Base, color);
+            edit->setPalette(editPalette);
+        }
+        painter.fillRect(rect(), color);
+        // A sunken border: outer frame in the highlight colour, inner in the face colour, each with a
+        // shadow line along its top and left.
+        const QRect outer = rect().adjusted(0, 0, -1, -1), inner = outer.adjusted(1, 1, -1, -1);
+        painter.setPen(pal.color(QPalette::Light));
+        painter.drawRect(outer);
+        painter.setPen(pal.color(QPalette::Button));
+        painter.drawRect(inner);
+        painter.setPen(pal.color(QPalette::Dark));
+        painter.drawLine(outer.topLeft(), outer.topRight());
+        painter.drawLine(outer.topLeft(), outer.bottomLeft());
+        painter.drawLine(inner.topLeft(), inner.topRight());
+        painter.drawLine(inner.topLeft(), inner.bottomLeft());
+    }
+    const int y = (height() - painter.fontMetrics().height()) / 2;
+    const int baseline = y + painter.fontMetrics().ascent();
+    painter.setPen(pal.color(QPalette::WindowText));
+    painter.drawText(28, baseline, "-");
+    painter.drawText(43, baseline, "-");
+    painter.setPen(cnDateColor);
+    painter.drawText(kLunarTextX, baseline, lunarText);
+}
+
+QRect PlaceCalendarPopup(const QSize& popupSize, const QPoint& pickerTopLeft, int pickerHeight,
+                         const QRect& workArea) {
+    const int waLeft = workArea.x(), waTop = workArea.y();
+    const int waRight = workArea.x() + workArea.width(), waBottom = workArea.y() + workArea.height();
+    int left = pickerTopLeft.x();
+    int top = pickerTopLeft.y() + pickerHeight + 1;
+    int width = popupSize.width(), height = popupSize.height();
+    if (workArea.width() < width) width = workArea.width();
+    if (left + width > waRight) {
+        left = waRight - width;
+        if (left < waLeft) left = waLeft;
+    }
+    const int roomBelow = waBottom - pickerTopLeft.y() - pickerHeight;
+    const int roomAbove = pickerTopLeft.y() - waTop;
+    if (top + height > waBottom && roomBelow < roomAbove) top = pickerTopLeft.y() - height;
+    if (top < waTop) {
+        height -= waTop - top;
+        top = waTop;
+    }
+    if (top + height > waBottom) height = waBottom - top;
+    return QRect(left, top, width, height);
+}
+
+void PlaceCalendarPopup(QWidget* popup, QWidget* picker) {
+    const QPoint topLeft = picker->mapToGlobal(QPoint(0, 0));
+    QScreen* screen = picker->screen() ? picker->screen() : QApplication::primaryScreen();
+    const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    popup->setGeometry(PlaceCalendarPopup(QSize(313, 253), topLeft, picker->height(), workArea));
+}

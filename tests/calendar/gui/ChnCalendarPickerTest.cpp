@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "AppWindows.h"
+#include "ChnCalendar.h"
+#include "ChnCalendarGrid.h"
+#include "ChnCalendarPicker.h"
+#include "DownButton.h"
+#include "Main.h"
+#include "MonthDayEdit.h"
+#include "TempFolder.h"
+
+namespace {
+
+void TypeDate(TChnCalendarPicker& picker, const QString& y, const QString& m, const QString& d) {
+    picker.YearEdit()->setText(y);
+    picker.MonthEdit()->setText(m);
+    picker.DayEdit()->setText(d);
+}
+
+TEST(ChnCalendarPicker, ShowsTheDateAndItsLunarText) {
+    TChnCalendarPicker picker;
+    EXPECT_EQ(picker.DateTime(), QDate::currentDate());
+    picker.SetDateTime(QDate(2024, 5, 21));
+    EXPECT_EQ(picker.YearEdit()->text(), "2024");
+    EXPECT_EQ(picker.MonthEdit()->text(), "5");
+    EXPECT_EQ(picker.DayEdit()->text(), "21");
+    EXPECT_EQ(picker.LunarText(), QStringLiteral("甲辰龙四月十四"));
+    picker.SetDateTime(QDate(2020, 5, 23));
+    EXPECT_EQ(picker.LunarText(), QStringLiteral("庚子鼠闰四初一"));
+    EXPECT_EQ(picker.size(), QSize(170, 21));
+}
+
+TEST(ChnCalendarPicker, DropDownOpensOnTheTypedDate) {
+    TChnCalendarPicker picker;
+    picker.show();
+    const QDate today = QDate::currentDate();
+    struct Case {
+        const char *Y, *M, *D;
+        QDate Expected;
+    };
+    const Case cases[] = {
+        {"2024", "3", "7", QDate(2024, 3, 7)},
+        {"2024", "2", "30", today},                         // not a date
+        {"2024", "x", "5", QDate(2024, today.month(), 5)},  // a part that is not a number
+    };
+    for (const Case& c : cases) {
+        TypeDate(picker, c.Y, c.M, c.D);
+        picker.DropDown();
+        EXPECT_TRUE(picker.Popup()->isVisible());
+        EXPECT_EQ(picker.ChnCalendar()->DateTime(), c.Expected) << c.Y << "-" << c.M << "-" << c.D;
+        picker.Popup()->hide();
+    }
+    // A year the month view does not show leaves it on its previous date.
+    picker.ChnCalendar()->SetDateTime(QDate(2030, 1, 2));
+    TypeDate(picker, "2101", "1", "1");
+    picker.DropDown();
+    EXPECT_EQ(picker.ChnCalendar()->DateTime(), QDate(2030, 1, 2));
+    picker.Popup()->hide();
+    // Typing alone changes nothing.
+    EXPECT_EQ(picker.DateTime(), today);
+}
+
+TEST(ChnCalendarPicker, ChoosingADayTakesItAndHidesThePopup) {
+    TChnCalendarPicker picker;
+    picker.show();
+    int changes = 0;
+    picker.OnChange = [&] { ++changes; };
+    TypeDate(picker, "2024", "6", "19");
+    QTest::mouseClick(picker.DownButton(), Qt::LeftButton);
+    ASSERT_TRUE(picker.Popup()->isVisible());
+    EXPECT_EQ(changes, 1);
+    TChnCalendar* view = picker.ChnCalendar();
+    // 1 June 2024 is a Saturday: 20 June is cell 26 (row 4, column 5).
+    QTest::mouseClick(view->Grid(), Qt::LeftButton, {}, view->Grid()->CellRect(5, 4).center());
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(picker.Popup()->isVisible());
+    EXPECT_NE(picker.DateTime(), QDate(2024, 6, 20));
+    QTest::mouseClick(view->Grid(), Qt::LeftButton, {}, view->Grid()->CellRect(5, 4).center());
+    EXPECT_FALSE(picker.Popup()->isVisible());
+    EXPECT_EQ(picker.DateTime(), QDate(2024, 6, 20));
+    EXPECT_EQ(picker.DayEdit()->text(), "20");
+    EXPECT_EQ(picker.LunarText(), QStringLiteral("甲辰龙五月十五"));
+}
+
+TEST(ChnCalendarPicker, PopupPlacement) {
+    const QRect work(0, 0, 1024, 768);
+    const QSize size(313, 253);
+    // Room below: under the picker.
+    EXPECT_EQ(PlaceCalendarPopup(size, QPoint(100, 50), 21, work), QRect(100, 72, 313, 253));
+    // Near the bottom right: above the picker and moved left into the work area.
+    EXPECT_EQ(PlaceCalendarPopup(size, QPoint(900, 700), 21, work), QRect(711, 447, 313, 253));
+    // Less room above than below: stays below, cut at the bottom.
+    EXPECT_EQ(PlaceCalendarPopup(size, QPoint(10, 150), 21, QRect(0, 0, 1024, 400)),
+              QRect(10, 172, 313, 228));
+    // More room above, but not enough: above, cut at the top.
+    EXPECT_EQ(PlaceCalendarPopup(size, QPoint(10, 200), 21, QRect(0, 0, 1024, 400)), QRect(10, 0, 313, 200));
+    // A work area narrower than the pop-up.
+    EXPECT_EQ(PlaceCalendarPopup(size, QPoint(50, 10), 21, QRect(0, 0, 200, 768)), QRect(0, 32, 200, 253));
+}
+
+TEST(ChnCalendarPicker, IsTheMainWindowsDateField) {
+    TTempClientFolder folder;
+    QList<QWidget*> windows = CreateApplicationWindows();
+    auto* picker = dynamic_cast<TChnCalendarPicker*>(frmMain->Calendar);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->objectName(), "Calendar");
+    EXPECT_EQ(picker->DateTime(), QDate::currentDate());
+    frmMain->show();
+    QTest::mouseClick(picker->DownButton(), Qt::LeftButton);
+    EXPECT_TRUE(picker->Popup()->isVisible());
+    picker->Popup()->hide();
+    DestroyApplicationWindows(windows);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+
+#include "ChnCalendar.h"
+#include "ChnCalendarGrid.h"
+#include "UpDown.h"
+
+namespace {
+
+using Role = TChnCalendar::ColorRole;
+
+void ClickCell(TChnCalendar& view, int col, int row) {
+    QTest::mouseClick(view.Grid(), Qt::LeftButton, {}, view.Grid()->CellRect(col, row).center());
+}
+
+TEST(ChnCalendar, MonthStartingOnSaturdayWith31DaysUsesSixRows) {
+    TChnCalendar view;
+    view.SetDateTime(QDate(2023, 7, 15));  // 1 July 2023 is a Saturday
+    for (int i = 1; i <= 6; ++i) EXPECT_FALSE(view.Cell(i).Valid) << i;
+    EXPECT_EQ(view.Cell(7).DayText, "1");
+    EXPECT_EQ(view.Cell(37).DayText, "31");
+    EXPECT_FALSE(view.Cell(38).Valid);
+    EXPECT_FALSE(view.Cell(39).Valid);
+    // Saturday and Sunday columns show the day in red.
+    EXPECT_EQ(view.Cell(7).DayColor, QColor(Qt::red));
+    EXPECT_EQ(view.Cell(8).DayColor, QColor(Qt::red));
+    EXPECT_EQ(view.Cell(9).DayColor, view.Color(Role::ColorDate));
+    // The selected day is cell 21 (15 July): row 3, column 7.
+    EXPECT_EQ(view.SelectedCell(), 21);
+    EXPECT_EQ(view.Grid()->Row, 3);
+    EXPECT_EQ(view.Grid()->Col, 7);
+}
+
+TEST(ChnCalendar, CellTextsAndTheirColours) {
+    TChnCalendar view;
+    view.SetDateTime(QDate(2024, 2, 14));  // 1 February 2024 is a Thursday: cell 5
+    struct Case {
+        int Day;
+        const char* Text;
+        Role Color;
+    };
+    const Case cases[] = {
+        {4, "立春", Role::ColorLunarHolDay}, {9, "除夕", Role::ColorCnHolDay},
+        {10, "春节", Role::ColorCnHolDay},   {11, "初二", Role::ColorCnDate},
+        {14, "情人节", Role::ColorHoliday},  {24, "元宵节", Role::ColorCnHolDay},
+    };
+    for (const Case& c : cases) {
+        const TcnDateInf& cell = view.Cell(4 + c.Day);
+        EXPECT_EQ(cell.ShownText, QString::fromUtf8(c.Text)) << c.Day;
+        EXPECT_EQ(cell.CnColor, view.Color(c.Color)) << c.Day;
+    }
+    // The first day of a lunar month without a festival shows the month in red (1 March 2024 is a Friday).
+    view.SetDateTime(QDate(2024, 3, 10));
+    EXPECT_EQ(view.Cell(6 + 9).ShownText, QStringLiteral("二月"));
+    EXPECT_EQ(view.Cell(6 + 9).CnColor, QColor(Qt::red));
+    // 1 October 2024 is 国庆节; the title cells carry the star sign, the year and its animal.
+    view.SetDateTime(QDate(2024, 10, 1));
+    EXPECT_EQ(view.Cell(3).ShownText, QStringLiteral("国庆节"));
+    EXPECT_EQ(view.Cell(40).DayText, QStringLiteral("天秤"));
+    EXPECT_EQ(view.Cell(41).DayText, QStringLiteral("甲辰"));
+    EXPECT_EQ(view.Cell(42).DayText, QStringLiteral("龙年"));
+    EXPECT_EQ(view.CnDate(), QStringLiteral("八月廿九"));
+    EXPECT_EQ(view.StatusText(), QStringLiteral("2024-10-01 农历八月廿九"));
+}
+
+TEST(ChnCalendar, StatusLineShowsTheEraBefore1949) {
+    TChnCalendar view;
+    view.SetDateTime(QDate(1948, 6, 1));
+    EXPECT_TRUE(view.StatusText().startsWith(QStringLiteral("[近、现代]中华民国  民国38年 农历")));
+}
+
+TEST(ChnCalendar, ColourChangesRebuildTheCells) {
+    TChnCalendar view;
+    view.SetDateTime(QDate(2024, 5, 20));
+    view.SetColor(Role::ColorHoliday, Qt::magenta);
+    EXPECT_EQ(view.Cell(3 + 1).CnColor, QColor(Qt::magenta));  // 劳动节: 1 May 2024 is a Wednesday
+    EXPECT_EQ(view.Cell(3 + 12).ShownText, QStringLiteral("母亲节"));
+    EXPECT_EQ(view.Cell(3 + 12).CnColor, QColor(Qt::magenta));
+}
+
+TEST(ChnCalendar, MonthAndYearArrows) {
+    TChnCalendar view;
+    view.SetDateTime(QDate(2024, 1, 31));
+    view.MonthArrows()->StepUp();
+    EXPECT_EQ(view.DateTime(), QDate(2024, 2, 29));
+    view.SetDateTime(QDate(2023, 1, 31));
+    view.MonthArrows()->StepUp();
+    EXPECT_EQ(view.DateTime(), QDate(2023, 2, 28));
+    view.SetDateTime(QDate(2023, 12, 5));
+    view.MonthArrows()->StepUp();
+    EXPECT_EQ(view.DateTime(), QDate(2024, 1, 5));
+    EXPECT_EQ(view.YearArrows()->Position(), 2024);
+    view.MonthArrows()->StepDown();
+    EXPECT_EQ(view.DateTime(), QDate(2023, 12, 5));
+    view.SetDateTime(QDate(2024, 2, 29));
+    view.YearArrows()->StepUp();
+    EXPECT_EQ(view.DateTime(), QDate(2025, 2, 28));
+    // Past the end of the range the shown month stays and the arrows follow it again.
+    view.SetDateTime(QDate(2100, 12, 10));
+    view.MonthArrows()->StepUp();
+    EXPECT_EQ(view.DateTime(), QDate(2100, 12, 10));
+    EXPECT_EQ(view.MonthArrows()->Position(), 12);
+    view.SetDateTime(QDate(2101, 1, 1));
+    EXPECT_EQ(view.DateTime(), QDate(2100, 12, 10));
+}
+
+TEST(ChnCalendar, ClicksOnTheGrid) {
+    TChnCalendar view;
+    view.show();
+    view.SetDateTime(QDate(2024, 6, 19));  // 1 June 2024 is a Saturday: 19 June is cell 25
+    int selects = 0, changes = 0;
+    view.OnDateSelect = [&] { ++selects; };
+    view.OnChange = [&] { ++changes; };
+    ClickCell(view, 4, 4);  // cell 25, already selected
+    EXPECT_EQ(selects, 1);
+    EXPECT_EQ(changes, 0);
+    ClickCell(view, 5, 4);  // cell 26: 20 June
+    EXPECT_EQ(view.DateTime(), QDate(2024, 6, 20));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(selects, 1);
+    for (auto [col, row] :
+         {std::pair{0, 2}, {3, 0}, {8, 3}, {1, 1}}) {  // week number, titles, column 8, empty
+        ClickCell(view, col, row);
+        EXPECT_EQ(view.DateTime(), QDate(2024, 6, 20)) << col << "," << row;
+    }
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(selects, 1);
+}
+
+TEST(ChnCalendar, WeekNumbers) {
+    TChnCalendar view;
+    view.SetShowWeekNum(true);
+    view.SetDateTime(QDate(2024, 9, 1));  // a Sunday in ISO week 35
+    EXPECT_EQ(view.WeekNumText(1), "35");
+    EXPECT_EQ(view.WeekNumText(2), "36");
+    EXPECT_EQ(view.Grid()->ColWidths[0], 18);
+}
+
+TEST(ChnCalendar, LayoutAndMenus) {
+    TChnCalendar view;
+    EXPECT_EQ(view.Grid()->geometry(), QRect(8, 40, 298, 186));
+    EXPECT_EQ(view.Grid()->RowHeights[1], 27);
+    EXPECT_EQ(view.Grid()->RowHeights[6], 33);
+    EXPECT_EQ(view.Grid()->ColWidths[1], 40);
+    EXPECT_EQ(view.Grid()->ColWidths[8], 12);
+    EXPECT_NE(view.MonthMenu()->findChild<QAction*>("MenuMonth_11"), nullptr);
+    ASSERT_NE(view.YearMenu()->findChild<QAction*>("MenuYear_History_1810"), nullptr);
+    view.SetDateTime(QDate(2024, 3, 31));
+    view.YearMenuClick(1810);
+    EXPECT_EQ(view.DateTime(), QDate(1810, 3, 31));
+    view.MonthMenuClick(4);
+    EXPECT_EQ(view.DateTime(), QDate(1810, 4, 30));
+    view.SetShowTitle(false);
+    EXPECT_EQ(view.Grid()->geometry(), QRect(2, 2, 309, 249));
+    EXPECT_FALSE(view.MonthArrows()->isVisible());
+}
+
+TEST(ChnCalendar, RendersOffscreen) {
+    TChnCalendar view;
+    view.SetDateTime(QDate(2024, 6, 19));
+    const QImage image = view.grab().toImage();
+    ASSERT_EQ(image.size(), QSize(313, 253));
+    // The selected cell carries the selection gradient's first colour near its top.
+    const QRect cell = view.Grid()->CellRect(4, 4).translated(view.Grid()->pos());
+    const QColor top = image.pixelColor(cell.left() + 2, cell.top() + 1);
+    EXPECT_LT(std::abs(top.blue() - view.Color(Role::ColorSelectedStart).blue()), 8);
+    // The background keeps its frame.
+    EXPECT_EQ(image.pixelColor(0, 100), view.Color(Role::ColorShowFrame));
+}
+
+TEST(ChnCalendar, PictureBlendsIntoTheBackground) {
+    TChnCalendar view;
+    view.SetShowBackYearMonth(false);
+    QPixmap picture(40, 40);
+    picture.fill(Qt::black);
+    view.SetBackGround(picture);
+    view.SetStretch(true);
+    view.SetCenter(true);
+    // Fitted and centred: the picture covers the middle at 50 percent.
+    const QImage image = view.RenderedBackground().toImage();
+    EXPECT_EQ(qRed(image.pixel(156, 126)), 127);
+    EXPECT_EQ(qRed(image.pixel(5, 126)), 255);
+    view.SetAlphaBlend(100);
+    EXPECT_EQ(qRed(view.RenderedBackground().toImage().pixel(156, 126)), 255);
+}
+
+}  // namespace
