@@ -1,0 +1,59 @@
+// The handset library's exports: plain C entries over one THandset on the hidraw backend, made when the
+// library is loaded and closed when it is unloaded.
+
+#include "Handset.h"
+#include "HidrawHandsetBackend.h"
+
+namespace {
+
+THandset gHandset(std::make_unique<THidrawHandsetBackend>());
+
+}  // namespace
+
+extern "C" {
+
+int32_t USBPhone_Open(void* window) {
+    return gHandset.Open(window);
+}
+int32_t USBPhone_Bind(THandsetKeyCallback keyCallback, THandsetDeviceCallback deviceCallback) {
+    return gHandset.Bind(keyCallback, deviceCallback);
+}
+int32_t USBPhone_Ring(int32_t on) {
+    return gHandset.Ring(on);
+}
+int32_t USBPhone_Light(int32_t on) {
+    return gHandset.Light(on);
+}
+int32_t USBPhone_DisplayLCD(int32_t operation, int32_t flag, int32_t count, const char* text,
+                            int32_t showTime) {
+    return gHandset.DisplayLcd(operation, flag, count, text, showTime);
+}
+int32_t USBPhone_Close() {
+    return gHandset.Close();
+}
+int32_t USBPhone_WriteEEPROM(int32_t address, int32_t length, const uint8_t* data) {
+    return gHandset.WriteEeprom(address, length, data);
+}
+int32_t USBPhone_ReadEEPROM(int32_t address, int32_t length, uint8_t* buffer) {
+    return gHandset.ReadEeprom(address, length, buffer);
+}
+int32_t USBPhone_GetDeviceCapacity(int32_t item) {
+    return gHandset.GetDeviceCapacity(item);
+}
+int32_t USBPhone_SetRingTone() {
+    return gHandset.NotSupported();
+}
+int32_t USBPhone_SwitchPSTN() {
+    return gHandset.NotSupported();
+}
+int32_t USBPhone_GetLibVer() {
+    return THandset::kVersion;
+}
+int32_t USBPhone_GetLastError() {
+    return gHandset.GetLastError();
+}
+int32_t USBPhone_GetHookStatus() {
+    return gHandset.GetHookStatus();
+}
+
+}  // extern "C"
