@@ -12,6 +12,7 @@
 #include "Log.h"
 #include "MessageBoxes.h"
 #include "QKClientCmd.h"
+#include "ScreenPlacement.h"
 #include "UpdateChecker.h"
 #include "VoipPhone.h"
 #include "WebTabs.h"
@@ -375,6 +376,9 @@ void TfrmMain::ShowSettingsOnToolbar() {
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // Again once the window manager has framed the window, whose frame then counts too.
+    KeepOnScreen(this);
+    QTimer::singleShot(0, this, [this] { KeepOnScreen(this); });
     if (!shownOnce) {
         shownOnce = true;
         FormShow();

@@ -16,6 +16,7 @@
 #include "QKClientCmd.h"
 #include "Regex.h"
 #include "SDList.h"
+#include "ScreenPlacement.h"
 #include "ToolbarLayout.h"
 #include "TrayIcon.h"
 #include "WebTabs.h"
@@ -270,4 +271,6 @@ void TfrmMain::PlaceOnWorkArea() {
     setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
     move(area.topLeft());
     resize(area.size() - frame);
+    // A frame not known yet is counted once the window manager has put it on.
+    QTimer::singleShot(0, this, [this] { KeepOnScreen(this); });
 }

@@ -2,6 +2,7 @@
 #include "Main.h"
 #include "MessageBoxes.h"
 #include "QKApplication.h"
+#include "ScreenPlacement.h"
 #include "TempFolder.h"
 #include "VoipPhone.h"
 
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -100,6 +103,28 @@ TEST_F(StartupTest, AStoredPasswordWithoutAKeyIsNotedInTheSessionLog) {
     const QStringList logs = QDir(folder.File("log")).entryList({"*.txt"});
     ASSERT_EQ(logs.size(), 1);
     EXPECT_TRUE(folder.Read("log/" + logs.first()).contains("no password cipher key"));
+}
+
+TEST_F(StartupTest, APlacementLargerThanTheScreenIsKeptOnIt) {
+    windows = CreateApplicationWindows();
+    const QRect area = frmMain->screen()->availableGeometry();
+    frmMain->setGeometry(area.left() + 300, area.top() + 200, area.width() + 480, area.height() + 300);
+    frmMain->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(frmMain->frameGeometry()))
+        << frmMain->frameGeometry().width() << "x" << frmMain->frameGeometry().height();
+    // The whole window, status bar included, is on the screen.
+    EXPECT_TRUE(area.contains(frmMain->statusBar()->mapToGlobal(frmMain->statusBar()->rect().bottomRight())));
+
+    const struct {
+        QRect frame, expected;
+    } cases[] = {
+        {{0, 0, 1280, 900}, {0, 0, 800, 600}},
+        {{-50, 700, 400, 300}, {0, 300, 400, 300}},
+        {{600, 100, 400, 300}, {400, 100, 400, 300}},
+        {{10, 20, 400, 300}, {10, 20, 400, 300}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ClampToArea(c.frame, QRect(0, 0, 800, 600)), c.expected);
 }
 
 TEST_F(StartupTest, CloseIsRefusedWhileThePhoneSeatIsSignedIn) {
