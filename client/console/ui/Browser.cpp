@@ -57,6 +57,13 @@ TBrowser::TBrowser(const QByteArray& kind, QWidget* sheet) {
         bridge.setWorldId(QWebEngineScript::ApplicationWorld);
         bridge.setRunsOnSubFrames(true);
         page->scripts().insert(bridge);
+        QWebEngineScript openHook;
+        openHook.setName(QStringLiteral("qkclient-open"));
+        openHook.setSourceCode(BrowserScripts::OpenHook());
+        openHook.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        openHook.setWorldId(QWebEngineScript::MainWorld);
+        openHook.setRunsOnSubFrames(true);
+        page->scripts().insert(openHook);
         view->setPage(page);
 
         connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
@@ -239,6 +246,15 @@ QWebEnginePage* TBrowser::NewWindowPage() {
         target->GetHandle()->show();
     }
     return target->Page();
+}
+
+void TBrowser::OpenWindowFor(const TBrowserNavigation& navigation) {
+    TBrowser* target = nullptr;
+    bool cancel = false;
+    if (newWindow2) newWindow2(this, target, cancel);
+    // Without a browser to take it there is no before-navigate handler to act on it: nothing opens.
+    if (cancel || !target) return;
+    target->BeforeNavigate(navigation);
 }
 
 void TBrowser::PageCloseRequested() {

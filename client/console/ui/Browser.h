@@ -110,6 +110,9 @@ public:
     // Called by the page.
     bool BeforeNavigate(const TBrowserNavigation& navigation);  // true: cancel
     QWebEnginePage* NewWindowPage();
+    // A new window asked for with a pseudo-address: the browser the new-window handler names gets it as
+    // its first navigation.
+    void OpenWindowFor(const TBrowserNavigation& navigation);
     void PageCloseRequested();
 
     static constexpr int kPageSourceLimit = 3 * 1024 * 1024;

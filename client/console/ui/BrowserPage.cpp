@@ -46,3 +46,10 @@ void TBrowserBridgeEndpoint::navigate(const QString& url, const QString& origin)
     navigation.Origin = origin;
     owner.BeforeNavigate(navigation);
 }
+
+void TBrowserBridgeEndpoint::openWindow(const QString& url, const QString& origin) {
+    TBrowserNavigation navigation;
+    navigation.Url = url;
+    navigation.Origin = origin;
+    owner.OpenWindowFor(navigation);
+}

@@ -33,6 +33,7 @@ public:
     TBrowserBridgeEndpoint(TBrowser& owner, QObject* parent);
 
     Q_INVOKABLE void navigate(const QString& url, const QString& origin);
+    Q_INVOKABLE void openWindow(const QString& url, const QString& origin);
 
 private:
     TBrowser& owner;

@@ -27,33 +27,85 @@ const char kFindNamed[] = R"JS(
 
 const char kBridge[] = R"JS(
     var prefixes = a.prefixes.map(function (p) { return p.toLowerCase(); });
+    var isTop = self === top;
     var bridge = null, connecting = false, pending = [];
     function isPseudo(url) {
-        var lower = url.toLowerCase();
+        var lower = String(url).toLowerCase();
         return prefixes.some(function (p) { return lower.startsWith(p); });
     }
-    function send(url, origin) {
-        if (bridge) bridge.navigate(url, origin);
-        else pending.push([url, origin]);
+    // As the engine reports addresses: non-ASCII percent-encoded as UTF-8.
+    function asReported(url) {
+        return String(url).replace(/[^\x00-\x7F]+/g, encodeURIComponent);
+    }
+    function deliver(kind, url, origin) {
+        if (!bridge) return pending.push([kind, url, origin]);
+        if (kind === 'open') bridge.openWindow(url, origin);
+        else bridge.navigate(url, origin);
+    }
+    // Only the top document holds the channel; a frame hands its addresses to it, and the top takes the
+    // frame's origin as the engine reports it for the message, never a claim of the frame.
+    function send(kind, url) {
+        if (isTop) return deliver(kind, url, self.origin);
+        try { top.postMessage({qkclientBridge: kind, url: url}, '*'); } catch (err) {}
     }
     function connect() {
-        if (connecting || typeof qt === 'undefined' || !qt.webChannelTransport) return;
+        if (!isTop || connecting || typeof qt === 'undefined' || !qt.webChannelTransport) return;
         connecting = true;
         new QWebChannel(qt.webChannelTransport, function (channel) {
             bridge = channel.objects.qkclient;
-            pending.splice(0).forEach(function (p) { bridge.navigate(p[0], p[1]); });
+            pending.splice(0).forEach(function (p) { deliver(p[0], p[1], p[2]); });
         });
     }
     if (typeof navigation === 'undefined') return;
     connect();
     document.addEventListener('DOMContentLoaded', connect);
+    if (isTop) {
+        window.addEventListener('message', function (e) {
+            var d = e.data;
+            if (!d || (d.qkclientBridge !== 'navigate' && d.qkclientBridge !== 'open') ||
+                typeof d.url !== 'string' || !isPseudo(d.url))
+                return;
+            deliver(d.qkclientBridge, d.url, e.origin);
+        });
+    }
     navigation.addEventListener('navigate', function (e) {
         // Only the engine's own events: a page cannot fake one, and navigations it may not stop stay
         // with the engine, which refuses these schemes.
         if (!e.isTrusted || !e.cancelable || !isPseudo(e.destination.url)) return;
         e.preventDefault();
-        send(e.destination.url, self.origin);
+        send('navigate', e.destination.url);
     });
+    // A new window never reaches this document's navigations: a link that opens one, and window.open
+    // (reported by the page-world part below), hand their pseudo-address over as a new window's.
+    document.addEventListener('click', function (e) {
+        var link = e.target && e.target.closest ? e.target.closest('a[href]') : null;
+        if (!link || e.defaultPrevented) return;
+        var target = String(link.getAttribute('target') || '').toLowerCase();
+        if (target === '' || target === '_self' || target === '_top' || target === '_parent') return;
+        if (target !== '_blank' && window.frames[target]) return;
+        var href = link.getAttribute('href');
+        if (!isPseudo(href)) return;
+        e.preventDefault();
+        send('open', asReported(href));
+    }, true);
+    document.addEventListener('qkclient-open', function (e) {
+        if (typeof e.detail === 'string' && isPseudo(e.detail)) send('open', asReported(e.detail));
+    });
+)JS";
+
+// The page-world part: window.open with a pseudo-address opens nothing and is reported to the bridge.
+const char kOpenHook[] = R"JS(
+    var open = window.open;
+    var prefixes = a.prefixes.map(function (p) { return p.toLowerCase(); });
+    window.open = function (url) {
+        var text = url === undefined || url === null ? '' : String(url);
+        var lower = text.toLowerCase();
+        if (prefixes.some(function (p) { return lower.startsWith(p); })) {
+            document.dispatchEvent(new CustomEvent('qkclient-open', {detail: text}));
+            return null;
+        }
+        return open.apply(this, arguments);
+    };
 )JS";
 
 const char kFillForm[] = R"JS(
@@ -151,6 +203,12 @@ QString Bridge() {
     for (const QByteArray& prefix : PseudoUrlPrefixes()) prefixes.append(QString::fromLatin1(prefix));
     // The channel library goes inside the function too, so nothing of it is left in the world's globals.
     return Call(channelScript.readAll() + kBridge, {{"prefixes", prefixes}});
+}
+
+QString OpenHook() {
+    QJsonArray prefixes;
+    for (const QByteArray& prefix : PseudoUrlPrefixes()) prefixes.append(QString::fromLatin1(prefix));
+    return Call(kOpenHook, {{"prefixes", prefixes}});
 }
 
 QString FillForm(const QString& name, const QString& value) {

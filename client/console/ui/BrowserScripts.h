@@ -9,8 +9,12 @@ namespace BrowserScripts {
 
 // Installed into every document of a bridged page (frames too): stops navigations to the pseudo-addresses
 // and hands each one with the origin of the document that asked to the object "qkclient" of the page's
-// web channel.
+// web channel (frames through their top document); new windows asked for with a pseudo-address go there
+// as new windows.
 QString Bridge();
+// Installed in the page's own world beside the bridge: window.open with a pseudo-address is reported to
+// the bridge instead of opening a window.
+QString OpenHook();
 
 // The operations of the browser host; see TBrowser.
 QString FillForm(const QString& name, const QString& value);

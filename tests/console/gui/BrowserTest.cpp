@@ -344,3 +344,84 @@ TEST_F(BrowserTest, TheSessionCookieReachesEveryBrowser) {
     // Scripts of the page cannot read it.
     EXPECT_EQ(Eval(second, "document.cookie"), "");
 }
+
+// The bridge sees the pseudo-addresses of every frame of a page: a link or a script in a same-origin frame
+// reports with the frame's own origin.
+TEST_F(BrowserTest, PseudoAddressesFromFramesReachTheHandlerWithTheFramesOrigin) {
+    QList<TBrowserNavigation> seen;
+    browser.SetBeforeNavigate2(
+        [&](TBrowser*, const TBrowserNavigation& navigation, bool&) { seen.append(navigation); });
+    server.SetPage("/inner", R"(<html><body><a id="c" href="cmd://RT FRAME1">c</a>
+        <button id="b" onclick="location.href='cmd://RT FRAME2'">b</button>
+        <button id="t" onclick="top.location.href='cmd://RT FRAME3'">t</button></body></html>)");
+    ASSERT_TRUE(Load("/outer", R"(<html><body><iframe id="f" src="/inner"></iframe></body></html>)"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return Eval(browser,
+                    "String(!!(document.getElementById('f').contentDocument || {}).getElementById && "
+                    "!!document.getElementById('f').contentDocument.getElementById('t'))") == "true";
+    }));
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(server.Port());
+    seen.clear();
+    for (const char* id : {"c", "b", "t"}) {
+        SCOPED_TRACE(id);
+        const qsizetype before = seen.size();
+        browser.RunScript(
+            QStringLiteral("document.getElementById('f').contentDocument.getElementById('%1').click()")
+                .arg(QLatin1String(id)));
+        ASSERT_TRUE(WaitUntil([&] {
+            for (qsizetype i = before; i < seen.size(); ++i)
+                if (seen[i].Url.startsWith("cmd:")) return true;
+            return false;
+        }));
+    }
+    QStringList urls;
+    for (const TBrowserNavigation& n : seen) {
+        if (!n.Url.startsWith("cmd:")) continue;
+        urls << n.Url;
+        EXPECT_EQ(n.Origin, origin);
+    }
+    EXPECT_EQ(urls, (QStringList{"cmd://RT FRAME1", "cmd://RT FRAME2", "cmd://RT FRAME3"}));
+    EXPECT_EQ(browser.GetLocationURL(), server.Url("/outer").toLatin1());
+
+    // A frame from another origin reports its own origin, which the handler's origin check then sees.
+    server.SetPage("/auto", "<html><body><script>location.href = 'cmd://RT AUTO';</script></body></html>");
+    server.SetPage("/outer2", QStringLiteral(R"(<html><body><iframe src="%1"></iframe></body></html>)")
+                                  .arg(server.Url("/auto", "localhost"))
+                                  .toUtf8());
+    seen.clear();
+    ASSERT_TRUE(NavigateAndWait(browser, server.Url("/outer2")));
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const TBrowserNavigation& n : seen)
+            if (n.Url == "cmd://RT AUTO") return true;
+        return false;
+    }));
+    for (const TBrowserNavigation& n : seen)
+        if (n.Url == "cmd://RT AUTO")
+            EXPECT_EQ(n.Origin, QStringLiteral("http://localhost:%1").arg(server.Port()));
+}
+
+// A new window asked for with a pseudo-address goes to the browser the new-window handler names, whose
+// before-navigate handler gets the address as written and the opener's origin.
+TEST_F(BrowserTest, PseudoAddressesOfNewWindowsReachTheBrowserThatTakesThem) {
+    QWidget tempSheet;
+    TBrowser temp("IE", &tempSheet);
+    browser.SetNewWindow2([&](TBrowser*, TBrowser*& target, bool&) { target = &temp; });
+    QList<TBrowserNavigation> seen;
+    temp.SetBeforeNavigate2(
+        [&](TBrowser*, const TBrowserNavigation& navigation, bool&) { seen.append(navigation); });
+    ASSERT_TRUE(Load("/opener", R"HTML(<html><body><a id="blank" target="_blank" href="cmd://RT NEW1">n</a>
+        <button id="open" onclick="window.open('cmd://RT NEW2')">o</button></body></html>)HTML"));
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(server.Port());
+    for (const auto& [id, url] : {std::pair{"blank", "cmd://RT NEW1"}, std::pair{"open", "cmd://RT NEW2"}}) {
+        SCOPED_TRACE(id);
+        browser.RunScript(QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id)));
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const TBrowserNavigation& n : seen)
+                if (n.Url == url) return true;
+            return false;
+        }));
+        for (const TBrowserNavigation& n : seen)
+            if (n.Url == url) EXPECT_EQ(n.Origin, origin);
+    }
+    EXPECT_EQ(browser.GetLocationURL(), server.Url("/opener").toLatin1());
+}
