@@ -1,0 +1,37 @@
+#pragma once
+
+#include "IaxClientApi.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+// The IAX2 client library loaded at run time and its 49 entries bound by name. A library that cannot be
+// loaded, or lacks an entry, leaves every entry unbound and says why in Error().
+class TIaxLibrary {
+public:
+    static constexpr char kFileName[] = "libiaxclient.so";
+    static constexpr int kEntryCount = 49;
+
+    TIaxLibrary() = default;
+    ~TIaxLibrary();
+    TIaxLibrary(const TIaxLibrary&) = delete;
+    TIaxLibrary& operator=(const TIaxLibrary&) = delete;
+
+    // Looks in each folder in turn, then in the system's library paths.
+    bool Load(const QStringList& folders);
+    bool Loaded() const { return handle != nullptr; }
+    QByteArray Error() const { return error; }
+    QByteArray Path() const { return path; }
+
+#define QK_IAXC_POINTER(name, result, params) result(*name) params = nullptr;
+    QK_IAXC_ENTRIES(QK_IAXC_POINTER)
+#undef QK_IAXC_POINTER
+
+private:
+    bool BindEntries();
+    void Unload();
+
+    void* handle = nullptr;
+    QByteArray error;
+    QByteArray path;
+};
