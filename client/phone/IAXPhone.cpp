@@ -43,9 +43,10 @@ constexpr int kMaxAudioDevices = 1024;
 
 }  // namespace
 
-TIAXPhone::TIAXPhone(TLog* log, const QStringList& libraryFolders, QObject* parent)
+TIAXPhone::TIAXPhone(const std::function<void(const QByteArray& text)>& logLine,
+                     const QStringList& libraryFolders, QObject* parent)
     : TVoipPhone(parent), library(std::make_unique<TIaxLibrary>()) {
-    Log = log;
+    LogLine = logLine;
     ring = new TLoopSound(this);
     PlayRing = [this](const QString& waveFile) {
         ring->Play(QFileInfo(waveFile).isAbsolute() ? waveFile : ClientPath(waveFile));

@@ -28,7 +28,8 @@ public:
 
     // Loads the library from the first of the folders that holds it, else from the system's paths; the
     // phone is usable when it loaded with all its entries. What is missing goes to the log.
-    explicit TIAXPhone(TLog* log = nullptr, const QStringList& libraryFolders = DefaultLibraryFolders(),
+    explicit TIAXPhone(const std::function<void(const QByteArray& text)>& logLine = {},
+                       const QStringList& libraryFolders = DefaultLibraryFolders(),
                        QObject* parent = nullptr);
     ~TIAXPhone() override;
 

@@ -2,6 +2,7 @@
 #include "ClientFolder.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
+#include "IAXPhone.h"
 #include "Log.h"
 #include "Main.h"
 #include "MessageBoxes.h"
@@ -35,8 +36,11 @@ void TfrmMain::CreatePhone() {
             phone->RingFile = ClientPath("ring.wav");
             CurPhone = phone;
         } else {
-            // No other engine is built in: a phone of another type has none and stays unusable.
-            CurPhone = new TVoipPhone(this);
+            CurPhone = new TIAXPhone(
+                [](const QByteArray& text) {
+                    if (MainLog) MainLog->WriteLine(text);
+                },
+                TIAXPhone::DefaultLibraryFolders(), this);
         }
         CurPhone->WarningBox = [this](const QByteArray& caption, const QByteArray& text) {
             ShowMessageBox(this, QMessageBox::Warning, GbkToQString(caption), GbkToQString(text));

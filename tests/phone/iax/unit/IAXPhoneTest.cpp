@@ -18,6 +18,10 @@ QByteArray Gbk(const char* utf8) {
     return Utf8ToGbk(QByteArray(utf8));
 }
 
+std::function<void(const QByteArray&)> LogTo(TLog* log) {
+    return [log](const QByteArray& text) { log->WriteLine(text); };
+}
+
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -28,7 +32,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(logDir.isValid());
         log = std::make_unique<TLog>(logDir.filePath("phone.log"));
-        phone = std::make_unique<TIAXPhone>(log.get(), QStringList{QK_IAX_ALL_DIR});
+        phone = std::make_unique<TIAXPhone>(LogTo(log.get()), QStringList{QK_IAX_ALL_DIR});
         ASSERT_TRUE(phone->Usable) << phone->LoadError().constData();
         Bind(*phone);
     }
@@ -95,7 +99,7 @@ TEST(IAXPhoneLoad, UsableOnlyWithTheWholeLibraryAndTheLogSaysWhatIsMissing) {
         SCOPED_TRACE(c.folder);
         QTemporaryDir dir;
         TLog log(dir.filePath("phone.log"));
-        TIAXPhone phone(&log, {c.folder});
+        TIAXPhone phone(LogTo(&log), {c.folder});
         EXPECT_EQ(phone.Usable, c.usable);
         EXPECT_FALSE(phone.Logined);
         EXPECT_EQ(phone.CurrentLine, 0);

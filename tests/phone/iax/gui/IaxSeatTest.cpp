@@ -1,0 +1,125 @@
+#include "AppWindows.h"
+#include "FakeIax.h"
+#include "IAXPhone.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// The IAX seat as the main window makes and drives it, with the stand-in library in the program's folder.
+class IaxSeatTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
+                                               const QString& text, QMessageBox::StandardButtons) {
+            boxes << caption + ": " + text;
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override {
+        DestroyApplicationWindows(windows);
+        SetMessageBoxHandler(previous);
+    }
+
+    void Start(const QByteArray& phoneSettings) {
+        folder.Write("QKClient.ini", "[PHONE]\r\n" + phoneSettings);
+        windows = CreateApplicationWindows();
+        TDialPadLink& pad = frmMain->DialPad;
+        pad.Show = [this](const QString& caption) { padCaption = caption; };
+        pad.SetStatus = [this](const QString& text) { status << text; };
+        pad.AddIncomingCall = [this](const QByteArray& number, const QByteArray& callId) {
+            waiting << number + "|" + callId;
+        };
+        frmMain->show();
+    }
+
+    void Deliver() {
+        ASSERT_TRUE(fake.WaitDelivered());
+        QCoreApplication::sendPostedEvents();
+    }
+
+    TFakeIax fake{QCoreApplication::applicationDirPath().toUtf8().constData()};
+    TTempClientFolder folder;
+    QList<QWidget*> windows;
+    QStringList boxes, status;
+    QByteArrayList waiting;
+    QString padCaption;
+    TMessageBoxHandler previous;
+};
+
+TEST_F(IaxSeatTest, TheSeatButtonSignsTheIaxSeatInTakesACallAndSignsOut) {
+    Start(
+        "PHONE_TYPE=IAX\r\nPHONE_HOST=pbx.example\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\n"
+        "PHONE_PASSWORD=secret\r\n");
+    auto* phone = dynamic_cast<TIAXPhone*>(CurPhone);
+    ASSERT_NE(phone, nullptr);
+    ASSERT_TRUE(phone->Usable) << phone->LoadError().constData();
+    ASSERT_TRUE(frmMain->btnPhone->isEnabled());
+    EXPECT_TRUE(fake.Calls().isEmpty());
+
+    fake.SetResult("iaxc_register", 7);
+    frmMain->btnPhone->click();
+    ASSERT_FALSE(fake.Calls().isEmpty());
+    EXPECT_EQ(fake.Calls().first(), "iaxc_initialize(1, 1)");
+    EXPECT_TRUE(fake.Calls().contains("iaxc_register(8001, secret, pbx.example)"));
+    EXPECT_EQ(padCaption, Text("座席:Desk/8001"));
+
+    ASSERT_TRUE(fake.RaiseRegistration(7, kIaxcRegistrationReplyAck));
+    Deliver();
+    EXPECT_TRUE(CurPhone->Logined);
+    EXPECT_EQ(frmMain->btnPhone->toolTip(), Text("座席已登录"));
+    EXPECT_EQ(status.last(), Text("登录成功"));
+    EXPECT_FALSE(frmMain->close());
+    EXPECT_EQ(boxes, QStringList{Text("警告: 您的坐席已经登陆，退出后将不能接听电话!")});
+
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateRinging, "13900001111", "Li"));
+    Deliver();
+    EXPECT_EQ(waiting, QByteArrayList{"13900001111|"});
+    EXPECT_TRUE(status.contains(Text("来电：Li/13900001111")));
+    CurPhone->Answer();
+    EXPECT_EQ(fake.Calls().last(), "iaxc_answer_call(0)");
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateComplete, "13900001111", "Li"));
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
+    Deliver();
+    EXPECT_TRUE(status.contains(Text("13900001111-通话中")));
+    EXPECT_TRUE(status.contains(Text("13900001111-对方挂断")));
+    EXPECT_EQ(status.last(), Text("状态:0"));
+
+    frmMain->btnPhone->click();
+    EXPECT_TRUE(fake.Calls().contains("iaxc_unregister(7)"));
+    EXPECT_FALSE(CurPhone->Logined);
+    EXPECT_FALSE(fake.Running());
+    EXPECT_EQ(frmMain->btnPhone->toolTip(), Text("座席已退出"));
+    EXPECT_TRUE(frmMain->close());
+    EXPECT_TRUE(fake.Misuse().isEmpty()) << fake.Misuse().constData();
+}
+
+TEST_F(IaxSeatTest, ARejectedRegistrationLeavesTheSeatSignedOutAndTheButtonSignsInAgain) {
+    Start("PHONE_TYPE=iax\r\nPHONE_IS_AUTO_CONNECT=1\r\nPHONE_HOST=pbx.example\r\nPHONE_NUMBER=8001\r\n");
+    ASSERT_NE(dynamic_cast<TIAXPhone*>(CurPhone), nullptr);
+    ASSERT_TRUE(fake.Running());  // signed in at start
+    ASSERT_TRUE(fake.RaiseRegistration(1, kIaxcRegistrationReplyReject));
+    Deliver();
+    EXPECT_FALSE(CurPhone->Logined);
+    EXPECT_FALSE(fake.Running());
+    EXPECT_EQ(status.last(), Text("登录错误"));
+
+    frmMain->btnPhone->click();
+    EXPECT_TRUE(fake.Running());
+    EXPECT_TRUE(fake.Misuse().isEmpty()) << fake.Misuse().constData();
+    EXPECT_TRUE(frmMain->close());
+}
+
+}  // namespace
