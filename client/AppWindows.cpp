@@ -88,6 +88,7 @@ QList<QWidget*> CreateApplicationWindows() {
     windows << (frmPNRWin = new TfrmPNRWin);
     windows << (frmIDCard = new TfrmIDCard);
     frmMain->MakeSipAgent = [] { return std::make_unique<LinphoneSipUserAgent>(); };
+    frmPhone->BindToMain(*frmMain);
     frmMain->HideDialPad = [] {
         if (frmPhone) frmPhone->hide();
     };

@@ -67,7 +67,7 @@ sed -e "s|@PORT@|$SIP_PORT|g" -e "s|@DB@|$SIP_DIR|g" -e "s|@FORWARD@|0|g" \
 SIP_PIDS="$!"
 printf '%s\n' "poll_method poll" "sip_listen 127.0.0.1:$PEER_PORT" "net_interface 127.0.0.1" "audio_player aubridge,peer" \
     "audio_source ausine,440" "audio_alert aubridge,peer" "ausrc_srate 48000" "ausrc_channels 2" \
-    "module_path /usr/lib/baresip/modules" "module g711.so" "module ausine.so" "module aubridge.so" \
+    "module_path /usr/lib/baresip/modules" "module g711.so" "module gsm.so" "module ausine.so" "module aubridge.so" \
     "module_app account.so" "module_app menu.so" "module_app ctrl_tcp.so" \
     "ctrl_tcp_listen 127.0.0.1:$PEER_CONTROL_PORT" >"$SIP_DIR/peer/config"
 printf '<sip:8002@127.0.0.1:%s>;auth_pass=peer-demo;outbound="sip:127.0.0.1:%s";answermode=auto\n' \
@@ -146,5 +146,6 @@ export QKCLIENT_HOME="$DEMO"
 echo "Demo agency server on localhost:$PORT. Click 登录 and sign in as demo / demo."
 DIAL_SEAT='{"command":"dial","params":"sip:8001@127.0.0.1:'"$SIP_PORT"'"}'
 echo "Demo seat 8001 at 127.0.0.1:$SIP_PORT: click 座席 to sign it in; dial 8002, the demo's other phone."
-echo "To have 8002 call the seat: printf '%s' '${#DIAL_SEAT}:$DIAL_SEAT,' | nc -q1 127.0.0.1 $PEER_CONTROL_PORT"
+echo "To have 8002 call the seat, send this to 127.0.0.1:$PEER_CONTROL_PORT (the other phone's control port):"
+echo "${#DIAL_SEAT}:$DIAL_SEAT,"
 "$ROOT/build/release/client/QKClient"

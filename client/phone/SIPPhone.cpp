@@ -269,7 +269,10 @@ bool TSIPPhone::Dial(const QByteArray& number) {
 
 void TSIPPhone::HangUp() {
     if (!agent) return;
-    if (!agent->Disconnect(CurrentLine)) ShowAgentError("QKPHONE");
+    if (agent->Disconnect(CurrentLine))
+        LocalHangUp = true;
+    else
+        ShowAgentError("QKPHONE");
     agent->DisableDonotDisturb();
 }
 
@@ -430,6 +433,7 @@ void TSIPPhone::IncomingCallRingingStop(const QByteArray& callId) {
 
 void TSIPPhone::SuccessToConnect(int line, const QByteArray&, int) {
     DTMFBuffer.clear();
+    LocalHangUp = false;
     FireConnected();
     CurrentLine = line;
     agent->EnableDonotDisturb();
@@ -438,6 +442,7 @@ void TSIPPhone::SuccessToConnect(int line, const QByteArray&, int) {
 void TSIPPhone::DisconnectCall(int line) {
     DTMFBuffer.clear();
     FireHangUped(line);
+    LocalHangUp = false;
     CurrentLine = 0;
     agent->DisableDonotDisturb();
 }

@@ -28,6 +28,8 @@ public:
     QByteArray RemoteNumber;
     QByteArray CallId;
     QByteArray DTMFBuffer;
+    // The current or last call was ended from here (HangUp), not by the other side.
+    bool LocalHangUp = false;
 
     // Events; each is checked before it is fired and gets the phone first.
     std::function<void(TVoipPhone* sender)> OnLogined;

@@ -74,6 +74,8 @@ struct TDialPadLink {
     std::function<void(bool enabled)> SetAnswerEnabled;
     // A call is connected or over: answer, reject and dial are off.
     std::function<void()> CallBusy;
+    // Puts the number into the pad and dials it (GBK).
+    std::function<void(const QByteArray& number)> DialNumber;
 };
 
 // The main window: tool bar, status bar, login panel and the page control with the console and the web

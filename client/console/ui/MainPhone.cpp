@@ -142,7 +142,9 @@ void TfrmMain::phoneConnected(TVoipPhone* sender) {
 }
 
 void TfrmMain::phoneHangUped(TVoipPhone* sender, int) {
-    if (DialPad.SetStatus) DialPad.SetStatus(GbkToQString(sender->RemoteNumber) + Text("-对方挂断"));
+    // A hang-up from here has already said so on the pad.
+    if (!sender->LocalHangUp && DialPad.SetStatus)
+        DialPad.SetStatus(GbkToQString(sender->RemoteNumber) + Text("-对方挂断"));
     SetPhoneImage(kImageSignedIn);
     if (DialPad.CallBusy) DialPad.CallBusy();
 }

@@ -59,6 +59,9 @@ TWebTabs::TWebTabs(TfrmMain& form) : QObject(&form), form(form) {
             MainLog->WriteLine("web page bridge: no console interpreter to run: " + command);
     };
     targets.PhoneSignedIn = [] { return CurPhone && CurPhone->Logined; };
+    targets.Dial = [this](const QByteArray& number) {
+        if (this->form.DialPad.DialNumber) this->form.DialPad.DialNumber(number);
+    };
     targets.ShowWarning = [this](const QByteArray& text) {
         ShowMessageBox(&this->form, QMessageBox::Information, QString::fromUtf8("警告"), GbkToQString(text));
     };

@@ -1,5 +1,202 @@
 #include "Phone.h"
 
+#include "Gbk.h"
+#include "Main.h"
+#include "TrayIcon.h"
+#include "VoipPhone.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 TfrmPhone* frmPhone = nullptr;
 
-TfrmPhone::TfrmPhone(QWidget* parent) : TSingleWindow("frmPhone", "", parent) {}
+namespace {
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+constexpr int kImageSignedIn = 25;
+
+}  // namespace
+
+TfrmPhone::TfrmPhone(QWidget* parent) : TSingleWindow("frmPhone", "", parent) {
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    setFixedSize(378, 301);
+
+    grpPhone = new QGroupBox(Text("电话"), this);
+    grpPhone->setObjectName("grpPhone");
+    grpPhone->setEnabled(false);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(grpPhone);
+    auto* grid = new QGridLayout(grpPhone);
+
+    lCallIn = new QLabel(grpPhone);
+    lCallIn->setObjectName("lCallIn");
+    lCallIn->setStyleSheet("color: red");
+    lCallIn->setFixedSize(340, 20);
+    grid->addWidget(lCallIn, 0, 0, 1, 5);
+
+    edPhoneNo = new QLineEdit(grpPhone);
+    edPhoneNo->setObjectName("edPhoneNo");
+    grid->addWidget(edPhoneNo, 1, 0, 1, 3);
+    connect(edPhoneNo, &QLineEdit::textChanged, this, [this] { edPhoneNoChange(); });
+
+    const char* const keys[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "*", "#"};
+    const char* const names[12] = {"BtnDial1", "BtnDial2", "BtnDial3",    "BtnDial4",
+                                   "BtnDial5", "BtnDial6", "BtnDial7",    "BtnDial8",
+                                   "BtnDial9", "BtnDial0", "BtnDialStar", "BtnDialNo"};
+    for (int i = 0; i < 12; ++i) {
+        auto* key = new QPushButton(QString::fromLatin1(keys[i]), grpPhone);
+        key->setObjectName(names[i]);
+        grid->addWidget(key, 2 + i / 3, i % 3);
+        connect(key, &QPushButton::clicked, this, [this, key] { BtnDial1Click(key); });
+        DialKeys[i] = key;
+    }
+
+    auto button = [this](QPushButton*& target, const char* name, const char* caption, int row, int column,
+                         void (TfrmPhone::*handler)()) {
+        target = new QPushButton(Text(caption), grpPhone);
+        target->setObjectName(name);
+        static_cast<QGridLayout*>(grpPhone->layout())->addWidget(target, row, column);
+        connect(target, &QPushButton::clicked, this, handler);
+    };
+    button(BtnDial, "BtnDial", "拨号", 1, 3, &TfrmPhone::BtnDialClick);
+    button(BtnHangUp, "BtnHangUp", "挂断", 1, 4, &TfrmPhone::BtnHangUpClick);
+    button(btnAcceptCall, "btnAcceptCall", "接听", 2, 3, &TfrmPhone::btnAcceptCallClick);
+    button(btnRejectCall, "btnRejectCall", "拒绝", 2, 4, &TfrmPhone::btnRejectCallClick);
+    button(btnGetPhone, "btnGetPhone", "抢线", 3, 3, &TfrmPhone::btnGetPhoneClick);
+    button(btnTransfer, "btnTransfer", "转接", 3, 4, &TfrmPhone::btnTransferClick);
+    BtnDial->setEnabled(false);
+    btnAcceptCall->setEnabled(false);
+    btnRejectCall->setEnabled(false);
+
+    lbIncomingCall = new QListWidget(grpPhone);
+    lbIncomingCall->setObjectName("lbIncomingCall");
+    grid->addWidget(lbIncomingCall, 4, 3, 2, 2);
+}
+
+void TfrmPhone::BindToMain(TfrmMain& main) {
+    TDialPadLink& link = main.DialPad;
+    link.Show = [this](const QString& caption) {
+        setWindowTitle(caption);
+        show();
+    };
+    link.SetStatus = [this](const QString& text) { SetStatus(text); };
+    link.SetSeatEnabled = [this](bool signedIn) { grpPhone->setEnabled(signedIn); };
+    link.AddIncomingCall = [this](const QByteArray& number, const QByteArray& callId) {
+        AddIncomingCall(number, callId);
+    };
+    link.RemoveIncomingCall = [this](const QByteArray& callId) { return RemoveIncomingCall(callId); };
+    link.ClearIncomingCalls = [this] { lbIncomingCall->clear(); };
+    link.SetAnswerEnabled = [this](bool enabled) {
+        btnAcceptCall->setEnabled(enabled);
+        btnRejectCall->setEnabled(enabled);
+    };
+    link.CallBusy = [this] {
+        btnAcceptCall->setEnabled(false);
+        btnRejectCall->setEnabled(false);
+        BtnDial->setEnabled(false);
+    };
+    link.DialNumber = [this](const QByteArray& number) { DialNumber(number); };
+}
+
+void TfrmPhone::SetStatus(const QString& text) {
+    lCallIn->setText(text);
+}
+
+void TfrmPhone::ShowPhoneImage(int imageIndex) {
+    if (frmMain && frmMain->trayIconPhone) frmMain->trayIconPhone->setProperty("imageIndex", imageIndex);
+}
+
+void TfrmPhone::AddIncomingCall(const QByteArray& number, const QByteArray& callId) {
+    auto* item = new QListWidgetItem(GbkToQString(number));
+    item->setData(Qt::UserRole, callId);
+    lbIncomingCall->addItem(item);
+    lbIncomingCall->setCurrentRow(0);
+}
+
+QByteArray TfrmPhone::IncomingCallId(int index) const {
+    const QListWidgetItem* item = lbIncomingCall->item(index);
+    return item ? item->data(Qt::UserRole).toByteArray() : QByteArray();
+}
+
+std::optional<QByteArray> TfrmPhone::RemoveIncomingCall(const QByteArray& callId) {
+    for (int i = 0; i < lbIncomingCall->count(); ++i) {
+        if (IncomingCallId(i) != callId) continue;
+        const QByteArray number = QStringToGbk(lbIncomingCall->item(i)->text());
+        RemoveIncomingCallAt(i);
+        return number;
+    }
+    return std::nullopt;
+}
+
+void TfrmPhone::RemoveIncomingCallAt(int index) {
+    delete lbIncomingCall->takeItem(index);
+}
+
+void TfrmPhone::DialNumber(const QByteArray& number) {
+    edPhoneNo->setText(GbkToQString(number));
+    BtnDial->click();
+}
+
+void TfrmPhone::BtnDial1Click(QPushButton* key) {
+    if (CurPhone) CurPhone->SendDTMF(key->text().toLatin1());
+    edPhoneNo->setText(edPhoneNo->text() + key->text());
+}
+
+void TfrmPhone::edPhoneNoChange() {
+    BtnDial->setEnabled(true);
+}
+
+void TfrmPhone::BtnDialClick() {
+    if (CurPhone) CurPhone->Dial(QStringToGbk(edPhoneNo->text()));
+}
+
+void TfrmPhone::BtnHangUpClick() {
+    if (!CurPhone) return;
+    CurPhone->HangUp();
+    SetStatus(GbkToQString(CurPhone->RemoteNumber) + Text("-我方挂断"));
+    ShowPhoneImage(kImageSignedIn);
+    btnAcceptCall->setEnabled(false);
+    btnRejectCall->setEnabled(false);
+    BtnDial->setEnabled(false);
+}
+
+void TfrmPhone::btnAcceptCallClick() {
+    const int index = lbIncomingCall->currentRow();
+    if (index < 0 || !CurPhone) return;
+    CurPhone->CallId = IncomingCallId(index);
+    CurPhone->Answer();
+    RemoveIncomingCallAt(index);
+    if (SetUSBHandsetRing) SetUSBHandsetRing(false);
+}
+
+void TfrmPhone::btnRejectCallClick() {
+    const int index = lbIncomingCall->currentRow();
+    if (index < 0 || !CurPhone) return;
+    CurPhone->CallId = IncomingCallId(index);
+    CurPhone->Reject();
+    SetStatus(lbIncomingCall->item(index)->text() + Text("-未接"));
+    RemoveIncomingCallAt(index);
+    ShowPhoneImage(kImageSignedIn);
+    btnAcceptCall->setEnabled(false);
+    btnRejectCall->setEnabled(false);
+    if (SetUSBHandsetRing) SetUSBHandsetRing(false);
+}
+
+void TfrmPhone::btnGetPhoneClick() {
+    if (CurPhone) CurPhone->Dial("*77");
+}
+
+void TfrmPhone::btnTransferClick() {
+    QByteArray digits = QStringToGbk(edPhoneNo->text());
+    if (digits.isEmpty() || !CurPhone) return;
+    if (!digits.startsWith('#')) digits.prepend('#');
+    for (char digit : digits) CurPhone->SendDTMF(QByteArray(1, digit));
+}

@@ -2,10 +2,63 @@
 
 #include "SingleWindow.h"
 
+#include <QByteArray>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class TfrmMain;
+
+// The seat's call window: keypad, number field, dial, hang up, answer, reject, grab a line, transfer, a
+// status line and the waiting incoming calls. Its buttons act on CurPhone; the main window's phone events
+// fill it through the link BindToMain sets up.
 class TfrmPhone : public TSingleWindow {
     Q_OBJECT
 public:
     explicit TfrmPhone(QWidget* parent = nullptr);
+
+    // Lets the main window's phone handlers and the web page's dial request reach this window.
+    void BindToMain(TfrmMain& main);
+
+    QGroupBox* grpPhone = nullptr;
+    QLabel* lCallIn = nullptr;
+    QLineEdit* edPhoneNo = nullptr;
+    // "1" ... "9", "0", "*", "#".
+    std::array<QPushButton*, 12> DialKeys{};
+    QPushButton *BtnDial = nullptr, *BtnHangUp = nullptr, *btnAcceptCall = nullptr, *btnRejectCall = nullptr,
+                *btnGetPhone = nullptr, *btnTransfer = nullptr;
+    // One entry per waiting call: the caller's number shown, the phone's call id carried by the same entry.
+    QListWidget* lbIncomingCall = nullptr;
+
+    // The USB handset's ringer; unset while no handset support is built in.
+    std::function<void(bool on)> SetUSBHandsetRing;
+
+    void AddIncomingCall(const QByteArray& number, const QByteArray& callId);
+    // Removes the waiting call with the id; its number, or nothing when no such call waits.
+    std::optional<QByteArray> RemoveIncomingCall(const QByteArray& callId);
+    QByteArray IncomingCallId(int index) const;
+    // Puts the number into the number field and dials it (the web page's dial request).
+    void DialNumber(const QByteArray& number);
+
+    void BtnDial1Click(QPushButton* key);
+    void edPhoneNoChange();
+    void BtnDialClick();
+    void BtnHangUpClick();
+    void btnAcceptCallClick();
+    void btnRejectCallClick();
+    void btnGetPhoneClick();
+    void btnTransferClick();
+
+private:
+    void RemoveIncomingCallAt(int index);
+    void SetStatus(const QString& text);
+    void ShowPhoneImage(int imageIndex);
 };
 
 extern TfrmPhone* frmPhone;
