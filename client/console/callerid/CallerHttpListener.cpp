@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 
 namespace {
@@ -59,9 +60,10 @@ bool TCallerHttpListener::Start(const QByteArray& address, int port, QString& er
     server->set_read_timeout(kSocketTimeoutSeconds, 0);
     server->set_write_timeout(kSocketTimeoutSeconds, 0);
 
+    const QByteArray callerIdReply = Utf8ToGbk("来电号码：");
     // Runs on a connection thread: the request is read here, the work is handed to the owning thread.
-    const auto handle = [this, state = shared, generation](const httplib::Request& request,
-                                                           httplib::Response& response) {
+    const auto handle = [this, state = shared, generation, callerIdReply](const httplib::Request& request,
+                                                                          httplib::Response& response) {
         const bool userInfo = SameIgnoringCase(request.path, "/userinfo");
         const bool callerId = SameIgnoringCase(request.path, "/CALLERID");
         if (!userInfo && !callerId) {
@@ -88,10 +90,15 @@ bool TCallerHttpListener::Start(const QByteArray& address, int port, QString& er
                     if (state->stopping || state->generation != generation) return;
                 }
                 const THandler& handler = userInfo ? UserInfo : CallerId;
-                if (handler)
-                    handler(number, finish);
-                else
-                    finish();
+                try {
+                    if (handler) {
+                        handler(number, finish);
+                        return;
+                    }
+                } catch (const std::exception&) {
+                    // The request is answered all the same; the handler has logged what it could.
+                }
+                finish();
             },
             Qt::QueuedConnection);
         {
@@ -99,7 +106,7 @@ bool TCallerHttpListener::Start(const QByteArray& address, int port, QString& er
             state->changed.wait_for(guard, std::chrono::seconds(kHandlerWaitSeconds),
                                     [&] { return *done || state->stopping; });
         }
-        const QByteArray body = userInfo ? QByteArray("OK") : Utf8ToGbk("来电号码：") + number;
+        const QByteArray body = userInfo ? QByteArray("OK") : callerIdReply + number;
         response.set_content(body.toStdString(), kTextGbk);
     };
     server->Get(".*", handle);

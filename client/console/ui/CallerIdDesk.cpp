@@ -61,7 +61,13 @@ bool TCallerIdDesk::Start() {
     if (!ClientCmd) return false;
     // The lookups get a client of their own that carries the session, so they never wait for the
     // session's client on the main thread, nor it for them.
-    auto client = std::make_unique<THttpClient>(ClientCmd->Http->Options());
+    std::unique_ptr<THttpClient> client;
+    try {
+        client = std::make_unique<THttpClient>(ClientCmd->Http->Options());
+    } catch (const std::exception& e) {
+        WriteLog(QByteArray("caller-ID lookups: ") + e.what());
+        return false;
+    }
     client->SetCookie("PHPSESSID", ClientCmd->SessionId);
     lookup = new TCallerLookup(std::move(client),
                                ClientCmd->BaseUrl() + Setting.URL_PERSONINFO + "&mobile=", this);
