@@ -304,3 +304,30 @@ TEST_F(VoucherFormTest, WithoutASessionTheFormSaysSoAndSendsNothing) {
     ASSERT_EQ(desk.Messages.size(), 1);
     EXPECT_TRUE(Commands("printquery").isEmpty());
 }
+
+TEST_F(VoucherFormTest, TurningOnTheFullPrintRemindsTheAgentAndIsKeptInTheSettings) {
+    Setting.PRINT_VOUCHER_PRINTLINE = true;
+    form->FormShow();
+    ASSERT_EQ(desk.Messages.size(), 1);
+    EXPECT_EQ(desk.Messages[0].first, G("提醒"));
+    EXPECT_EQ(desk.Messages[0].second, G("请注意：您已经选择打印包括表格线，文字在内的全部行程单内容！"));
+    EXPECT_TRUE(form->PrintLine);
+    // Showing again with the box already on reminds nobody.
+    form->FormShow();
+    EXPECT_EQ(desk.Messages.size(), 1);
+    form->SetPrintLine(false);
+    EXPECT_FALSE(Setting.PRINT_VOUCHER_PRINTLINE);
+    EXPECT_EQ(desk.Messages.size(), 1);
+    form->SetPrintLine(true);
+    EXPECT_TRUE(Setting.PRINT_VOUCHER_PRINTLINE);
+    EXPECT_EQ(desk.Messages.size(), 2);
+
+    // With the box on, the grid and captions come first.
+    form->GetData("ID", "1002", false);
+    form->PrintClick();
+    ASSERT_FALSE(desk.Canvases.isEmpty());
+    int lines = 0;
+    for (const auto& op : desk.Canvases.last()->Ops)
+        if (op.Step == TRecordingCanvas::TStep::LineTo) ++lines;
+    EXPECT_EQ(lines, 24);
+}
