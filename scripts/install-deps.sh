@@ -8,7 +8,7 @@ build-essential cmake ninja-build ccache pkg-config git
 qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6opengl6-dev libgl-dev
 libcurl4-openssl-dev libpcre2-dev libssl-dev openssl
 libxml2-dev libxslt1-dev libudev-dev
-libusb-1.0-0-dev
+libusb-1.0-0-dev umockdev
 libgtest-dev libgmock-dev libbenchmark-dev
 libcpp-httplib-dev nlohmann-json3-dev
 libnova-dev

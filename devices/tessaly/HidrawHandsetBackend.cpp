@@ -9,6 +9,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "HidDescriptor.h"
 
@@ -60,14 +63,24 @@ bool IdsMatch(udev_device* hidraw, uint16_t vendor, uint16_t product) {
     return id && std::sscanf(id, "%x:%x:%x", &bus, &v, &p) == 3 && v == vendor && p == product;
 }
 
-bool ReadDescriptor(int fd, std::vector<uint8_t>& descriptor) {
+// From the node's ioctls, else from the HID device's "report_descriptor" attribute in sysfs.
+bool ReadDescriptor(int fd, udev_device* hidraw, std::vector<uint8_t>& descriptor) {
     int size = 0;
-    if (ioctl(fd, HIDIOCGRDESCSIZE, &size) < 0 || size <= 0 || size > HID_MAX_DESCRIPTOR_SIZE) return false;
-    hidraw_report_descriptor raw{};
-    raw.size = static_cast<__u32>(size);
-    if (ioctl(fd, HIDIOCGRDESC, &raw) < 0) return false;
-    descriptor.assign(raw.value, raw.value + size);
-    return true;
+    if (ioctl(fd, HIDIOCGRDESCSIZE, &size) == 0 && size > 0 && size <= HID_MAX_DESCRIPTOR_SIZE) {
+        hidraw_report_descriptor raw{};
+        raw.size = static_cast<__u32>(size);
+        if (ioctl(fd, HIDIOCGRDESC, &raw) == 0) {
+            descriptor.assign(raw.value, raw.value + size);
+            return true;
+        }
+    }
+    udev_device* hid = udev_device_get_parent_with_subsystem_devtype(hidraw, "hid", nullptr);
+    const char* syspath = hid ? udev_device_get_syspath(hid) : nullptr;
+    if (!syspath) return false;
+    std::ifstream file(std::string(syspath) + "/report_descriptor", std::ios::binary);
+    descriptor.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (descriptor.size() > HID_MAX_DESCRIPTOR_SIZE) descriptor.resize(HID_MAX_DESCRIPTOR_SIZE);
+    return !descriptor.empty();
 }
 
 }  // namespace
@@ -94,7 +107,7 @@ std::unique_ptr<THandsetDevice> THidrawHandsetBackend::Find(uint16_t vendor, uin
         if (node && IdsMatch(hidraw, vendor, product)) {
             const int fd = open(node, O_RDWR | O_CLOEXEC);
             std::vector<uint8_t> descriptor;
-            if (fd >= 0 && ReadDescriptor(fd, descriptor)) {
+            if (fd >= 0 && ReadDescriptor(fd, hidraw, descriptor)) {
                 const THidReportLengths lengths = ReportLengthsFromDescriptor(descriptor);
                 if (lengths.Input > 1 && lengths.Output > 1)
                     found = std::make_unique<THidrawDevice>(fd, node, lengths);
