@@ -188,3 +188,23 @@ TEST_F(WebTabsTest, NewWindowsOpenInTheTemporaryTabAndTheDelayedFirstLoadLoadsTh
     EXPECT_FALSE(frmMain->TimerPageInit->isActive());
     EXPECT_EQ(RequestsFor(kMainRoute), 2);
 }
+
+// A pseudo-address asked for as a new window (a link with a target, window.open) goes to the temporary tab,
+// whose handler runs it as the page's own link would.
+TEST_F(WebTabsTest, PseudoAddressesOfNewWindowsRunAsTheTemporaryTabsFirstNavigation) {
+    BrowserMain->RunScript(R"JS(
+        var link = document.createElement('a');
+        link.id = 'newrt'; link.target = '_blank'; link.href = 'cmd://RT NEWWIN';
+        document.body.appendChild(link);
+        var button = document.createElement('button');
+        button.id = 'openrt';
+        button.setAttribute('onclick', "window.open('cmd://RT OPENED')");
+        document.body.appendChild(button);
+    )JS");
+    Click(BrowserMain, "newrt");
+    ASSERT_TRUE(WaitUntil([&] { return commands.size() == 1; }));
+    Click(BrowserMain, "openrt");
+    ASSERT_TRUE(WaitUntil([&] { return commands.size() == 2; }));
+    EXPECT_EQ(commands, (QList<QByteArray>{"RT NEWWIN", "RT OPENED"}));
+    EXPECT_EQ(RequestsFor(kMainRoute), 1);
+}
