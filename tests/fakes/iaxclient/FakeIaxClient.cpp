@@ -2,13 +2,15 @@
 // with its arguments, and hands the registered callback the events a test asks for, from a processing
 // thread of its own, like the real library. Tests drive it through the FakeIax_ functions.
 //
-// Built with FAKE_IAXC_WITHOUT_GET_NETSTATS it lacks one entry.
+// Built with FAKE_IAXC_WITHOUT_GET_NETSTATS it lacks one entry. With FAKE_IAX_ACCEPT=1 in the environment
+// every registration is accepted at once.
 
 #include "IaxClientApi.h"
 
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -234,7 +236,16 @@ FAKE_EXPORT int iaxc_unregister(int id) {
 }
 FAKE_EXPORT int iaxc_register(const char* user, const char* password, const char* host) {
     Record("iaxc_register(%s, %s, %s)", user, password, host);
-    return Result("iaxc_register", 1);
+    const int id = Result("iaxc_register", 1);
+    // For trying the program by hand: the server accepts at once.
+    if (const char* accept = std::getenv("FAKE_IAX_ACCEPT"); accept && *accept == '1') {
+        iaxc_event event{};
+        event.type = kIaxcEventRegistration;
+        event.ev.reg.id = id;
+        event.ev.reg.reply = kIaxcRegistrationReplyAck;
+        Raise(event);
+    }
+    return id;
 }
 FAKE_EXPORT void iaxc_answer_call(int callNo) {
     Record("iaxc_answer_call(%d)", callNo);
