@@ -309,6 +309,28 @@ TEST_F(SIPPhoneTest, HangUpDisconnectsTheCurrentLineAndAlwaysEndsDoNotDisturb) {
     EXPECT_EQ(boxes[0].Text, "Selected line is not in voice session.");
 }
 
+TEST_F(SIPPhoneTest, TheEndOfACallTellsWhetherItWasHungUpHere) {
+    ASSERT_TRUE(Login());
+    bool localAtEvent = true;
+    phone.OnHangUped = [&](TVoipPhone* sender, int) { localAtEvent = sender->LocalHangUp; };
+    Agent()->SuccessToConnect(0, "127.0.0.1", 9000);
+    phone.HangUp();
+    EXPECT_TRUE(phone.LocalHangUp);
+    Agent()->DisconnectCall(0);
+    EXPECT_TRUE(localAtEvent);
+    EXPECT_FALSE(phone.LocalHangUp);
+
+    Agent()->SuccessToConnect(0, "127.0.0.1", 9000);
+    Agent()->DisconnectCall(0);
+    EXPECT_FALSE(localAtEvent);
+
+    // A hang-up the agent refused is not ours either.
+    Agent()->SuccessToConnect(0, "127.0.0.1", 9000);
+    fake->DisconnectResult = false;
+    phone.HangUp();
+    EXPECT_FALSE(phone.LocalHangUp);
+}
+
 TEST_F(SIPPhoneTest, AnIncomingCallRingsIsAnsweredOnAFreeLineAndConnects) {
     QTemporaryDir dir;
     phone.RingFile = dir.filePath("ring.wav");
