@@ -4,6 +4,7 @@
 #include "AddFriend.h"
 #include "Browser.h"
 #include "CarPrint.h"
+#include "ChatDesk.h"
 #include "ChnCalendarPicker.h"
 #include "DeliveryPrint.h"
 #include "Face.h"
@@ -93,6 +94,7 @@ QList<QWidget*> CreateApplicationWindows() {
         if (frmPhone) frmPhone->hide();
     };
     frmPNRWin->BindToMain(*frmMain);
+    TChatDesk::BindToMain(*frmMain);
     frmMain->HideSystemMsg = [] {
         if (frmSystemMsg) frmSystemMsg->hide();
     };

@@ -7,7 +7,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 scripts/install-deps.sh
 cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$ROOT/build/release" -j "$JOBS" --target QKClient qk-testbed qk-gateway
+cmake --build "$ROOT/build/release" -j "$JOBS" --target QKClient qk-testbed qk-gateway qk-chatbed
 
 DEMO="$ROOT/build/demo-client"
 mkdir -p "$DEMO"
@@ -18,7 +18,8 @@ mkdir -p "$DEMO"
 TESTBED_PID=$!
 GATEWAY_PID=""
 SIP_PIDS=""
-trap 'kill "$TESTBED_PID" $GATEWAY_PID $SIP_PIDS 2>/dev/null || true' EXIT INT TERM
+CHAT_PID=""
+trap 'kill "$TESTBED_PID" $GATEWAY_PID $SIP_PIDS $CHAT_PID 2>/dev/null || true' EXIT INT TERM
 PORT=""
 for _ in $(seq 50); do
     PORT=$(sed -n 's/^listening on //p' "$DEMO/testbed.out")
@@ -75,6 +76,24 @@ printf '<sip:8002@127.0.0.1:%s>;auth_pass=peer-demo;outbound="sip:127.0.0.1:%s";
 : >"$SIP_DIR/peer/contacts"
 baresip -f "$SIP_DIR/peer" </dev/null >"$SIP_DIR/peer.out" 2>&1 &
 SIP_PIDS="$SIP_PIDS $!"
+
+# The stand-in messaging server with the demo agents of testbed/demo-data/chat.json. Control lines written
+# to the pipe reach it, e.g.: echo "say zhao demo 你好" >build/demo-client/chat.ctl
+CHAT_CTL="$DEMO/chat.ctl"
+[ -p "$CHAT_CTL" ] || { rm -f "$CHAT_CTL"; mkfifo -m 600 "$CHAT_CTL"; }
+"$ROOT/build/release/testbed/qk-chatbed" --data "$ROOT/testbed/demo-data/chat.json" \
+    <>"$CHAT_CTL" >"$DEMO/chat.out" 2>&1 &
+CHAT_PID=$!
+CHAT_PORT=""
+for _ in $(seq 50); do
+    CHAT_PORT=$(sed -n 's/^listening on //p' "$DEMO/chat.out")
+    [ -n "$CHAT_PORT" ] && break
+    sleep 0.1
+done
+if [ -z "$CHAT_PORT" ]; then
+    cat "$DEMO/chat.out" >&2
+    exit 1
+fi
 
 # The demo installation's password cipher key, made once.
 KEYFILE="$DEMO/QKClient.key"
@@ -136,6 +155,19 @@ awk -v host="127.0.0.1:$SIP_PORT" -v pass="$SEAT_PASSWORD_HEX" '
     { print }
     inside && !done { put() }
     END { if (!done) { printf "[PHONE]\r\n"; put() } }
+' "$INI" >"$INI.new"
+mv "$INI.new" "$INI"
+# Messaging connects at sign-in to the stand-in messaging server.
+awk -v port="$CHAT_PORT" '
+    function put() {
+        printf "QKCHAT_HOST=127.0.0.1\r\nQKCHAT_PORT=%s\r\nQKCHAT_IS_AUTO_CONNECT=1\r\n", port
+        done = 1
+    }
+    /^\[/ { if (inside && !done) put(); inside = (toupper($0) ~ /^\[QKCHAT\]/) }
+    inside && toupper($0) ~ /^QKCHAT_(HOST|PORT|IS_AUTO_CONNECT)=/ { next }
+    { print }
+    inside && !done { put() }
+    END { if (!done) { printf "[QKCHAT]\r\n"; put() } }
 ' "$INI" >"$INI.new"
 mv "$INI.new" "$INI"
 chmod 600 "$INI"

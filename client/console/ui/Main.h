@@ -197,6 +197,14 @@ public:
     // True from LoginDone until the next sign-out.
     bool SignedIn() const { return signedIn; }
 
+    // Messaging: on and off, the reconnect check, and the messaging client's four events.
+    void actMsgExecute();
+    void TimerMsgReconnectTimer();
+    void chatLogined(TChatClient* sender);
+    void chatLogouted(TChatClient* sender);
+    void chatMsged(TChatClient* sender);
+    void chatMsgEntered(TChatClient* sender);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -1,0 +1,68 @@
+// The main window's side of messaging: the messaging button and the reconnect check, and what the window
+// shows when the messaging client signs in, goes offline or receives a message.
+#include "ChatClient.h"
+#include "GlobalSetting.h"
+#include "Main.h"
+#include "QKClientCmd.h"
+#include "TrayIcon.h"
+
+#include <QAction>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Image indexes of the messaging button and the messaging tab.
+constexpr int kMsgConnectedImage = 33;
+constexpr int kMsgDisconnectedImage = 2;
+constexpr int kChatTabUnreadImage = 38;
+constexpr int kChatTabNormalImage = 33;
+
+}  // namespace
+
+void TfrmMain::actMsgExecute() {
+    if (!ChatConn || !ClientCmd) return;
+    if (!ChatConn->Logined) {
+        MsgManualOff = false;
+        ChatConn->Connect(ClientCmd->UserName, ClientCmd->Password, Setting.QKCHAT_ACCEPT_NOTICE);
+    } else {
+        MsgManualOff = true;
+        ChatConn->Logout();
+    }
+}
+
+void TfrmMain::TimerMsgReconnectTimer() {
+    if (ChatConn && ClientCmd && !ChatConn->Logined) actMsgExecute();
+}
+
+void TfrmMain::chatLogined(TChatClient*) {
+    btnMsg->setProperty("imageIndex", kMsgConnectedImage);
+    btnMsg->setToolTip(QString::fromUtf8("断开消息"));
+    menuMsg->setText(QString::fromUtf8("断开消息服务"));
+    TimerMsgReconnect->stop();
+}
+
+void TfrmMain::chatLogouted(TChatClient* sender) {
+    btnMsg->setProperty("imageIndex", kMsgDisconnectedImage);
+    btnMsg->setToolTip(QString::fromUtf8("连接消息"));
+    menuMsg->setText(QString::fromUtf8("连接消息服务"));
+    // A refused sign-in waits for the agent: retrying the same account every minute would only be
+    // refused again.
+    if (sender && sender->LoginRefused)
+        TimerMsgReconnect->stop();
+    else if (Setting.QKCHAT_IS_AUTO_CONNECT && !MsgManualOff)
+        TimerMsgReconnect->start();
+}
+
+void TfrmMain::chatMsged(TChatClient*) {
+    TrayIconChat->setProperty("iconIndex", 0);
+    tabChat->setProperty("imageIndex", kChatTabUnreadImage);
+    pgcMain->setTabIcon(pgcMain->indexOf(tabChat), TrayIconChat->icon());
+}
+
+void TfrmMain::chatMsgEntered(TChatClient* sender) {
+    TrayIconChat->setProperty("iconIndex", sender ? sender->Status : 9);
+    tabChat->setProperty("imageIndex", kChatTabNormalImage);
+    pgcMain->setTabIcon(pgcMain->indexOf(tabChat), QIcon());
+}

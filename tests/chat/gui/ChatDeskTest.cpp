@@ -1,0 +1,158 @@
+#include "AppWindows.h"
+#include "ChatClient.h"
+#include "ChatDesk.h"
+#include "Chatbed.h"
+#include "ClientVersion.h"
+#include "ConsoleEdit.h"
+#include "Gbk.h"
+#include "Log.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "QKClientCmd.h"
+#include "SystemMsg.h"
+#include "TempFolder.h"
+#include "Testbed.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+const QByteArray kAgents = R"({"agents": [
+    {"id": "demo", "password": "demo", "prefix": "", "name": "Demo", "friends": [["同事", "bob"], ["同事", "li"]]},
+    {"id": "bob", "password": "pw-b", "prefix": "[SH]", "name": "Bob", "friends": [["同事", "demo"]]},
+    {"id": "li", "password": "li", "prefix": "", "name": "Li", "bot": true, "status": 2, "friends": []}
+]})";
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The program's windows with messaging set to connect at sign-in, a testbed agency server and a messaging
+// server that knows the demo agent.
+class ChatDeskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(agency.Start()) << agency.Error().toStdString();
+        ASSERT_TRUE(chat.Start(kAgents)) << chat.Error().toStdString();
+        folder.Write(
+            "QKClient.ini",
+            "[QKCLIENT]\r\nDEFAULT_HOST=localhost\r\nDEFAULT_PORT=" + QByteArray::number(agency.Port()) +
+                "\r\n[QKCHAT]\r\nQKCHAT_HOST=127.0.0.1\r\nQKCHAT_PORT=" + QByteArray::number(chat.Port()) +
+                "\r\nQKCHAT_IS_AUTO_CONNECT=1\r\nQKCHAT_ACCEPT_NOTICE=1\r\n");
+        previousBoxes = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
+                                                    const QString& text, QMessageBox::StandardButtons) {
+            boxes << caption + ": " + text;
+            return QMessageBox::Ok;
+        });
+        windows = CreateApplicationWindows();
+    }
+    void TearDown() override {
+        if (ClientCmd) frmMain->actLogoutExecute();
+        DestroyApplicationWindows(windows);
+        SetMessageBoxHandler(previousBoxes);
+    }
+
+    void SignIn() {
+        ClientCmd = new TQKClientCmd("localhost", agency.Port(), frmMain->MemoAir, MainLog, kClientVersion);
+        QByteArray message;
+        ASSERT_TRUE(ClientCmd->Login("demo", "demo", message)) << message.toStdString();
+        frmMain->LoginDone(message);
+    }
+
+    // The friend tree as "group{friend,friend}|group{...}".
+    static QString Tree() {
+        QStringList groups;
+        for (int i = 0; i < frmMain->tvFriendList->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* group = frmMain->tvFriendList->topLevelItem(i);
+            QStringList friends;
+            for (int j = 0; j < group->childCount(); ++j) friends << group->child(j)->text(0);
+            groups << group->text(0) + "{" + friends.join(",") + "}";
+        }
+        return groups.join("|");
+    }
+
+    TTempClientFolder folder;
+    TTestbed agency;
+    TChatbed chat;
+    QList<QWidget*> windows;
+    QStringList boxes;
+    TMessageBoxHandler previousBoxes;
+};
+
+}  // namespace
+
+TEST_F(ChatDeskTest, AfterSignInTheFriendsShowAndMessagesGoBothWays) {
+    SignIn();
+    ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined && !Tree().isEmpty(); }));
+    EXPECT_EQ(Tree(), Utf8("同事{Li(li),[SH]Bob(bob)}"));
+    EXPECT_EQ(frmMain->btnMsg->toolTip(), Utf8("断开消息"));
+    EXPECT_EQ(frmMain->menuMsg->text(), Utf8("断开消息服务"));
+    EXPECT_FALSE(frmMain->TimerMsgReconnect->isActive());
+
+    TChatClient bob("127.0.0.1", chat.Port());
+    bob.Connect("bob", "pw-b", false);
+    ASSERT_TRUE(WaitUntil([&] { return bob.Logined; }));
+    bob.SendMsg("demo", Utf8ToGbk("<b>你好</b>"), "0");
+    QTabWidget* pages = frmMain->pgcMsg;
+    ASSERT_TRUE(WaitUntil([&] { return pages->count() == 1; }));
+    EXPECT_EQ(pages->tabText(0), "bob");
+    const auto* history = pages->widget(0)->findChild<QPlainTextEdit*>("History");
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(history->toPlainText().contains(Utf8("[bobBob]说：")));
+    EXPECT_TRUE(history->toPlainText().endsWith(Utf8("<b>你好</b>")));
+    EXPECT_EQ(frmMain->tabChat->property("imageIndex").toInt(), 38);
+
+    QByteArray received;
+    bob.Windows.ShowMessage = [&](const TChatMessage& m) { received = m.Text; };
+    pages->widget(0)->findChild<QPlainTextEdit*>("Input")->setPlainText(Utf8("收到"));
+    pages->widget(0)->findChild<QPushButton*>("SendButton")->click();
+    ASSERT_TRUE(WaitUntil([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, Utf8ToGbk("收到"));
+
+    // A notice of the server reaches the system-notice window.
+    ASSERT_TRUE(chat.Command("notice demo 今日航班正常"));
+    ASSERT_TRUE(WaitUntil([] { return frmSystemMsg->isVisible(); }));
+
+    // Sign-out logs the messaging client out and empties the tree; the reconnect check stays off.
+    frmMain->actLogoutExecute();
+    EXPECT_FALSE(ChatConn->Logined);
+    EXPECT_EQ(Tree(), "");
+    EXPECT_FALSE(frmMain->TimerMsgReconnect->isActive());
+    EXPECT_TRUE(chat.WaitForEvent("logout demo"));
+    EXPECT_FALSE(pages->widget(0)->findChild<QPushButton*>("SendButton")->isEnabled());
+}
+
+TEST_F(ChatDeskTest, ARefusedSignInIsShownAndNotRetried) {
+    ASSERT_TRUE(chat.Command("refuse demo 账号已停用"));
+    SignIn();
+    ASSERT_TRUE(WaitUntil([&] { return boxes.contains(Utf8("错误: 账号已停用")); }));
+    EXPECT_FALSE(ChatConn->Logined);
+    EXPECT_TRUE(ChatConn->LoginRefused);
+    EXPECT_FALSE(frmMain->TimerMsgReconnect->isActive());
+    EXPECT_EQ(frmMain->btnMsg->toolTip(), Utf8("连接消息"));
+
+    // The agent connects again with the button.
+    frmMain->btnMsg->click();
+    ASSERT_TRUE(WaitUntil([] { return ChatConn->Logined; }));
+    EXPECT_FALSE(ChatConn->LoginRefused);
+}
+
+TEST_F(ChatDeskTest, ADroppedConnectionStartsTheReconnectCheck) {
+    SignIn();
+    ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined; }));
+    ASSERT_TRUE(chat.Command("drop demo"));
+    ASSERT_TRUE(WaitUntil([] { return !ChatConn->Logined; }));
+    EXPECT_TRUE(frmMain->TimerMsgReconnect->isActive());
+    // The check reconnects at its next run.
+    frmMain->TimerMsgReconnectTimer();
+    ASSERT_TRUE(WaitUntil([] { return ChatConn->Logined; }));
+    EXPECT_FALSE(frmMain->TimerMsgReconnect->isActive());
+}
