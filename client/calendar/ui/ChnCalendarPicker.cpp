@@ -39,9 +39,10 @@ TChnCalendarPicker::TChnCalendarPicker(QWidget* parent)
     edDay = new TMonthDayEdit(this);
     edDay->setObjectName("edDay");
     edDay->setGeometry(47, 4, 13, kEditHeight);
+    // The edits are as narrow as the field's layout wants; a small font keeps four digits in 25 pixels.
     for (TMonthDayEdit* edit : {edYear, edMonth, edDay}) {
         QFont small = edit->font();
-        small.setPixelSize(11);
+        small.setPixelSize(10);
         edit->setFont(small);
     }
     button = new TDownButton(this);

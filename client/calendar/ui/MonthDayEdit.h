@@ -9,7 +9,8 @@ public:
     explicit TMonthDayEdit(QWidget* parent = nullptr) : QLineEdit(parent) {
         setFrame(false);
         setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        setTextMargins(0, 0, 0, 0);
+        // Qt keeps a margin of its own inside every line edit; these edits have no room for it.
+        setTextMargins(-2, 0, -2, 0);
         setContentsMargins(0, 0, 0, 0);
     }
 };
