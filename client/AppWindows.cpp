@@ -36,7 +36,8 @@ void ShowWindow(QWidget* window) {
 
 // The print windows: the main window's print commands and the web pages' print requests.
 void WirePrintWindows() {
-    for (TPrintWindow* window : std::initializer_list<TPrintWindow*>{frmVoucher, frmDelivery}) {
+    for (TPrintWindow* window :
+         std::initializer_list<TPrintWindow*>{frmVoucher, frmDelivery, frmCarDelivery}) {
         window->ReloadActiveTab = [] {
             if (ActiveBrowser) ActiveBrowser->Refresh();
         };
@@ -54,6 +55,9 @@ void WirePrintWindows() {
     QObject::connect(frmMain->btnPrint1, &QToolButton::clicked, frmVoucher, showVoucher);
     QObject::connect(frmMain->menuPrint2, &QAction::triggered, frmDelivery, showDelivery);
     QObject::connect(frmMain->btnPrint2, &QToolButton::clicked, frmDelivery, showDelivery);
+    QObject::connect(frmMain->menuPrint3, &QAction::triggered, frmCarDelivery, [] {
+        if (frmCarDelivery) ShowWindow(frmCarDelivery);
+    });
     frmMain->WebTabs->Bridge.Targets.OpenPrintWindow = [](TPrintSlip slip, const QByteArray& orderId) {
         if (slip == TPrintSlip::Voucher && frmVoucher) {
             ShowWindow(frmVoucher);
@@ -61,6 +65,9 @@ void WirePrintWindows() {
         } else if (slip == TPrintSlip::Delivery && frmDelivery) {
             ShowWindow(frmDelivery);
             frmDelivery->GetData("ID", orderId, true);
+        } else if (slip == TPrintSlip::CarDelivery && frmCarDelivery) {
+            ShowWindow(frmCarDelivery);
+            frmCarDelivery->GetData("ID", orderId, true);
         } else if (MainLog) {
             MainLog->WriteLine("web page bridge: printing is not available for order " + orderId);
         }

@@ -49,6 +49,12 @@ TDeliveries::TDeliveries(const TAgency& agency) : agency(agency) {
             order.Tags = Pairs(item.value("slip", TJson::object()));
             orders.push_back(order);
         }
+        for (const auto& item : data.value("carorders", TJson::array())) {
+            TOrder order;
+            order.Id = item.at("id").get<std::string>();
+            order.Tags = Pairs(item.value("slip", TJson::object()));
+            carOrders.push_back(order);
+        }
     } catch (const std::exception& error) {
         throw std::runtime_error("malformed " + path + ": " + error.what());
     }
@@ -60,6 +66,9 @@ void TDeliveries::AddRoutes(TBuiltinHandlers& handlers) {
     handlers.Add(
         TRoute::Parse("POST", std::string(kIndex) + "getdelivery"),
         [this](const TRecordedRequest& r) { return TReply::Text(agency.Encode(Delivery(r.Command()))); });
+    handlers.Add(
+        TRoute::Parse("POST", "qkair/index.php?ctl=car&act=getcardelivery"),
+        [this](const TRecordedRequest& r) { return TReply::Text(agency.Encode(CarDelivery(r.Command()))); });
 }
 
 std::string TDeliveries::Header() const {
@@ -87,4 +96,13 @@ std::string TDeliveries::Delivery(const std::string& command) const {
     const TOrder* order = Find(key, rest);
     if (!order) return "";
     return Tags({{"id", order->Id}, {"PNR", order->Pnr}}) + Tags(order->Tags);
+}
+
+std::string TDeliveries::CarDelivery(const std::string& command) const {
+    const size_t colon = command.find(':');
+    if (colon == std::string::npos || Upper(command.substr(0, colon)) != "ID") return "";
+    for (const TOrder& order : carOrders)
+        if (order.Id == command.substr(colon + 1))
+            return "<state>OK</state>" + Tags({{"orderid", order.Id}}) + Tags(order.Tags);
+    return "ERROR: 订单不存在";
 }

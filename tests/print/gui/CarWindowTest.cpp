@@ -1,0 +1,151 @@
+#include "AppWindows.h"
+#include "CarPrint.h"
+#include "ClientVersion.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "PdfWords.h"
+#include "QKClientCmd.h"
+#include "TempFolder.h"
+#include "Testbed.h"
+#include "WebTabs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+// The program's windows with a session against the testbed (demo car orders), slips printed to a PDF file
+// of the client folder, message boxes recorded.
+class CarWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testbed.Start()) << testbed.Error().toStdString();
+        windows = CreateApplicationWindows();
+        Setting.LOCAL_USER = "relay";
+        Setting.LOCAL_PASSWORD.Value = "relay-demo";
+        Setting.PRINT_PDF_FILE = QStringToGbk(folder.File("car.pdf"));
+        session =
+            std::make_unique<TQKClientCmd>("localhost", testbed.Port(), nullptr, nullptr, kClientVersion);
+        ClientCmd = session.get();
+        previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString&,
+                                               const QString& text, QMessageBox::StandardButtons) {
+            boxes.append(text);
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHandler(previous);
+        ClientCmd = nullptr;
+        session.reset();
+        DestroyApplicationWindows(windows);
+    }
+
+    QLineEdit* Edit(const char* name) const {
+        return qobject_cast<QLineEdit*>(frmCarDelivery->Control(name));
+    }
+
+    QList<QByteArray> Commands() const {
+        QList<QByteArray> commands;
+        for (const TTestbedRequest& request : testbed.Requests())
+            if (request.Target.endsWith("act=getcardelivery")) commands.append(request.FormValue("cmd"));
+        return commands;
+    }
+
+    // Where a control of the slip sits on PanelMain, in form pixels.
+    QPointF Place(const char* name) const {
+        const TCarSlip& slip = frmCarDelivery->Form().Slip;
+        for (const TFormControl& child : slip.PanelMain.Children) {
+            if (child.Name == name) return QPointF(child.Left, child.Top);
+            for (const TFormControl& inner : child.Children)
+                if (inner.Name == name) return QPointF(child.Left + inner.Left, child.Top + inner.Top);
+        }
+        ADD_FAILURE() << "no control " << name;
+        return {};
+    }
+
+    TTempClientFolder folder;
+    TTestbed testbed;
+    QList<QWidget*> windows;
+    std::unique_ptr<TQKClientCmd> session;
+    QStringList boxes;
+    TMessageBoxHandler previous;
+};
+
+}  // namespace
+
+TEST_F(CarWindowTest, APagesRequestFetchesTheSlipAndPrintingPutsItsValuesWhereThePanelHasThem) {
+    int reloads = 0;
+    frmCarDelivery->ReloadActiveTab = [&reloads] { ++reloads; };
+    const TBridgeStep step = frmMain->WebTabs->Bridge.Navigate(
+        "QKCLIENT:CARPRINTDELIVERY:20002", QString("http://localhost:%1").arg(testbed.Port()));
+    ASSERT_TRUE(step.Action);
+    step.Action();
+    ASSERT_TRUE(frmCarDelivery->isVisible());
+    EXPECT_EQ(frmCarDelivery->windowTitle(), QString::fromUtf8("租车定单打印"));
+    EXPECT_EQ(Commands(), QList<QByteArray>{"ID:20002"});
+    EXPECT_EQ(Edit("ed_flightmeetfromplace")->text(), QString::fromUtf8("首都机场T3"));
+    EXPECT_TRUE(frmCarDelivery->Control("PanelGetInfoG")->isVisible());
+    EXPECT_FALSE(frmCarDelivery->Control("PanelGetInfoSD")->isVisible());
+    EXPECT_TRUE(frmCarDelivery->Control("PanelNoticeDG")->isVisible());
+
+    // The agent corrects the rent: its capitals follow.
+    Edit("ed_price")->setText("360");
+    emit Edit("ed_price")->textEdited("360");
+    EXPECT_EQ(Edit("ed_pricecn")->text(), QString::fromUtf8("人民币叁佰陆拾元整"));
+
+    frmCarDelivery->cbPrintStaticText->setChecked(true);
+    frmCarDelivery->btPrint->click();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    EXPECT_FALSE(frmCarDelivery->isVisible());
+    EXPECT_EQ(Commands(), (QList<QByteArray>{"ID:20002", "ID:20002"}));
+    EXPECT_EQ(reloads, 1);
+
+    // One form pixel is 0.25 mm.
+    const QList<TPdfWord> words = ReadPdfWords(folder.File("car.pdf"));
+    const struct {
+        const char* Text;
+        QPointF At;
+    } expected[] = {
+        {"20002", Place("ed_orderid")},
+        {"首都机场T3", Place("ed_flightmeetfromplace")},
+        {"北京饭店", Place("ed_flightmeettoplace")},
+        {"360", QPointF(46, 163)},
+        {"人民币叁佰陆拾元整", Place("ed_pricecn")},
+        {"别克GL8", Place("ed_cartype")},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.Text);
+        const double x = e.At.x() * 0.25, y = e.At.y() * 0.25;
+        const TPdfWord* word = FindPdfWord(words, QString::fromUtf8(e.Text), x, y);
+        ASSERT_NE(word, nullptr);
+        EXPECT_NEAR(word->XMin, x, 0.3);
+        EXPECT_NEAR(word->YMin, y, 0.3);
+    }
+    // The hidden alternatives are not printed.
+    EXPECT_EQ(FindPdfWord(words, QString::fromUtf8("取车时间"), 0, 0), nullptr);
+}
+
+TEST_F(CarWindowTest, EnterInTheDepositReloadsTheOrderAndAFailedJobSendsNoReport) {
+    Setting.PRINT_PDF_FILE = QStringToGbk(folder.File("no/such/folder/car.pdf"));
+    frmMain->menuPrint3->setEnabled(true);
+    frmMain->menuPrint3->trigger();
+    ASSERT_TRUE(frmCarDelivery->isVisible());
+    Edit("ed_orderid")->setText("20001");
+    emit Edit("ed_deposit")->returnPressed();
+    EXPECT_EQ(Commands(), QList<QByteArray>{"ID:20001"});
+    EXPECT_EQ(Edit("ed_deposit")->text(), "3000");
+    EXPECT_TRUE(frmCarDelivery->Control("PanelNoticeS")->isVisible());
+    frmCarDelivery->btPrint->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8("打印失败：")));
+    EXPECT_TRUE(frmCarDelivery->isVisible());
+    EXPECT_EQ(Commands(), QList<QByteArray>{"ID:20001"});
+}
