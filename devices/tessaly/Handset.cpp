@@ -308,8 +308,7 @@ void THandset::Poll(std::stop_token stop, std::shared_ptr<THandsetDevice> device
 }
 
 void THandset::PollStep(THandsetDevice& device) {
-    const THandsetKeyCallback callback = keyCallback_;
-    if (callback) {
+    if (const THandsetKeyCallback callback = keyCallback_) {
         if (hookStatus_ == 1 && !hookReportedOn_) {
             hookReportedOn_ = true;
             callback(kHandsetOnHook);
@@ -323,22 +322,23 @@ void THandset::PollStep(THandsetDevice& device) {
     }
     // The only reader of the device: EEPROM answers are read here too, with or without a key callback.
     THidReport report;
-    int32_t code = kHandsetNoKey;
-    if (device.Read(report, kReadWaitMs) == 1 && report.size() >= 2) {
-        if (report[1] == kReportEeprom) {
-            std::lock_guard lock(eepromLock_);
-            if (eepromWaiting_) {
-                eepromAnswer_ = std::move(report);
-                eepromAnswered_.notify_all();
-            }
-            return;
+    const bool read = device.Read(report, kReadWaitMs) == 1 && report.size() >= 2;
+    if (read && report[1] == kReportEeprom) {
+        std::lock_guard lock(eepromLock_);
+        if (eepromWaiting_) {
+            eepromAnswer_ = std::move(report);
+            eepromAnswered_.notify_all();
         }
-        if (report[1] == kReportKeys && report.size() >= 4 && callback) {
-            code = HandsetKeyCode(report[2]);
-            hookStatus_ = report[3] == 0 ? 1 : 0;
-        }
+        return;
     }
+    // The callback as it is now: it may have been bound while the read waited.
+    const THandsetKeyCallback callback = keyCallback_;
     if (!callback) return;
+    int32_t code = kHandsetNoKey;
+    if (read && report[1] == kReportKeys && report.size() >= 4) {
+        code = HandsetKeyCode(report[2]);
+        hookStatus_ = report[3] == 0 ? 1 : 0;
+    }
     if (code == lastCode_ && code != kHandsetNoKey) return;
     lastCode_ = code;
     if (code != kHandsetNoKey) callback(code);

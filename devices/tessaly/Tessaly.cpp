@@ -1,12 +1,44 @@
-// The handset library's exports: plain C entries over one THandset on the hidraw backend, made when the
-// library is loaded and closed when it is unloaded.
+// The handset library's exports: plain C entries over one THandset, made when the library is loaded and
+// closed when it is unloaded.
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "Handset.h"
 #include "HidrawHandsetBackend.h"
+#include "SimHandsetBackend.h"
+#include "SimHandsetScript.h"
 
 namespace {
 
-THandset gHandset(std::make_unique<THidrawHandsetBackend>());
+// The handset on hidraw; or, when TESSALY_SIMULATOR names a script (see SimHandsetScript.h), a simulated
+// handset playing it from the load on.
+struct TLoadedHandset {
+    TSimHandsetBackend* Simulated = nullptr;
+    THandset Handset;
+    std::unique_ptr<TSimHandsetScript> Script;  // stops before the handset goes
+
+    TLoadedHandset() : Handset(MakeBackend()) {
+        if (!Simulated) return;
+        std::vector<TSimHandsetScript::TStep> steps;
+        std::string error;
+        if (!TSimHandsetScript::Load(std::getenv("TESSALY_SIMULATOR"), steps, error))
+            std::fprintf(stderr, "Tessaly: %s\n", error.c_str());
+        Script = std::make_unique<TSimHandsetScript>(*Simulated, std::move(steps));
+    }
+
+    std::unique_ptr<THandsetBackend> MakeBackend() {
+        if (const char* script = std::getenv("TESSALY_SIMULATOR"); script && *script) {
+            auto simulated = std::make_unique<TSimHandsetBackend>();
+            Simulated = simulated.get();
+            return simulated;
+        }
+        return std::make_unique<THidrawHandsetBackend>();
+    }
+};
+
+TLoadedHandset gLoaded;
+THandset& gHandset = gLoaded.Handset;
 
 }  // namespace
 

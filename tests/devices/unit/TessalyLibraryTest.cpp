@@ -1,5 +1,14 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <vector>
 
 #include "HandsetLibrary.h"
 
@@ -22,6 +31,43 @@ TEST(TessalyLibrary, ExportsItsEntriesByName) {
     EXPECT_EQ(lastError(), 2);
     EXPECT_EQ(lastError(), 0);
     dlclose(library);
+}
+
+}  // namespace
+
+namespace {
+
+std::mutex gMutex;
+std::condition_variable gChanged;
+std::vector<int32_t> gKeys;
+
+void KeyCallback(int32_t code) {
+    {
+        std::lock_guard lock(gMutex);
+        gKeys.push_back(code);
+    }
+    gChanged.notify_all();
+}
+
+// The library with a simulated handset from a script: lifted, two keys (one twice), put down.
+TEST(TessalyLibrary, PlaysASimulatedHandset) {
+    const auto script =
+        std::filesystem::temp_directory_path() / ("tessaly-" + std::to_string(getpid()) + ".txt");
+    std::ofstream(script) << "# a short call\n300 lift\n100 keys 1#1\n100 hangup\n";
+    setenv("TESSALY_SIMULATOR", script.c_str(), 1);
+    void* library = dlopen(QK_DEVICE_LIBRARY_DIR "/libTessaly.so", RTLD_NOW | RTLD_LOCAL);
+    unsetenv("TESSALY_SIMULATOR");
+    ASSERT_NE(library, nullptr) << dlerror();
+    ASSERT_EQ(reinterpret_cast<THandsetOpen>(dlsym(library, "USBPhone_Open"))(nullptr), 0);
+    reinterpret_cast<THandsetBind>(dlsym(library, "USBPhone_Bind"))(KeyCallback, nullptr);
+    {
+        std::unique_lock lock(gMutex);
+        EXPECT_TRUE(gChanged.wait_for(lock, std::chrono::seconds(60), [] { return gKeys.size() >= 5; }));
+        EXPECT_EQ(gKeys, (std::vector<int32_t>{80, 1, 21, 1, 70}));
+    }
+    reinterpret_cast<THandsetCall>(dlsym(library, "USBPhone_Close"))();
+    dlclose(library);
+    std::filesystem::remove(script);
 }
 
 }  // namespace
