@@ -190,7 +190,9 @@ bool TIAXPhone::Dial(const QByteArray& number) {
 }
 
 void TIAXPhone::HangUp() {
-    if (initialized) library->iaxc_dump_call();
+    if (!initialized) return;
+    library->iaxc_dump_call();
+    LocalHangUp = true;
 }
 
 void TIAXPhone::Answer() {
@@ -198,7 +200,10 @@ void TIAXPhone::Answer() {
 }
 
 void TIAXPhone::Reject() {
-    if (initialized) library->iaxc_dump_call();
+    if (!initialized) return;
+    library->iaxc_dump_call();
+    // The call ends from here: its end is not the other side's hang-up.
+    LocalHangUp = true;
 }
 
 void TIAXPhone::Transfer(const QByteArray& number) {
@@ -309,6 +314,7 @@ void TIAXPhone::IAXCallStateEvent(const TIaxEventCopy& event) {
     const bool complete = event.State & kIaxcCallStateComplete;
     if (!outgoing && complete) {
         ringingCall = -1;
+        LocalHangUp = false;
         FireConnected();
         if (StopRing) StopRing();
     } else if (!outgoing && ringing) {
@@ -320,10 +326,12 @@ void TIAXPhone::IAXCallStateEvent(const TIaxEventCopy& event) {
             RemoteNumber = event.Remote;
         }
     } else if (outgoing && complete) {
+        LocalHangUp = false;
         FireConnected();
     } else if (event.State == kIaxcCallStateFree) {
         ringingCall = -1;
         FireHangUped(0);
+        LocalHangUp = false;
         if (StopRing) StopRing();
     }
     FireMsged(Utf8ToGbk(QByteArray("状态:")) + QByteArray::number(event.State));

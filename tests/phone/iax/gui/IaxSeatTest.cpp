@@ -3,11 +3,17 @@
 #include "IAXPhone.h"
 #include "Main.h"
 #include "MessageBoxes.h"
+#include "Phone.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <memory>
@@ -33,9 +39,13 @@ protected:
         SetMessageBoxHandler(previous);
     }
 
-    void Start(const QByteArray& phoneSettings) {
+    void Start(const QByteArray& phoneSettings, bool realPad = false) {
         folder.Write("QKClient.ini", "[PHONE]\r\n" + phoneSettings);
         windows = CreateApplicationWindows();
+        if (realPad) {
+            frmMain->show();
+            return;
+        }
         TDialPadLink& pad = frmMain->DialPad;
         pad.Show = [this](const QString& caption) { padCaption = caption; };
         pad.SetStatus = [this](const QString& text) { status << text; };
@@ -120,6 +130,70 @@ TEST_F(IaxSeatTest, ARejectedRegistrationLeavesTheSeatSignedOutAndTheButtonSigns
     EXPECT_TRUE(fake.Running());
     EXPECT_TRUE(fake.Misuse().isEmpty()) << fake.Misuse().constData();
     EXPECT_TRUE(frmMain->close());
+}
+
+TEST_F(IaxSeatTest, TheDialPadDrivesTheIaxPhone) {
+    Start("PHONE_TYPE=IAX\r\nPHONE_HOST=pbx.example\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\n", true);
+    ASSERT_NE(dynamic_cast<TIAXPhone*>(CurPhone), nullptr);
+    frmMain->btnPhone->click();
+    ASSERT_TRUE(fake.RaiseRegistration(1, kIaxcRegistrationReplyAck));
+    Deliver();
+    ASSERT_TRUE(frmPhone->isVisible());
+    ASSERT_TRUE(frmPhone->grpPhone->isEnabled());
+    EXPECT_EQ(frmPhone->lCallIn->text(), Text("登录成功"));
+
+    // Keys 8, 0, 0 and the dial button.
+    for (int key : {7, 9, 9}) frmPhone->DialKeys[key]->click();
+    EXPECT_EQ(frmPhone->edPhoneNo->text(), "800");
+    frmPhone->BtnDial->click();
+    QByteArrayList calls = fake.Calls();
+    EXPECT_EQ(calls.mid(calls.size() - 4),
+              QByteArrayList({"iaxc_send_dtmf(8)", "iaxc_send_dtmf(0)", "iaxc_send_dtmf(0)",
+                              "iaxc_call(8001:secret@pbx.example/800)"}));
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateOutgoing | kIaxcCallStateComplete));
+    Deliver();
+    EXPECT_EQ(frmPhone->lCallIn->text(), Text("状态:22"));
+    frmPhone->BtnHangUp->click();
+    EXPECT_EQ(fake.Calls().last(), "iaxc_dump_call()");
+    EXPECT_EQ(frmPhone->lCallIn->text(), Text("800-我方挂断"));
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
+    Deliver();
+    EXPECT_EQ(frmPhone->lCallIn->text(), Text("状态:0"));
+
+    // An incoming call waits in the list; the pad answers it, then the other side hangs up.
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateRinging, "13900001111", "Li"));
+    Deliver();
+    ASSERT_EQ(frmPhone->lbIncomingCall->count(), 1);
+    EXPECT_EQ(frmPhone->lbIncomingCall->item(0)->text(), "13900001111");
+    ASSERT_TRUE(frmPhone->btnAcceptCall->isEnabled());
+    frmPhone->btnAcceptCall->click();
+    EXPECT_EQ(fake.Calls().last(), "iaxc_answer_call(0)");
+    EXPECT_EQ(frmPhone->lbIncomingCall->count(), 0);
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateComplete, "13900001111", "Li"));
+    Deliver();
+    frmPhone->edPhoneNo->setText("8005");
+    frmPhone->btnTransfer->click();
+    calls = fake.Calls();
+    EXPECT_EQ(calls.mid(calls.size() - 5),
+              QByteArrayList({"iaxc_send_dtmf(#)", "iaxc_send_dtmf(8)", "iaxc_send_dtmf(0)",
+                              "iaxc_send_dtmf(0)", "iaxc_send_dtmf(5)"}));
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
+    Deliver();
+    EXPECT_FALSE(CurPhone->LocalHangUp);
+
+    // A second caller is rejected from the pad.
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateRinging, "010", "010"));
+    Deliver();
+    ASSERT_EQ(frmPhone->lbIncomingCall->count(), 1);
+    frmPhone->btnRejectCall->click();
+    EXPECT_EQ(fake.Calls().last(), "iaxc_dump_call()");
+    EXPECT_EQ(frmPhone->lbIncomingCall->count(), 0);
+    EXPECT_EQ(frmPhone->lCallIn->text(), Text("010-未接"));
+
+    frmMain->btnPhone->click();
+    EXPECT_FALSE(CurPhone->Logined);
+    EXPECT_FALSE(frmPhone->isVisible());
+    EXPECT_TRUE(fake.Misuse().isEmpty()) << fake.Misuse().constData();
 }
 
 }  // namespace

@@ -311,6 +311,30 @@ TEST_F(IAXPhoneTest, ARejectedIncomingCallStopsRinging) {
     EXPECT_EQ(events, QByteArrayList({"HangUped 0", "RingStop", "Msg " + Gbk("状态:0")}));
 }
 
+TEST_F(IAXPhoneTest, AHangUpFromHereIsToldApartFromTheOtherSides) {
+    SignIn();
+    QList<bool> local;
+    phone->OnHangUped = [&](TVoipPhone* s, int) { local << s->LocalHangUp; };
+    const int outgoing = kIaxcCallStateActive | kIaxcCallStateOutgoing | kIaxcCallStateComplete;
+    ASSERT_TRUE(phone->Dial("800"));
+    ASSERT_TRUE(fake.RaiseState(0, outgoing));
+    Deliver();
+    phone->HangUp();
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
+    Deliver();
+    ASSERT_TRUE(phone->Dial("800"));
+    ASSERT_TRUE(fake.RaiseState(0, outgoing));
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
+    Deliver();
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateRinging, "200", "200"));
+    Deliver();
+    phone->Reject();
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
+    Deliver();
+    EXPECT_EQ(local, QList<bool>({true, false, true}));
+    EXPECT_FALSE(phone->LocalHangUp);
+}
+
 TEST_F(IAXPhoneTest, AnOutgoingCallCarriesTheSeatsCredentialsToItsHost) {
     SignIn();
     EXPECT_TRUE(phone->Dial("800"));
