@@ -58,6 +58,9 @@ void WirePrintWindows() {
     QObject::connect(frmMain->menuPrint3, &QAction::triggered, frmCarDelivery, [] {
         if (frmCarDelivery) ShowWindow(frmCarDelivery);
     });
+    QObject::connect(frmMain->menuPrint4, &QAction::triggered, frmVoucher2, [] {
+        if (frmVoucher2) ShowWindow(frmVoucher2);
+    });
     frmMain->WebTabs->Bridge.Targets.OpenPrintWindow = [](TPrintSlip slip, const QByteArray& orderId) {
         if (slip == TPrintSlip::Voucher && frmVoucher) {
             ShowWindow(frmVoucher);

@@ -11,6 +11,9 @@ cmake --build "$ROOT/build/release" -j "$JOBS" --target QKClient qk-testbed qk-g
 
 DEMO="$ROOT/build/demo-client"
 mkdir -p "$DEMO"
+# The A4 itinerary's style sheets beside the file it writes.
+mkdir -p "$DEMO/3in1"
+cp "$ROOT"/client/print/3in1/*.xsl "$DEMO/3in1/"
 
 # The stand-in agency server with the demo agent (user "demo", password "demo") on a free loopback port.
 "$ROOT/build/release/testbed/qk-testbed" --data "$ROOT/testbed/demo-data" \

@@ -1,4 +1,5 @@
 #include "BuiltinHandlers.h"
+#include "Itineraries.h"
 
 #include "TabPages.h"
 
@@ -31,8 +32,11 @@ TBuiltinHandlers::TBuiltinHandlers(TAgency& agency) : agency(agency) {
     for (const char* act : {"pnrwinoperate", "pnrwinoperatesetamt", "pnrwinoperatesetremit"})
         Add(IndexRoute("GET", std::string("ctl=pay&act=") + act),
             [](const auto&) { return TReply::Text("OK"); });
-    Add(IndexRoute("POST", "ctl=client&act=vouchercmd"),
-        [](const auto& r) { return TReply::Text("<voucher>" + r.Command() + "</voucher>"); });
+    Add(IndexRoute("POST", "ctl=client&act=vouchercmd"), [](const auto& r) {
+        const std::string itinerary = ItineraryReply(r.Command());
+        if (!itinerary.empty()) return TReply::Text(itinerary);
+        return TReply::Text("<voucher>" + r.Command() + "</voucher>");
+    });
 
     const std::pair<const char*, const char*> pages[] = {
         {"ctl=admin", "Main"},

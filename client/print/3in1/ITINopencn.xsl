@@ -1,0 +1,58 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="html" encoding="UTF-8" indent="yes"/>
+  <xsl:template match="/">
+    <html lang="zh-CN">
+      <head>
+        <meta charset="UTF-8"/>
+        <title>旅客订座行程单</title>
+        <style>
+@page { size: A4; margin: 15mm; }
+body { font-family: "WenQuanYi Micro Hei", "Noto Sans CJK SC", sans-serif; font-size: 10.5pt; color: #000; margin: 0; }
+h1 { font-size: 16pt; text-align: center; margin: 0 0 4mm 0; letter-spacing: 1pt; }
+h2 { font-size: 11pt; margin: 5mm 0 1.5mm 0; border-bottom: 0.4mm solid #000; }
+table { width: 100%; border-collapse: collapse; }
+th, td { border: 0.2mm solid #444; padding: 1.2mm 1.5mm; text-align: left; vertical-align: top; }
+th { background: #eee; font-weight: bold; }
+table.head td { border: none; padding: 0.8mm 0; }
+td.label { width: 28%; color: #333; }
+p.note { margin-top: 6mm; font-size: 9pt; }
+        </style>
+      </head>
+      <body>
+        <xsl:for-each select="(/*[translate(local-name(), 'response', 'RESPONSE') = 'RESPONSE']/Itinerary)[1]">
+          <h1>旅客订座行程单</h1>
+          <table class="head">
+            <tr><td class="label">订座记录编号</td><td class="pnr"><xsl:value-of select="PNR"/></td></tr>
+            <tr><td class="label">填开单位</td><td><xsl:value-of select="IssuedBy"/></td></tr>
+            <tr><td class="label">填开日期</td><td><xsl:value-of select="IssueDate"/></td></tr>
+        <tr><td class="label">出票时限</td><td><xsl:value-of select="TimeLimit"/></td></tr>
+          </table>
+          <h2>旅客</h2>
+          <table>
+            <tr><th>旅客姓名</th><th>有效身份证件号码</th></tr>
+            <xsl:for-each select="Passengers/Passenger">
+              <tr><td class="name"><xsl:value-of select="Name"/></td><td><xsl:value-of select="IdNo"/></td></tr>
+            </xsl:for-each>
+          </table>
+          <h2>航程</h2>
+          <table>
+            <tr><th>自</th><th>至</th><th>航班</th><th>舱位</th><th>日期</th><th>起飞</th><th>抵达</th><th>状态</th><th>免费行李</th></tr>
+            <xsl:for-each select="Segments/Segment">
+              <tr><td><xsl:value-of select="From"/></td><td><xsl:value-of select="To"/></td><td class="flight"><xsl:value-of select="Flight"/></td><td><xsl:value-of select="Class"/></td><td><xsl:value-of select="Date"/></td><td><xsl:value-of select="Depart"/></td><td><xsl:value-of select="Arrive"/></td><td><xsl:value-of select="Status"/></td><td><xsl:value-of select="Baggage"/></td></tr>
+            </xsl:for-each>
+          </table>
+          <h2>费用</h2>
+          <table>
+            <tr><th>票价</th><th>民航发展基金</th><th>燃油附加费</th><th>合计</th></tr>
+            <tr><td><xsl:value-of select="Fare/Base"/></td><td><xsl:value-of select="Fare/Tax"/></td><td><xsl:value-of select="Fare/YQ"/></td><td class="total"><xsl:value-of select="Fare/Total"/></td></tr>
+          </table>
+          <table class="head">
+            <tr><td class="label">签注</td><td><xsl:value-of select="Endorsement"/></td></tr>
+          </table>
+          <p class="note">本行程单为订座信息，出票前座位及价格可能变化。</p>
+        </xsl:for-each>
+      </body>
+    </html>
+  </xsl:template>
+</xsl:stylesheet>

@@ -1,0 +1,119 @@
+#include "Voucher2Form.h"
+
+#include "ClientFolder.h"
+#include "Gbk.h"
+#include "ItineraryTransform.h"
+#include "QKClientCmd.h"
+#include "Regex.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <iconv.h>
+
+namespace {
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
+bool Same(const QString& text, const char* utf8) {
+    return text.compare(QString::fromUtf8(utf8), Qt::CaseInsensitive) == 0;
+}
+
+// Big5 bytes of a text; a character Big5 has not (most simplified ones) becomes "&#n;", which the XML
+// reader turns back into the same character.
+QByteArray ToBig5(const QString& text) {
+    iconv_t cd = iconv_open("BIG5", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    QByteArray out;
+    for (const uint code : text.toUcs4()) {
+        if (code < 0x80) {
+            out += char(code);
+            continue;
+        }
+        QByteArray in = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1).toUtf8();
+        char buffer[8];
+        char* inPtr = in.data();
+        size_t inLeft = size_t(in.size());
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            out += "&#" + QByteArray::number(code) + ";";
+        } else {
+            out += QByteArray(buffer, int(sizeof buffer - outLeft));
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+TVoucher2Form::TVoucher2Form(IPrintDesk& desk) : desk(desk) {}
+
+TVoucher2Form::TLanguage TVoucher2Form::ChooseLanguage(const QString& text) {
+    if (Same(text, "中文")) return {"CN", "gb2312", "cn.xsl"};
+    if (Same(text, "英文")) return {"EN", "gb2312", "en.xsl"};
+    if (Same(text, "繁体")) return {"CN", "big5", "tn.xsl"};
+    return {};
+}
+
+TVoucher2Form::TType TVoucher2Form::ChooseType(const QString& text) {
+    if (Same(text, "行程单电子客票")) return {1, "ITINbsp"};
+    if (Same(text, "行程单普通")) return {2, "ITIN"};
+    if (Same(text, "行程单PNR")) return {3, "ITINopen"};
+    return {};
+}
+
+QByteArray TVoucher2Form::FileText(const QByteArray& reply, const QByteArray& encoding,
+                                   const QByteArray& href) {
+    const QByteArray text = "<?xml version=\"1.0\" encoding=\"" + encoding +
+                            "\"?><?xml-stylesheet type=\"text/xsl\" href=\"" + href + "\"?>" + reply;
+    if (encoding.compare("big5", Qt::CaseInsensitive) == 0) return ToBig5(GbkToQString(text)) + "\n";
+    return text + "\n";
+}
+
+QString TVoucher2Form::TempFile() {
+    return ClientPath("3in1/temp.xml");
+}
+
+bool TVoucher2Form::Preview() {
+    Html.clear();
+    const QString file = TempFile();
+    const TLanguage language = ChooseLanguage(Language);
+    const TType type = ChooseType(VoucherType);
+    const QByteArray href = type.Prefix + language.StyleSheet;
+    QByteArray reply;
+    if (type.Kind != 0) {
+        TQKClientCmd* session = desk.Session();
+        if (!session) {
+            desk.Message(Utf8ToGbk("请先登录系统！"), Utf8ToGbk("提示"));
+            return false;
+        }
+        QByteArray utf8;
+        session->VoucherCommand(type.Kind, QStringToGbk(Param2), language.Language, utf8);
+        if (utf8.startsWith(kBom)) utf8.remove(0, 3);
+        reply = Utf8ToGbk(utf8);
+    }
+    if (!reply.left(10).toLower().startsWith("<response>")) {
+        QByteArray message = GetTagValue("ErrorReason", reply);
+        if (message.isEmpty()) message = reply;
+        desk.Message(message, Utf8ToGbk("消息"));
+        return false;
+    }
+
+    const QByteArray text = FileText(reply, language.Encoding, href);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+        desk.Message(QStringToGbk(file + ": " + out.errorString()), Utf8ToGbk("消息"));
+        return false;
+    }
+    QString error;
+    const QString sheet = QFileInfo(file).absolutePath() + "/" + QString::fromLatin1(href);
+    if (!TItineraryTransform::Transform(text, language.Encoding, sheet, Html, error)) {
+        desk.Log("A4 itinerary cannot be shown: " + QStringToGbk(error));
+        desk.Message(Utf8ToGbk("行程单无法显示：") + QStringToGbk(error), Utf8ToGbk("消息"));
+        return false;
+    }
+    return true;
+}
