@@ -51,6 +51,11 @@ public:
         x += width + 2;
         return *this;
     }
+    // A caption that has the rest of the row to itself.
+    TRow& Line(const char* text) {
+        children << Make(K::Label, "", x, top + 4, 713 - x, 12, text);
+        return *this;
+    }
     TRow& At(int left) {
         x = left;
         return *this;
@@ -165,8 +170,8 @@ TCarSlip::TCarSlip() {
     c << money;
 
     TFormControl s = SubPanel("PanelNoticeS", 214, 144);
-    TRow(s.Children, 3, 8).Caption(kFirstCondition);
-    TRow(s.Children, 27, 8).Caption(kSecondCondition);
+    TRow(s.Children, 3, 8).Line(kFirstCondition);
+    TRow(s.Children, 27, 8).Line(kSecondCondition);
     TRow(s.Children, 51, 8)
         .Caption("3.取车时交纳租车押金")
         .Edit("ed_deposit", 60)
@@ -191,8 +196,8 @@ TCarSlip::TCarSlip() {
 
     TFormControl dg = SubPanel("PanelNoticeDG", 214, 144);
     dg.Visible = false;
-    TRow(dg.Children, 3, 8).Caption(kFirstCondition);
-    TRow(dg.Children, 27, 8).Caption(kSecondCondition);
+    TRow(dg.Children, 3, 8).Line(kFirstCondition);
+    TRow(dg.Children, 27, 8).Line(kSecondCondition);
     c << dg;
 }
 

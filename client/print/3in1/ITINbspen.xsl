@@ -7,7 +7,8 @@
         <meta charset="UTF-8"/>
         <title>ITINERARY / E-TICKET RECEIPT</title>
         <style>
-@page { size: A4; margin: 15mm; }
+@page { size: A4; }
+@media screen { body { padding: 6mm; } }
 body { font-family: "WenQuanYi Micro Hei", "Noto Sans CJK SC", sans-serif; font-size: 10.5pt; color: #000; margin: 0; }
 h1 { font-size: 16pt; text-align: center; margin: 0 0 4mm 0; letter-spacing: 1pt; }
 h2 { font-size: 11pt; margin: 5mm 0 1.5mm 0; border-bottom: 0.4mm solid #000; }

@@ -25,6 +25,8 @@ TfrmVoucher2* frmVoucher2 = nullptr;
 
 namespace {
 
+const QMarginsF kMargins(15, 15, 15, 15);  // millimetres around the A4 page
+
 // The itinerary page is shown from memory; any request it makes (images, style sheets, frames, links) is
 // refused.
 class TRefuseRequests : public QWebEngineUrlRequestInterceptor {
@@ -120,12 +122,14 @@ void TfrmVoucher2::Button2Click() {
     QString pdf = GbkToQString(Setting.PRINT_PDF_FILE);
     if (!pdf.isEmpty()) {
         if (QDir::isRelativePath(pdf)) pdf = ClientPath(pdf);
-        const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+        const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, kMargins,
+                             QPageLayout::Millimeter);
         wbVoucherA4->page()->printToPdf(pdf, a4);
         return;
     }
     printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageMargins(kMargins, QPageLayout::Millimeter);
     QPrintDialog dialog(printer.get(), this);
     if (dialog.exec() != QDialog::Accepted) {
         printer.reset();
