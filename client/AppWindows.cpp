@@ -112,6 +112,9 @@ QList<QWidget*> CreateApplicationWindows() {
         if (frmSystemMsg) frmSystemMsg->ShowNotice(markup);
     };
     WirePrintWindows();
+    QObject::connect(frmMain->menuKey, &QAction::triggered, frmKeySetting, [] {
+        if (frmKeySetting) frmKeySetting->exec();
+    });
     return windows;
 }
 

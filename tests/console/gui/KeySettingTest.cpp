@@ -1,0 +1,225 @@
+#include "ConsoleEdit.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "IniFile.h"
+#include "InputEvents.h"
+#include "KeySetting.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "SignInFixture.h"
+#include "TempFolder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TBox {
+    QString Caption;
+    QString Text;
+};
+
+KEYMAPING Entry(uint8_t ctrl, uint8_t shift, int code, const QByteArray& caption,
+                const QByteArray& function) {
+    KEYMAPING e;
+    e.Ctrl = ctrl, e.Shift = shift, e.Code = code, e.Caption = caption, e.Function = function;
+    return e;
+}
+
+QList<QPair<QString, QString>> GridRows(const TfrmKeySetting& dialog) {
+    QList<QPair<QString, QString>> rows;
+    for (int r = 0; r < dialog.sgKeyMap->rowCount(); ++r)
+        rows.append({dialog.sgKeyMap->item(r, 0)->text(), dialog.sgKeyMap->item(r, 1)->text()});
+    return rows;
+}
+
+class KeySettingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedKeyMap = KeyMap;
+        previousBoxes = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
+                                                    const QString& text, QMessageBox::StandardButtons) {
+            boxes.append({caption, text});
+            return QMessageBox::Ok;
+        });
+        QFile shipped(QStringLiteral(QK_SOURCE_DIR "/client/keys.dat"));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        folder.Write("keys.dat", shipped.readAll());
+        KeyMap = {Entry(1, 0, 116, "CTRL+F5", "SSR FOID"),
+                  Entry(0, 1, 113, "SHIFT+F2", Utf8ToGbk("XN:张三"))};
+    }
+    void TearDown() override {
+        SetMessageBoxHandler(previousBoxes);
+        KeyMap = savedKeyMap;
+    }
+
+    void Select(TfrmKeySetting& dialog, int row) { dialog.sgKeyMap->setCurrentCell(row, 0); }
+
+    TTempClientFolder folder;
+    QList<KEYMAPING> savedKeyMap;
+    TMessageBoxHandler previousBoxes;
+    QList<TBox> boxes;
+};
+
+}  // namespace
+
+TEST_F(KeySettingTest, TheGridShowsTheKeyMapAndTheKeyListComesFromKeysDat) {
+    TfrmKeySetting dialog;
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("快捷键设定"));
+    EXPECT_EQ(dialog.sgKeyMap->horizontalHeaderItem(0)->text(), QString::fromUtf8("自动输入指令"));
+    EXPECT_EQ(dialog.sgKeyMap->horizontalHeaderItem(1)->text(), QString::fromUtf8("快捷键"));
+    EXPECT_EQ(GridRows(dialog), (QList<QPair<QString, QString>>{{"SSR FOID", "CTRL+F5"},
+                                                                {QString::fromUtf8("XN:张三"), "SHIFT+F2"}}));
+    EXPECT_TRUE(dialog.btDel->isEnabled());
+    ASSERT_EQ(dialog.cmbKey->count(), 148);
+    EXPECT_EQ(dialog.cmbKey->itemText(0), "F1");
+    EXPECT_EQ(dialog.cmbKey->itemText(23), "F24");
+    EXPECT_EQ(dialog.cmbKey->itemText(24), "CTRL+F1");
+    EXPECT_EQ(dialog.cmbKey->itemText(147), "CTRL+SHIFT+Z");
+    EXPECT_FALSE(dialog.cmbKey->isEditable());
+    dialog.show();
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(KeySettingTest, AMissingKeyListIsToldOnceAndTheGridIsFilledAllTheSame) {
+    QFile::remove(folder.File("keys.dat"));
+    TfrmKeySetting dialog;
+    EXPECT_EQ(dialog.cmbKey->count(), 0);
+    EXPECT_EQ(dialog.sgKeyMap->rowCount(), 2);
+    dialog.show();
+    dialog.hide();
+    dialog.show();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].Caption, QString::fromUtf8("错误"));
+}
+
+TEST_F(KeySettingTest, AddDeleteUpdateAndSaveRoundTripThroughKeymapIni) {
+    TfrmKeySetting dialog;
+    // Adding needs both texts; a key already in the grid is refused whatever its case.
+    dialog.cmbKey->setCurrentIndex(-1);
+    dialog.edOrder->setText("AV:");
+    dialog.btAddClick();
+    EXPECT_EQ(dialog.sgKeyMap->rowCount(), 2);
+    dialog.cmbKey->setEditable(true);
+    dialog.cmbKey->setEditText("ctrl+f5");
+    dialog.btAddClick();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].Text, QString::fromUtf8("快捷键已经定义!"));
+    EXPECT_EQ(dialog.sgKeyMap->rowCount(), 2);
+    dialog.cmbKeyKeyDown();
+    EXPECT_FALSE(dialog.cmbKey->isEditable());
+
+    dialog.cmbKey->setCurrentText("CTRL+SHIFT+Q");
+    dialog.btAddClick();
+    dialog.edOrder->setText("PAT:A");
+    dialog.cmbKey->setCurrentText("F24");
+    dialog.btAddClick();
+    ASSERT_EQ(dialog.sgKeyMap->rowCount(), 4);
+
+    // Double-clicking a row puts it into the fields; "更新" writes them back.
+    Select(dialog, 1);
+    dialog.sgKeyMapDblClick();
+    EXPECT_EQ(dialog.edOrder->text(), QString::fromUtf8("XN:张三"));
+    EXPECT_TRUE(dialog.cmbKey->isEditable());
+    EXPECT_EQ(dialog.cmbKey->currentText(), "SHIFT+F2");
+    dialog.edOrder->setText("XN:1");
+    dialog.cmbKey->setEditText("shift+f3");
+    dialog.btUpdateClick();
+
+    Select(dialog, 0);
+    dialog.btDelClick();
+    EXPECT_EQ(GridRows(dialog), (QList<QPair<QString, QString>>{
+                                    {"XN:1", "shift+f3"}, {"AV:", "CTRL+SHIFT+Q"}, {"PAT:A", "F24"}}));
+
+    // The map changes only on "保存".
+    EXPECT_EQ(KeyMap.size(), 2);
+    dialog.btOkClick();
+    EXPECT_TRUE(boxes.size() == 1);
+    ASSERT_EQ(KeyMap.size(), 3);
+    EXPECT_EQ(KeyMap[0].Code, 114);
+    EXPECT_TRUE(KeyMap[0].Shift && !KeyMap[0].Ctrl);
+    EXPECT_EQ(KeyMap[1].Code, 81);
+    EXPECT_TRUE(KeyMap[1].Shift && KeyMap[1].Ctrl);
+    EXPECT_EQ(KeyMap[2].Code, 135);
+
+    // The next start reads the same map back; the new dialog shows it.
+    KeyMap.clear();
+    LoadKeyMap("keymap.ini");
+    TfrmKeySetting reopened;
+    EXPECT_EQ(GridRows(reopened), (QList<QPair<QString, QString>>{
+                                      {"XN:1", "SHIFT+F3"}, {"AV:", "CTRL+SHIFT+Q"}, {"PAT:A", "F24"}}));
+    const TIniFile ini(folder.File("keymap.ini"));
+    EXPECT_EQ(ini.ReadInteger("KEYMAP", "KEYNUM", 0), 3);
+    EXPECT_EQ(ini.ReadString("KEY3", "FUNCTION", {}), "PAT:A");
+}
+
+TEST_F(KeySettingTest, ABadRowLeavesKeyMapAndTheFileUnchanged) {
+    TfrmKeySetting dialog;
+    dialog.btOkClick();
+    ASSERT_TRUE(QFile::exists(folder.File("keymap.ini")));
+    const QByteArray before = folder.Read("keymap.ini");
+
+    dialog.edOrder->setText("SD");
+    dialog.cmbKey->setEditable(true);
+    dialog.cmbKey->setEditText("CTRL+F25");
+    dialog.btAddClick();
+    dialog.edOrder->setText("RT");
+    dialog.cmbKey->setEditText("F6");
+    dialog.btAddClick();
+    Select(dialog, 0);
+    dialog.btDelClick();
+    ASSERT_EQ(dialog.sgKeyMap->rowCount(), 3);
+
+    dialog.btOkClick();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].Caption, QString::fromUtf8("错误"));
+    EXPECT_TRUE(boxes[0].Text.contains("2")) << boxes[0].Text.toStdString();
+    ASSERT_EQ(KeyMap.size(), 2);
+    EXPECT_EQ(KeyMap[0].Function, "SSR FOID");
+    EXPECT_EQ(KeyMap[1].Code, 113);
+    EXPECT_EQ(folder.Read("keymap.ini"), before);
+}
+
+TEST_F(KeySettingTest, TheCommandIsTypedInCapitals) {
+    TfrmKeySetting dialog;
+    Type(dialog.edOrder, "ssr foid");
+    EXPECT_EQ(dialog.edOrder->text(), "SSR FOID");
+}
+
+class KeySettingAtWorkTest : public SignInFixture {};
+
+TEST_F(KeySettingAtWorkTest, TheMenuOpensTheDialogAndASavedHotkeyWorksInTheConsoleAtOnce) {
+    QFile shipped(QStringLiteral(QK_SOURCE_DIR "/client/keys.dat"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    folder.Write("keys.dat", shipped.readAll());
+    Start();
+    SignInThroughDialog("agent");
+    ASSERT_TRUE(frmMain->SignedIn());
+    ASSERT_TRUE(frmKeySetting);
+
+    bool shown = false;
+    QTimer::singleShot(0, frmKeySetting, [&] {
+        shown = frmKeySetting->isVisible();
+        frmKeySetting->edOrder->setText("AV:PEKSHA/+");
+        frmKeySetting->cmbKey->setCurrentText("CTRL+SHIFT+K");
+        frmKeySetting->btAddClick();
+        frmKeySetting->btOkClick();
+        frmKeySetting->btCloseClick();
+    });
+    ASSERT_TRUE(frmMain->menuKey->isEnabled());
+    frmMain->menuKey->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(frmKeySetting->isVisible());
+
+    Key(frmMain->MemoAir, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(frmMain->MemoAir->toPlainText().contains("AV:PEKSHA/+"))
+        << frmMain->MemoAir->toPlainText().toStdString();
+    EXPECT_TRUE(folder.Read("keymap.ini").contains("AV:PEKSHA/+"));
+}
