@@ -133,6 +133,28 @@ void TfrmSystemMsg::rvChatJump(const QByteArray& tag, int textStyle) {
     }
 }
 
+void TfrmSystemMsg::RouteChatLink(const QByteArray& tag, int textStyle) {
+    if (textStyle != kNoticeJumpStyle) return;
+    const TNoticeLink link = RouteNoticeLink(tag, ServerBase());
+    switch (link.Kind) {
+        case TNoticeLink::RunCommand:
+            if (MainLog) MainLog->WriteLine("chat link not followed: " + NoticeLinkTagText(tag));
+            break;
+        case TNoticeLink::OpenInTab:
+            OpenLinkInTab(link);
+            break;
+        case TNoticeLink::OpenOutside: {
+            const QUrl url(GbkToQString(link.Url));
+            const QString scheme = url.scheme().toLower();
+            if (url.isValid() && (scheme == "http" || scheme == "https") && OpenUrl)
+                OpenUrl(url);
+            else if (MainLog)
+                MainLog->WriteLine("chat link not followed: " + NoticeLinkTagText(tag));
+            break;
+        }
+    }
+}
+
 void TfrmSystemMsg::RzBorder1Click() {
     hide();
 }

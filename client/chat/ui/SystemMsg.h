@@ -23,6 +23,9 @@ public:
 
     // A click on a link of the view.
     void rvChatJump(const QByteArray& tag, int textStyle);
+    // A click on a link of a chat history: routed like the notice links, but a console command is not
+    // run (a peer wrote it) and only http/https addresses leave the program.
+    void RouteChatLink(const QByteArray& tag, int textStyle);
     // Closing only hides the window; its history stays.
     void RzBorder1Click();
 

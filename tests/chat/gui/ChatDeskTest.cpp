@@ -1,10 +1,12 @@
 #include "AppWindows.h"
 #include "ChatClient.h"
 #include "ChatDesk.h"
+#include "ChatTabSheet.h"
 #include "Chatbed.h"
 #include "ClientVersion.h"
 #include "ConsoleEdit.h"
 #include "Gbk.h"
+#include "LinkView.h"
 #include "Log.h"
 #include "Main.h"
 #include "MessageBoxes.h"
@@ -19,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -104,7 +108,7 @@ TEST_F(ChatDeskTest, AfterSignInTheFriendsShowAndMessagesGoBothWays) {
     QTabWidget* pages = frmMain->pgcMsg;
     ASSERT_TRUE(WaitUntil([&] { return pages->count() == 1; }));
     EXPECT_EQ(pages->tabText(0), "bob");
-    const auto* history = pages->widget(0)->findChild<QPlainTextEdit*>("History");
+    const auto* history = pages->widget(0)->findChild<QTextEdit*>("History");
     ASSERT_NE(history, nullptr);
     EXPECT_TRUE(history->toPlainText().contains(Utf8("[bobBob]说：")));
     EXPECT_TRUE(history->toPlainText().endsWith(Utf8("<b>你好</b>")));
@@ -155,4 +159,65 @@ TEST_F(ChatDeskTest, ADroppedConnectionStartsTheReconnectCheck) {
     frmMain->TimerMsgReconnectTimer();
     ASSERT_TRUE(WaitUntil([] { return ChatConn->Logined; }));
     EXPECT_FALSE(frmMain->TimerMsgReconnect->isActive());
+}
+
+TEST_F(ChatDeskTest, ChatTabsLogEveryTextSendWithTheFaceAndSurviveANewSignIn) {
+    SignIn();
+    ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined; }));
+    TChatClient bob("127.0.0.1", chat.Port());
+    bob.Connect("bob", "pw-b", false);
+    ASSERT_TRUE(WaitUntil([&] { return bob.Logined; }));
+    QList<TChatMessage> received;
+    bob.Windows.ShowMessage = [&](const TChatMessage& m) { received << m; };
+
+    // Bob and bob are one peer: one tab.
+    bob.SendMsg("demo", "first", "0");
+    QTabWidget* pages = frmMain->pgcMsg;
+    ASSERT_TRUE(WaitUntil([&] { return pages->count() == 1; }));
+    auto* tab = qobject_cast<TChatTabSheet*>(pages->widget(0));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->property("imageIndex").toInt(), 0);
+    TChatMessage again{"BOB", "BOB", "[BOB]", "second", 0};
+    ChatConn->Windows.ShowMessage(again);
+    EXPECT_EQ(pages->count(), 1);
+    EXPECT_TRUE(tab->History->toPlainText().endsWith("second"));
+
+    // A click into the input clears the unread mark.
+    bool entered = false;
+    ChatConn->OnMsgEntered = [&](TChatClient*) { entered = true; };
+    QTest::mouseClick(tab->Input->viewport(), Qt::LeftButton);
+    EXPECT_EQ(tab->property("imageIndex").toInt(), -1);
+    EXPECT_TRUE(entered);
+
+    // Sending with face 3: history, log and the message bob gets.
+    tab->SetFaceIndex(3);
+    tab->Input->setPlainText("hi");
+    tab->SendButton->click();
+    ASSERT_TRUE(WaitUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received[0].Text, "hi");
+    EXPECT_EQ(received[0].FaceIndex, 3);
+    EXPECT_TRUE(tab->Input->toPlainText().isEmpty());
+    EXPECT_EQ(tab->GetFaceIndex(), 3);
+    EXPECT_TRUE(tab->History->toPlainText().contains(Utf8("[demo我]说：")));
+    // Nothing goes out for an empty memo.
+    tab->SendButton->click();
+
+    // After sign-out and a new sign-in the tab sends through the new client.
+    frmMain->actLogoutExecute();
+    EXPECT_FALSE(tab->SendButton->isEnabled());
+    SignIn();
+    ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined; }));
+    EXPECT_TRUE(tab->SendButton->isEnabled());
+    tab->Input->setPlainText("back");
+    tab->SendButton->click();
+    ASSERT_TRUE(WaitUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received[1].Text, "back");
+    EXPECT_EQ(received.size(), 2);
+
+    // The log keeps the texts only, one entry each, appended.
+    const QByteArray log = folder.Read("log/chat_demo_bob.txt");
+    QList<QByteArray> texts;
+    for (const QByteArray& line : log.split('\n'))
+        if (!line.startsWith("===") && !line.trimmed().isEmpty()) texts << line.trimmed();
+    EXPECT_EQ(texts, (QList<QByteArray>{"first", "second", "hi", "back"}));
 }

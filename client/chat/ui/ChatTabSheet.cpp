@@ -1,0 +1,131 @@
+#include "ChatTabSheet.h"
+
+#include "ChatLogName.h"
+#include "Gbk.h"
+#include "LinkView.h"
+#include "Log.h"
+#include "Main.h"
+#include "NoticeMarkup.h"
+#include "SystemMsg.h"
+#include "TextUtil.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFrame>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <exception>
+
+std::function<QImage(int)> TChatTabSheet::FaceImage;
+
+namespace {
+
+constexpr int kPanelHeight = 100;
+constexpr int kMemoWidth = 350;
+
+}  // namespace
+
+TChatTabSheet::TChatTabSheet(const QByteArray& ownId, const QByteArray& peerId, const QString& logFolder,
+                             QWidget* parent)
+    : QWidget(parent), PeerId(peerId), OwnId(ownId) {
+    History = new TLinkView(12, this);
+    History->setObjectName("History");
+    History->setFrameShape(QFrame::NoFrame);
+    InputPanel = new QFrame(this);
+    InputPanel->setObjectName("InputPanel");
+    InputPanel->setFixedHeight(kPanelHeight);
+    InputPanel->setAutoFillBackground(true);
+    QPalette panelColours = InputPanel->palette();
+    panelColours.setColor(QPalette::Window, QColor(0xC0, 0xDC, 0xC0));
+    panelColours.setColor(QPalette::Button, QColor(0xC0, 0xDC, 0xC0));
+    InputPanel->setPalette(panelColours);
+    Input = new QPlainTextEdit(InputPanel);
+    Input->setObjectName("Input");
+    Input->setGeometry(0, 0, kMemoWidth, kPanelHeight);
+    Input->setFrameShape(QFrame::Box);
+    Input->setLineWidth(1);
+    Input->installEventFilter(this);
+    Input->viewport()->installEventFilter(this);
+    SendButton = new QPushButton(QString::fromUtf8("发送"), InputPanel);
+    SendButton->setObjectName("SendButton");
+    SendButton->setGeometry(kMemoWidth + 70, 20, 80, 24);
+    FaceButton = new QToolButton(InputPanel);
+    FaceButton->setObjectName("FaceButton");
+    FaceButton->setGeometry(kMemoWidth + 10, 20, 50, 50);
+    FaceButton->setIconSize(QSize(40, 40));
+    SetFaceIndex(0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(History, 1);
+    layout->addWidget(InputPanel);
+    connect(History, &TLinkView::Jump, this, &TChatTabSheet::RVJump);
+    connect(SendButton, &QPushButton::clicked, this, [this] { emit Clicked(this); });
+    connect(FaceButton, &QToolButton::clicked, this, [this] { emit FaceButtonClicked(this); });
+    if (!logFolder.isEmpty()) {
+        QDir().mkpath(logFolder);
+        Log = std::make_unique<TLog>(logFolder + "/" + ChatLogFileName(OwnId, PeerId));
+    }
+}
+
+TChatTabSheet::~TChatTabSheet() = default;
+
+void TChatTabSheet::AddChatMessage(const QByteArray& header, const QByteArray& text, int face) {
+    RenderLinkMarkup(History, "[" + GetTimeStr() + "]" + header);
+    if (face != 0) {
+        const QImage picture = FaceImage ? FaceImage(face) : QImage();
+        // A face beyond the picture list adds nothing.
+        if (!picture.isNull()) {
+            const QString name = "face:" + QString::number(face);
+            History->document()->addResource(QTextDocument::ImageResource, QUrl(name), picture);
+            QTextCursor cursor(History->document());
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertImage(name);
+        }
+    }
+    RenderLinkMarkup(History, text);
+    History->ScrollToEnd();
+    if (Log) Log->WriteLine(text);
+}
+
+QByteArray TChatTabSheet::TakeInputText() {
+    const QByteArray text = QStringToGbk(Input->toPlainText());
+    if (text.isEmpty()) return text;
+    AddChatMessage("[" + OwnId + Utf8ToGbk("我]说："), text, faceIndex);
+    Input->clear();
+    return text;
+}
+
+void TChatTabSheet::SetFaceIndex(int index) {
+    faceIndex = index;
+    const QImage picture = FaceImage ? FaceImage(index) : QImage();
+    FaceButton->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+    FaceButton->setProperty("imageIndex", index);
+}
+
+void TChatTabSheet::EnableChatSheet(bool enabled) {
+    History->setEnabled(enabled);
+    Input->setEnabled(enabled);
+    SendButton->setEnabled(enabled);
+}
+
+void TChatTabSheet::RVJump(const QByteArray& tag, int textStyle) {
+    try {
+        if (frmSystemMsg) frmSystemMsg->RouteChatLink(tag, textStyle);
+    } catch (const std::exception& e) {
+        if (MainLog) MainLog->WriteLine(QByteArray("chat link: ") + e.what());
+    }
+}
+
+bool TChatTabSheet::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == Input || watched == Input->viewport()) && event->type() == QEvent::MouseButtonPress)
+        emit InputClicked(this);
+    return QWidget::eventFilter(watched, event);
+}
