@@ -1,3 +1,4 @@
+#include "AddFriend.h"
 #include "AppWindows.h"
 #include "ChatClient.h"
 #include "ChatDesk.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -220,4 +223,48 @@ TEST_F(ChatDeskTest, ChatTabsLogEveryTextSendWithTheFaceAndSurviveANewSignIn) {
     for (const QByteArray& line : log.split('\n'))
         if (!line.startsWith("===") && !line.trimmed().isEmpty()) texts << line.trimmed();
     EXPECT_EQ(texts, (QList<QByteArray>{"first", "second", "hi", "back"}));
+}
+
+TEST_F(ChatDeskTest, TheAddFriendDialogSendsTheRequestThatTheOtherAgentAnswers) {
+    EXPECT_EQ(frmAddFriend->windowTitle(), Utf8("添加好友"));
+    EXPECT_EQ(frmAddFriend->Label1->text(), Utf8("组"));
+    EXPECT_EQ(frmAddFriend->Label2->text(), Utf8("对方帐号"));
+    EXPECT_EQ(frmAddFriend->btnAddFriend->text(), Utf8("确定"));
+    EXPECT_EQ(frmAddFriend->btnClose->text(), Utf8("取消"));
+    EXPECT_EQ(frmAddFriend->edUserID->maxLength(), 12);
+    SignIn();
+    ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined; }));
+    TChatClient bob("127.0.0.1", chat.Port());
+    bob.Connect("bob", "pw-b", false);
+    ASSERT_TRUE(WaitUntil([&] { return bob.Logined; }));
+    QList<QByteArray> questions;
+    bob.Windows.Confirm = [&](const QByteArray& question) {
+        questions << question;
+        return true;
+    };
+
+    // An empty group sends nothing, shows nothing and closes the dialog.
+    frmAddFriend->show();
+    frmAddFriend->edUserID->setText("bob");
+    frmAddFriend->btnAddFriend->click();
+    EXPECT_FALSE(frmAddFriend->isVisible());
+    EXPECT_TRUE(boxes.isEmpty());
+
+    frmAddFriend->show();
+    frmAddFriend->edGroup->setText(Utf8("同事"));
+    frmAddFriend->btnAddFriend->click();
+    EXPECT_FALSE(frmAddFriend->isVisible());
+    EXPECT_EQ(boxes, QStringList{Utf8("注意: 您的请求已经提交，请等待对方确认")});
+    ASSERT_TRUE(WaitUntil([&] { return questions.size() == 1; }));
+    EXPECT_EQ(questions[0], Utf8ToGbk("demo要添加您为好友，确认吗？"));
+    EXPECT_TRUE(chat.WaitForEvent(QByteArray("friends demo bob ") + "同事"));
+    // The edits keep their texts.
+    EXPECT_EQ(frmAddFriend->edUserID->text(), "bob");
+
+    // Offline the request cannot go out, and the agent is told so.
+    frmMain->actLogoutExecute();
+    frmAddFriend->show();
+    frmAddFriend->btnAddFriend->click();
+    EXPECT_EQ(boxes.size(), 2);
+    EXPECT_FALSE(boxes.last().contains(Utf8("已经提交")));
 }
