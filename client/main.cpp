@@ -3,7 +3,9 @@
 #include "BrowserSchemes.h"
 #include "CallerIdBox.h"
 #include "CallerIdDesk.h"
+#include "Phone.h"
 #include "QKApplication.h"
+#include "UsbHandsets.h"
 
 #include <exception>
 
@@ -18,6 +20,7 @@ int main(int argc, char* argv[]) {
         // where they need them, on ports of their own.
         InstallCallerIdListeners(*frmMain);
         InstallCallerIdBox(*frmMain);
+        InstallUSBHandsets(*frmMain, *frmPhone);
         frmMain->show();
         result = app.exec();
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 class TSimHandsetBackend::TDevice : public THandsetDevice {
 public:
@@ -93,6 +94,13 @@ bool TSimHandsetBackend::Write(const THidReport& report) {
     std::lock_guard lock(mutex_);
     if (!present_ || report.size() != outputLength_) return false;
     outputs_.push_back(report);
+    if (!outputLog_.empty()) {
+        if (std::FILE* log = std::fopen(outputLog_.c_str(), "a")) {
+            for (size_t i = 0; i < report.size(); ++i) std::fprintf(log, i ? " %02x" : "%02x", report[i]);
+            std::fputc('\n', log);
+            std::fclose(log);
+        }
+    }
     // An EEPROM read request is answered at once, as the handset does.
     if (!eeprom_.empty() && report.size() > 3 && report[1] == 2 && report[2] == 2) {
         THidReport answer(inputLength_, 0);
@@ -102,4 +110,9 @@ bool TSimHandsetBackend::Write(const THidReport& report) {
         changed_.notify_all();
     }
     return true;
+}
+
+void TSimHandsetBackend::LogOutputsTo(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    outputLog_ = path;
 }

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 
 #include "HandsetBackend.h"
 
@@ -24,6 +25,8 @@ public:
     void SetEeprom(const std::vector<uint8_t>& bytes);
     // True when every queued input report has been read.
     bool Drained();
+    // Appends each output report from now on to the file as a line of hex bytes ("00 01 ff 11 ...").
+    void LogOutputsTo(const std::string& path);
 
     std::unique_ptr<THandsetDevice> Find(uint16_t vendor, uint16_t product) override;
     void Watch(TChange changed) override;
@@ -41,5 +44,6 @@ private:
     std::deque<THidReport> inputs_;
     std::vector<THidReport> outputs_;
     std::vector<uint8_t> eeprom_;
+    std::string outputLog_;
     TChange watcher_;
 };

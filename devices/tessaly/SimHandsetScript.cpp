@@ -37,6 +37,12 @@ uint8_t KeyByte(char c) {
             return 22;
         case '#':
             return 20;
+        case 'H':
+            return 1;
+        case 'A':
+            return 13;
+        case 'D':
+            return 7;
         default:
             return 0;
     }
@@ -65,7 +71,7 @@ bool TSimHandsetScript::Load(const std::string& path, std::vector<TStep>& steps,
         step.AfterMs = static_cast<uint32_t>(std::stoul(after));
         words >> step.Argument;
         const bool keys = step.What == "keys" && !step.Argument.empty() &&
-                          step.Argument.find_first_not_of("0123456789*#") == std::string::npos;
+                          step.Argument.find_first_not_of("0123456789*#HAD") == std::string::npos;
         if (!keys && step.What != "lift" && step.What != "hangup" && step.What != "unplug" &&
             step.What != "plug") {
             error = where + "unknown step or bad keys: " + step.What + " " + step.Argument;

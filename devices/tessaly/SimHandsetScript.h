@@ -10,7 +10,7 @@ class TSimHandsetBackend;
 // Plays a simulated handset's doings from a text file, one step a line ("#" starts a comment):
 //   <after-ms> lift             the handset is lifted
 //   <after-ms> hangup           the handset is put down
-//   <after-ms> keys <keys>      keys pressed and released in turn (0-9 * #)
+//   <after-ms> keys <keys>      keys pressed and released in turn (0-9 * #, H hang-up, A answer, D dial)
 //   <after-ms> unplug | plug    the handset is pulled out or plugged in
 // after-ms counts from the step before (the first step from the start of the play).
 class TSimHandsetScript {

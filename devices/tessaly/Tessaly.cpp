@@ -12,7 +12,8 @@
 namespace {
 
 // The handset on hidraw; or, when TESSALY_SIMULATOR names a script (see SimHandsetScript.h), a simulated
-// handset playing it from the load on.
+// handset playing it from the load on (its output reports written to the file TESSALY_SIMULATOR_REPORTS
+// names, when it names one).
 struct TLoadedHandset {
     TSimHandsetBackend* Simulated = nullptr;
     THandset Handset;
@@ -24,6 +25,8 @@ struct TLoadedHandset {
         std::string error;
         if (!TSimHandsetScript::Load(std::getenv("TESSALY_SIMULATOR"), steps, error))
             std::fprintf(stderr, "Tessaly: %s\n", error.c_str());
+        if (const char* reports = std::getenv("TESSALY_SIMULATOR_REPORTS"); reports && *reports)
+            Simulated->LogOutputsTo(reports);
         Script = std::make_unique<TSimHandsetScript>(*Simulated, std::move(steps));
     }
 

@@ -78,6 +78,16 @@ struct TDialPadLink {
     std::function<void(const QByteArray& number)> DialNumber;
 };
 
+// The USB handsets beside the soft phone, as the phone handlers reach them. Each hook is checked before it
+// is called.
+struct THandsetLink {
+    // At seat sign-in and sign-out.
+    std::function<void()> Open;
+    std::function<void()> Close;
+    // The ringers for an incoming call (with the caller's number, GBK) or off.
+    std::function<void(bool on, const QByteArray& number)> Ring;
+};
+
 // The main window: tool bar, status bar, login panel and the page control with the console and the web
 // tabs. It loads the settings and opens the session log while it is created, before any other window of
 // the program exists.
@@ -95,6 +105,7 @@ public:
 
     TSignInCompanions Companions;
     TDialPadLink DialPad;
+    THandsetLink Handsets;
     // Makes the SIP phone's user agent; unset, the SIP phone has no engine.
     std::function<std::unique_ptr<SipUserAgent>()> MakeSipAgent;
 

@@ -95,6 +95,7 @@ void TfrmMain::phoneLogined(TVoipPhone*) {
     btnPhone->setProperty("imageIndex", kImageSignedIn);
     btnPhone->setToolTip(Text("座席已登录"));
     if (DialPad.ClearIncomingCalls) DialPad.ClearIncomingCalls();
+    if (Handsets.Open) Handsets.Open();
 }
 
 void TfrmMain::phoneLogouted(TVoipPhone*) {
@@ -103,6 +104,7 @@ void TfrmMain::phoneLogouted(TVoipPhone*) {
     SetPhoneImage(kImageSignedOut);
     btnPhone->setProperty("imageIndex", kImageSignedOut);
     btnPhone->setToolTip(Text("座席已退出"));
+    if (Handsets.Close) Handsets.Close();
 }
 
 void TfrmMain::phoneCallIn(TVoipPhone*, const QByteArray& callId, const QByteArray& callerName,
@@ -115,6 +117,7 @@ void TfrmMain::phoneCallIn(TVoipPhone*, const QByteArray& callId, const QByteArr
     ShowIncomingCall(callerNumber);
     SetPhoneImage(kImageRinging);
     if (DialPad.SetAnswerEnabled) DialPad.SetAnswerEnabled(true);
+    if (Handsets.Ring) Handsets.Ring(true, callerNumber);
 }
 
 void TfrmMain::phoneCallInStop(TVoipPhone*, const QByteArray& callId) {
@@ -124,6 +127,7 @@ void TfrmMain::phoneCallInStop(TVoipPhone*, const QByteArray& callId) {
     }
     SetPhoneImage(kImageSignedIn);
     if (DialPad.SetAnswerEnabled) DialPad.SetAnswerEnabled(true);
+    if (Handsets.Ring) Handsets.Ring(false, {});
 }
 
 void TfrmMain::phoneDTMFDigit(TVoipPhone*, const QByteArray& digit) {

@@ -1,0 +1,173 @@
+#include "USBPhone.h"
+
+#include <dlfcn.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <mutex>
+
+#include "HandsetLibrary.h"
+
+namespace {
+
+using TGetLibVer = int32_t (*)();
+
+// The unit's state; the key callback runs on the library's poll thread, so it is kept under one lock and
+// the entries are called outside it.
+struct TUSBPhone {
+    std::mutex Lock;
+    void* Library = nullptr;
+    THandsetOpen Open = nullptr;
+    THandsetCall Close = nullptr;
+    THandsetBind Bind = nullptr;
+    THandsetSwitch Ring = nullptr;
+    TGetLibVer GetLibVer = nullptr;
+    bool Opened = false;
+    bool Ringing = false;
+    TUSBHandsetKeyRoutine KeyRoutine;
+    // Counts the closes, so a code posted before a close is not acted on after it.
+    unsigned Generation = 0;
+    QString Folder;
+    QString Error;
+};
+
+TUSBPhone& Unit() {
+    static TUSBPhone unit;
+    return unit;
+}
+
+void* LoadTessaly(const QString& folder, QString& error) {
+    const QString dir =
+        folder.isEmpty() && QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : folder;
+    void* library = nullptr;
+    if (!dir.isEmpty()) library = dlopen(QString(dir + "/libTessaly.so").toLocal8Bit().constData(), RTLD_NOW);
+    if (!library) library = dlopen("libTessaly.so", RTLD_NOW);
+    if (!library) error = QString::fromLocal8Bit(dlerror());
+    return library;
+}
+
+template <typename T>
+T Entry(void* library, const char* name) {
+    return reinterpret_cast<T>(dlsym(library, name));
+}
+
+}  // namespace
+
+void OpenUSBHandset(TUSBHandsetKeyRoutine keyRoutine) {
+    TUSBPhone& unit = Unit();
+    QString folder, error;
+    {
+        std::lock_guard lock(unit.Lock);
+        // Opened already: the handset is kept, with its routine.
+        if (unit.Library) return;
+        folder = unit.Folder;
+    }
+    void* library = LoadTessaly(folder, error);
+    if (!library) {
+        std::lock_guard lock(unit.Lock);
+        unit.Error = "no USB handset: " + error;
+        return;
+    }
+    const auto open = Entry<THandsetOpen>(library, "USBPhone_Open");
+    const auto bind = Entry<THandsetBind>(library, "USBPhone_Bind");
+    {
+        std::lock_guard lock(unit.Lock);
+        unit.Library = library;
+        unit.Open = open;
+        unit.Close = Entry<THandsetCall>(library, "USBPhone_Close");
+        unit.Bind = bind;
+        unit.Ring = Entry<THandsetSwitch>(library, "USBPhone_Ring");
+        unit.GetLibVer = Entry<TGetLibVer>(library, "USBPhone_GetLibVer");
+        unit.Ringing = false;
+        unit.KeyRoutine = std::move(keyRoutine);
+        unit.Error.clear();
+    }
+    // No window: the adapter follows no device changes.
+    const bool opened = open && open(nullptr) == 0;
+    if (opened && bind) bind(USBHandsetKeyEvent, nullptr);
+    std::lock_guard lock(unit.Lock);
+    unit.Opened = opened;
+    if (!opened)
+        unit.Error = open ? "no USB handset is plugged in" : "the handset library has no USBPhone_Open";
+}
+
+void CloseUSBHandset() {
+    TUSBPhone& unit = Unit();
+    void* library;
+    THandsetSwitch ring;
+    THandsetCall close;
+    bool ringing, opened;
+    {
+        std::lock_guard lock(unit.Lock);
+        library = unit.Library;
+        ring = unit.Ring;
+        close = unit.Close;
+        ringing = unit.Ringing;
+        opened = unit.Opened;
+        ++unit.Generation;
+    }
+    if (ringing && ring) ring(0);
+    // The close joins the poll thread: no key callback runs after it.
+    if (opened && close) close();
+    if (library) dlclose(library);
+    std::lock_guard lock(unit.Lock);
+    unit.Library = nullptr;
+    unit.Open = nullptr;
+    unit.Close = nullptr;
+    unit.Bind = nullptr;
+    unit.Ring = nullptr;
+    unit.GetLibVer = nullptr;
+    unit.Opened = false;
+    unit.Ringing = false;
+    unit.KeyRoutine = nullptr;
+}
+
+void SetUSBHandsetRing(bool on) {
+    TUSBPhone& unit = Unit();
+    THandsetSwitch ring;
+    {
+        std::lock_guard lock(unit.Lock);
+        if (!unit.Opened || !unit.Ring || unit.Ringing == on) return;
+        unit.Ringing = on;
+        ring = unit.Ring;
+    }
+    ring(on ? 1 : 0);
+}
+
+void USBHandsetKeyEvent(int32_t code) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) return;
+    unsigned generation;
+    {
+        std::lock_guard lock(Unit().Lock);
+        generation = Unit().Generation;
+    }
+    QMetaObject::invokeMethod(
+        application,
+        [code, generation] {
+            TUSBHandsetKeyRoutine routine;
+            {
+                std::lock_guard lock(Unit().Lock);
+                if (Unit().Generation != generation) return;
+                routine = Unit().KeyRoutine;
+            }
+            if (routine) routine(code);
+        },
+        Qt::QueuedConnection);
+}
+
+bool USBHandsetOpened() {
+    std::lock_guard lock(Unit().Lock);
+    return Unit().Opened;
+}
+
+QString USBHandsetError() {
+    std::lock_guard lock(Unit().Lock);
+    return Unit().Error;
+}
+
+void SetUSBHandsetFolder(const QString& folder) {
+    std::lock_guard lock(Unit().Lock);
+    Unit().Folder = folder;
+}

@@ -1,0 +1,160 @@
+#include "YearLinkUSBPhone.h"
+
+#include <dlfcn.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <mutex>
+
+#include "YearLinkLibrary.h"
+
+namespace {
+
+// The unit's state; events come on the library's threads, so it is kept under one lock and the entry is
+// called outside it.
+struct TYearLinkUSBPhone {
+    std::mutex Lock;
+    void* Library = nullptr;
+    TYearLinkDeviceIoControl Control = nullptr;
+    bool Opened = false;
+    TYearLinkEventRoutine EventRoutine;
+    // Counts the closes, so an event posted before a close is not acted on after it.
+    unsigned Generation = 0;
+    QString Folder;
+    QString Error;
+};
+
+TYearLinkUSBPhone& Unit() {
+    static TYearLinkUSBPhone unit;
+    return unit;
+}
+
+void* LoadYearLink(const QString& folder, QString& error) {
+    const QString dir =
+        folder.isEmpty() && QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : folder;
+    void* library = nullptr;
+    if (!dir.isEmpty())
+        library = dlopen(QString(dir + "/libYLUSBTEL.so").toLocal8Bit().constData(), RTLD_NOW);
+    if (!library) library = dlopen("libYLUSBTEL.so", RTLD_NOW);
+    if (!library) error = QString::fromLocal8Bit(dlerror());
+    return library;
+}
+
+int Send(TYearLinkDeviceIoControl control, int32_t command, intptr_t p1 = 0, intptr_t p2 = 0,
+         intptr_t p5 = 0) {
+    return control(command, p1, p2, 0, 0, p5);
+}
+
+}  // namespace
+
+bool OpenYearLinkHandset(TYearLinkEventRoutine eventRoutine) {
+    TYearLinkUSBPhone& unit = Unit();
+    void* library;
+    TYearLinkDeviceIoControl control;
+    bool wasOpen;
+    QString folder, error;
+    {
+        std::lock_guard lock(unit.Lock);
+        library = unit.Library;
+        control = unit.Control;
+        wasOpen = unit.Opened;
+        folder = unit.Folder;
+    }
+    // A library loaded by an earlier open is used again rather than loaded twice.
+    if (!library) {
+        library = LoadYearLink(folder, error);
+        if (!library) {
+            std::lock_guard lock(unit.Lock);
+            unit.Error = "no vendor USB handset (libYLUSBTEL.so): " + error;
+            return false;
+        }
+        control = reinterpret_cast<TYearLinkDeviceIoControl>(dlsym(library, "YL_DeviceIoControl"));
+        if (!control) {
+            dlclose(library);
+            std::lock_guard lock(unit.Lock);
+            unit.Error = "no vendor USB handset: libYLUSBTEL.so has no YL_DeviceIoControl";
+            return false;
+        }
+        std::lock_guard lock(unit.Lock);
+        unit.Library = library;
+        unit.Control = control;
+    }
+    {
+        std::lock_guard lock(unit.Lock);
+        unit.EventRoutine = std::move(eventRoutine);
+    }
+    int32_t filled = 0;
+    int result = Send(control, kYearLinkOpen, reinterpret_cast<intptr_t>(&YearLinkHandsetEvent), 0,
+                      reinterpret_cast<intptr_t>(&filled));
+    if (result == 1 && wasOpen) result = Send(control, kYearLinkIdle);
+    std::lock_guard lock(unit.Lock);
+    unit.Opened = result == 1;
+    unit.Error = unit.Opened ? QString() : QString("the vendor USB handset did not open (%1)").arg(result);
+    return unit.Opened;
+}
+
+int CloseYearLinkHandset() {
+    TYearLinkUSBPhone& unit = Unit();
+    void* library;
+    TYearLinkDeviceIoControl control;
+    bool opened;
+    {
+        std::lock_guard lock(unit.Lock);
+        library = unit.Library;
+        control = unit.Control;
+        opened = unit.Opened;
+        unit.Library = nullptr;
+        unit.Control = nullptr;
+        unit.Opened = false;
+        unit.EventRoutine = nullptr;
+        ++unit.Generation;
+    }
+    const int result = opened && control ? Send(control, kYearLinkClose) : 0;
+    // A library that loaded but found no handset is released too.
+    if (library) dlclose(library);
+    return result;
+}
+
+int SetYearLinkHandsetRing(bool on, const QByteArray& number) {
+    TYearLinkDeviceIoControl control;
+    {
+        std::lock_guard lock(Unit().Lock);
+        if (!Unit().Opened || !Unit().Control) return 0;
+        control = Unit().Control;
+    }
+    if (!on) return Send(control, kYearLinkIdle);
+    return Send(control, kYearLinkRing, reinterpret_cast<intptr_t>(number.constData()), number.size());
+}
+
+void YearLinkHandsetEvent(int32_t event, uint8_t key) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) return;
+    unsigned generation;
+    {
+        std::lock_guard lock(Unit().Lock);
+        generation = Unit().Generation;
+    }
+    QMetaObject::invokeMethod(
+        application,
+        [event, key, generation] {
+            TYearLinkEventRoutine routine;
+            {
+                std::lock_guard lock(Unit().Lock);
+                if (Unit().Generation != generation) return;
+                routine = Unit().EventRoutine;
+            }
+            if (routine) routine(event, key);
+        },
+        Qt::QueuedConnection);
+}
+
+QString YearLinkHandsetError() {
+    std::lock_guard lock(Unit().Lock);
+    return Unit().Error;
+}
+
+void SetYearLinkHandsetFolder(const QString& folder) {
+    std::lock_guard lock(Unit().Lock);
+    Unit().Folder = folder;
+}
