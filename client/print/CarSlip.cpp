@@ -4,31 +4,13 @@
 #include "DeliverySlip.h"
 #include "Gbk.h"
 #include "Regex.h"
+#include "SlipControls.h"
 
 namespace {
 
 using K = TFormControl::TKind;
 
-constexpr char kFace[] = "宋体";
-constexpr int kFontSize = 9;
-constexpr int kFontHeight = -12;
 constexpr int kEditHeight = 21;
-
-TFormControl Make(K kind, const QByteArray& name, int left, int top, int width, int height,
-                  const char* text = "", int fontSize = kFontSize, int fontHeight = kFontHeight) {
-    TFormControl control;
-    control.Kind = kind;
-    control.Name = name;
-    control.Left = left;
-    control.Top = top;
-    control.Width = width;
-    control.Height = height;
-    control.FontName = Utf8ToGbk(kFace);
-    control.FontSize = fontSize;
-    control.FontHeight = fontHeight;
-    control.Text = Utf8ToGbk(text);
-    return control;
-}
 
 // Form pixels of a caption: 12 for a Chinese character, 6 for an ASCII one.
 int TextWidth(const char* text) {
@@ -42,18 +24,18 @@ class TRow {
 public:
     TRow(QList<TFormControl>& children, int top, int left) : children(children), top(top), x(left) {}
     TRow& Caption(const char* text) {
-        children << Make(K::Label, "", x, top + 4, TextWidth(text), 12, text);
+        children << MakeSlipControl(K::Label, "", x, top + 4, TextWidth(text), 12, text);
         x += TextWidth(text) + 2;
         return *this;
     }
     TRow& Edit(const char* name, int width) {
-        children << Make(K::Edit, name, x, top, width, kEditHeight);
+        children << MakeSlipControl(K::Edit, name, x, top, width, kEditHeight);
         x += width + 2;
         return *this;
     }
     // A caption that has the rest of the row to itself.
     TRow& Line(const char* text) {
-        children << Make(K::Label, "", x, top + 4, 713 - x, 12, text);
+        children << MakeSlipControl(K::Label, "", x, top + 4, 713 - x, 12, text);
         return *this;
     }
     TRow& At(int left) {
@@ -67,37 +49,26 @@ private:
     int x;
 };
 
-TFormControl* FindIn(TFormControl& control, const QByteArray& name) {
-    if (control.Name == name) return &control;
-    for (TFormControl& child : control.Children)
-        if (TFormControl* found = FindIn(child, name)) return found;
-    return nullptr;
-}
-
-bool IsValue(const TFormControl& control) {
-    return control.Kind == K::Edit || control.Kind == K::Memo;
-}
-
 const char kFirstCondition[] =
     "1.定车后提前6小时取消收取定单总金额10%违约金，6小时内取消收取定单总金额20%违约金";
 const char kSecondCondition[] = "2.乘租人须持本人有效身份证件取车，并当面验车、签字确认";
 
 TFormControl SubPanel(const char* name, int top, int height) {
-    return Make(K::Panel, name, 0, top, 729, height);
+    return MakeSlipControl(K::Panel, name, 0, top, 729, height);
 }
 
 }  // namespace
 
 TCarSlip::TCarSlip() {
-    PanelMain = Make(K::Panel, "PanelMain", 0, 0, 729, 361);
+    PanelMain = MakeSlipControl(K::Panel, "PanelMain", 0, 0, 729, 361);
     QList<TFormControl>& c = PanelMain.Children;
-    c << Make(K::Label, "l_c_name", 8, 6, 300, 16, "", 12, -16);
-    c << Make(K::Label, "l_c_tel", 480, 6, 240, 12);
-    c << Make(K::Label, "l_c_web", 480, 22, 240, 12);
-    c << Make(K::Label, "lbCTitle", 316, 22, 100, 19, "租车定单", 14, -19);
-    c << Make(K::Label, "l_c_name2", 8, 28, 200, 12);
-    c << Make(K::Label, "l_c_tel2", 212, 28, 96, 12);
-    c << Make(K::Label, "lbTime", 600, 38, 120, 12);
+    c << MakeSlipControl(K::Label, "l_c_name", 8, 6, 300, 16, "", 12, -16);
+    c << MakeSlipControl(K::Label, "l_c_tel", 480, 6, 240, 12);
+    c << MakeSlipControl(K::Label, "l_c_web", 480, 22, 240, 12);
+    c << MakeSlipControl(K::Label, "lbCTitle", 316, 22, 100, 19, "租车定单", 14, -19);
+    c << MakeSlipControl(K::Label, "l_c_name2", 8, 28, 200, 12);
+    c << MakeSlipControl(K::Label, "l_c_tel2", 212, 28, 96, 12);
+    c << MakeSlipControl(K::Label, "lbTime", 600, 38, 120, 12);
     TRow(c, 50, 8)
         .Caption("乘租人")
         .Edit("ed_drivername", 90)
@@ -202,11 +173,11 @@ TCarSlip::TCarSlip() {
 }
 
 TFormControl* TCarSlip::Find(const QByteArray& name) {
-    return FindIn(PanelMain, name);
+    return FindSlipControl(PanelMain, name);
 }
 
 const TFormControl* TCarSlip::Find(const QByteArray& name) const {
-    return FindIn(const_cast<TFormControl&>(PanelMain), name);
+    return FindSlipControl(const_cast<TFormControl&>(PanelMain), name);
 }
 
 QByteArray TCarSlip::Text(const QByteArray& name) const {
@@ -233,21 +204,21 @@ void TCarSlip::SetText(const QByteArray& name, const QByteArray& text) {
 QList<QByteArray> TCarSlip::FilledNames() const {
     QList<QByteArray> names;
     for (const TFormControl& child : PanelMain.Children)
-        if (IsValue(child)) names << child.Name;
+        if (HoldsValue(child)) names << child.Name;
     for (const char* panel : {"PanelCarInfo", "PanelGetInfoSD", "PanelMoney", "PanelNoticeS"})
         if (const TFormControl* sub = Find(panel))
             for (const TFormControl& child : sub->Children)
-                if (IsValue(child)) names << child.Name;
+                if (HoldsValue(child)) names << child.Name;
     return names;
 }
 
 void TCarSlip::ClearData() {
     QList<QByteArray> names;
     for (const TFormControl& child : PanelMain.Children) {
-        if (IsValue(child)) names << child.Name;
+        if (HoldsValue(child)) names << child.Name;
         if (child.Kind == K::Panel)
             for (const TFormControl& value : child.Children)
-                if (IsValue(value)) names << value.Name;
+                if (HoldsValue(value)) names << value.Name;
     }
     for (const QByteArray& name : names) SetText(name, {});
 }

@@ -1,35 +1,27 @@
 #pragma once
 
 #include "DeliverySlip.h"
-#include "PrintDesk.h"
+#include "SlipForm.h"
 
 #include <QByteArray>
 
-#include <cstdint>
-
 // The delivery slip's work without widgets: the agency's header (relay kind 301), the look-up of an order
 // (302), printing the slip panel and reporting it (303). The window shows Slip and hands edits back to it.
-class TDeliveryForm {
+class TDeliveryForm : public TSlipForm {
 public:
     // lines: the number of flight lines, fixed for the form's life.
     TDeliveryForm(IPrintDesk& desk, int lines);
 
     TDeliverySlip Slip;
-    bool FromWeb = false;
-    bool PrintLine = false;        // cbPrintLine "打印边框"
-    bool PrintStaticText = false;  // cbPrintStaticText "打印静态文字"
 
-    // now: the time of showing, "yyyy-mm-dd hh:nn".
-    void FormShow(const QByteArray& now);
-    void GetData(const QByteArray& name, const QByteArray& value, bool fromWeb);
-    // Prints the slip, then reports it. A failed job is aborted and reported to the agent, and nothing is
-    // reported to the server. True when printed (the window then closes).
-    bool Print();
+    void FormShow(const QByteArray& now) override;
+    bool Print() override;
     // The printed report; true when the server answers OK.
     bool DeliveryOK();
 
-private:
-    bool Relay(const QByteArray& command, uint16_t kind, QByteArray& reply);
+    TFormControl* Control(const QByteArray& name) override { return Slip.Find(name); }
+    void SetText(const QByteArray& name, const QByteArray& text) override { Slip.SetText(name, text); }
 
-    IPrintDesk& desk;
+protected:
+    void Fill(const QByteArray& reply) override { Slip.Fill(reply); }
 };

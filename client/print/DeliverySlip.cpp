@@ -3,6 +3,7 @@
 #include "CnDigits.h"
 #include "Gbk.h"
 #include "Regex.h"
+#include "SlipControls.h"
 #include "TextUtil.h"
 
 #include <cmath>
@@ -11,9 +12,6 @@ namespace {
 
 using K = TFormControl::TKind;
 
-constexpr char kFace[] = "宋体";
-constexpr int kFontSize = 9;
-constexpr int kFontHeight = -12;
 constexpr int kLineTop = 178;
 constexpr int kLineStep = 22;
 constexpr int kLineHeight = 21;
@@ -31,39 +29,13 @@ const TColumn kColumns[] = {
     {"ed_yq", 525, 45},   {"ed_other", 575, 45}, {"ed_num", 624, 37},   {"ed_total", 664, 55},
 };
 
-TFormControl Make(K kind, const char* name, int left, int top, int width, int height, const char* text = "",
-                  int fontSize = kFontSize, int fontHeight = kFontHeight) {
-    TFormControl control;
-    control.Kind = kind;
-    control.Name = name;
-    control.Left = left;
-    control.Top = top;
-    control.Width = width;
-    control.Height = height;
-    control.FontName = Utf8ToGbk(kFace);
-    control.FontSize = fontSize;
-    control.FontHeight = fontHeight;
-    control.Text = Utf8ToGbk(text);
-    return control;
-}
-
 TFormControl Caption(const char* text, int left, int top) {
-    return Make(K::Label, "", left, top, 12 * static_cast<int>(QString::fromUtf8(text).size()), 12, text);
+    return MakeSlipControl(K::Label, "", left, top, 12 * static_cast<int>(QString::fromUtf8(text).size()), 12,
+                           text);
 }
 
 TFormControl Edit(const char* name, int left, int top, int width) {
-    return Make(K::Edit, name, left, top, width, kLineHeight);
-}
-
-TFormControl* FindIn(TFormControl& control, const QByteArray& name) {
-    if (control.Name == name) return &control;
-    for (TFormControl& child : control.Children)
-        if (TFormControl* found = FindIn(child, name)) return found;
-    return nullptr;
-}
-
-bool IsValue(const TFormControl& control) {
-    return control.Kind == K::Edit || control.Kind == K::Memo;
+    return MakeSlipControl(K::Edit, name, left, top, width, kLineHeight);
 }
 
 QByteArray Line(const char* prefix, int line) {
@@ -73,21 +45,21 @@ QByteArray Line(const char* prefix, int line) {
 }  // namespace
 
 TDeliverySlip::TDeliverySlip(int lines) : Lines(std::max(0, lines)) {
-    Panel1 = Make(K::Panel, "Panel1", 0, 0, 729, 0);
+    Panel1 = MakeSlipControl(K::Panel, "Panel1", 0, 0, 729, 0);
     QList<TFormControl>& c = Panel1.Children;
-    c << Make(K::Label, "l_c_name", 8, 6, 300, 16, "", 12, -16);
-    c << Make(K::Label, "l_c_tel", 480, 6, 240, 12);
-    c << Make(K::Label, "l_c_web", 480, 22, 240, 12);
-    c << Make(K::Label, "lbCTitle", 290, 24, 150, 19, "配   送   单", 14, -19);
+    c << MakeSlipControl(K::Label, "l_c_name", 8, 6, 300, 16, "", 12, -16);
+    c << MakeSlipControl(K::Label, "l_c_tel", 480, 6, 240, 12);
+    c << MakeSlipControl(K::Label, "l_c_web", 480, 22, 240, 12);
+    c << MakeSlipControl(K::Label, "lbCTitle", 290, 24, 150, 19, "配   送   单", 14, -19);
     c << Caption("订单号", 8, 52) << Edit("ed_id", 56, 48, 120);
     c << Caption("记录编号", 190, 52) << Edit("ed_PNR", 240, 48, 90);
-    c << Caption("受理时间", 350, 52) << Make(K::Label, "lbTime", 402, 52, 120, 12);
+    c << Caption("受理时间", 350, 52) << MakeSlipControl(K::Label, "lbTime", 402, 52, 120, 12);
     c << Caption("客   户", 8, 76) << Edit("ed_u_corp", 56, 72, 200);
     c << Caption("联系人", 266, 76) << Edit("ed_u_contact", 304, 72, 100);
     c << Caption("联系电话", 414, 76) << Edit("ed_u_tel", 466, 72, 160);
     c << Caption("送票地址", 8, 100) << Edit("ed_u_address", 56, 96, 400);
     c << Caption("送达时间", 466, 100) << Edit("ed_u_time", 518, 96, 160);
-    c << Caption("客人姓名", 8, 124) << Make(K::Memo, "ed_guest", 56, 120, 664, 34);
+    c << Caption("客人姓名", 8, 124) << MakeSlipControl(K::Memo, "ed_guest", 56, 120, 664, 34);
     const char* const columnCaptions[] = {"出发", "抵达",   "乘机日期", "航班号", "起飞降落时间", "舱位",
                                           "票价", "机场税", "燃油税",   "保险费", "数量",         "合计"};
     for (int i = 0; i < 12; ++i) c << Caption(columnCaptions[i], kColumns[i].Left, 160);
@@ -97,13 +69,13 @@ TDeliverySlip::TDeliverySlip(int lines) : Lines(std::max(0, lines)) {
             c << Edit(Line(column.Prefix, line), column.Left, kLineTop + kLineStep * (line - 1),
                       column.Width);
 
-    TFormControl sub = Make(K::Panel, "PanelSub", 0, kLineStep * Lines + 175, 729, 100);
+    TFormControl sub = MakeSlipControl(K::Panel, "PanelSub", 0, kLineStep * Lines + 175, 729, 100);
     QList<TFormControl>& s = sub.Children;
     s << Caption("付款方式", 8, 8) << Edit("ed_pay", 60, 4, 120);
     s << Caption("其它费用", 190, 8) << Edit("ed_other", 242, 4, 80);
     s << Caption("总计", 332, 8) << Edit("ed_total", 360, 4, 90);
     s << Edit("ed_big", 460, 4, 260);
-    s << Caption("备注", 8, 32) << Make(K::Memo, "ed_comment", 60, 28, 300, 34);
+    s << Caption("备注", 8, 32) << MakeSlipControl(K::Memo, "ed_comment", 60, 28, 300, 34);
     s << Caption("本次积分", 370, 32) << Edit("ed_c_reward", 422, 28, 40);
     s << Caption("累积积分", 470, 32) << Edit("ed_total_reward", 522, 28, 50);
     s << Caption("已兑换积分", 580, 32) << Edit("ed_pay_reward", 644, 28, 76);
@@ -119,11 +91,11 @@ TDeliverySlip::TDeliverySlip(int lines) : Lines(std::max(0, lines)) {
 }
 
 TFormControl* TDeliverySlip::Find(const QByteArray& name) {
-    return FindIn(Panel1, name);
+    return FindSlipControl(Panel1, name);
 }
 
 const TFormControl* TDeliverySlip::Find(const QByteArray& name) const {
-    return FindIn(const_cast<TFormControl&>(Panel1), name);
+    return FindSlipControl(const_cast<TFormControl&>(Panel1), name);
 }
 
 QByteArray TDeliverySlip::Text(const QByteArray& name) const {
@@ -148,11 +120,11 @@ void TDeliverySlip::SetText(const QByteArray& name, const QByteArray& text) {
 QList<QByteArray> TDeliverySlip::ValueNames() const {
     QList<QByteArray> names;
     for (const TFormControl& child : Panel1.Children)
-        if (IsValue(child)) names << child.Name;
+        if (HoldsValue(child)) names << child.Name;
     for (const TFormControl& child : Panel1.Children)
         if (child.Name == "PanelSub")
             for (const TFormControl& value : child.Children)
-                if (IsValue(value)) names << value.Name;
+                if (HoldsValue(value)) names << value.Name;
     return names;
 }
 

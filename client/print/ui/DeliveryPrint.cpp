@@ -1,18 +1,11 @@
 #include "DeliveryPrint.h"
 
-#include "FormControl.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 
-#include <QCheckBox>
-#include <QDateTime>
-#include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QShowEvent>
-#include <QToolButton>
+
+#include <utility>
 
 TfrmDelivery* frmDelivery = nullptr;
 
@@ -32,148 +25,21 @@ bool IsFlightLine(const QByteArray& name) {
 }  // namespace
 
 TfrmDelivery::TfrmDelivery(QWidget* parent)
-    : TPrintWindow("frmDelivery", "配送单打印", parent),
+    : TSlipWindow("frmDelivery", "配送单打印", "delivery slip", parent),
       form(std::make_unique<TDeliveryForm>(Desk(), Setting.PRINT_DELIVER_FLIGHTNUM)) {
-    const TDeliverySlip& slip = form->Slip;
-    Panel1 = Build(slip.Panel1, this);
-    const int buttonsTop = slip.Panel1.Height + 8;
-    cbPrintLine = new QCheckBox(QString::fromUtf8("打印边框"), this);
-    cbPrintLine->setObjectName("cbPrintLine");
-    cbPrintLine->setGeometry(8, buttonsTop, 90, 24);
-    cbPrintStaticText = new QCheckBox(QString::fromUtf8("打印静态文字"), this);
-    cbPrintStaticText->setObjectName("cbPrintStaticText");
-    cbPrintStaticText->setGeometry(104, buttonsTop, 120, 24);
-    sbSetup = new QToolButton(this);
-    sbSetup->setObjectName("sbSetup");
-    sbSetup->setText(QString::fromUtf8("设置"));
-    sbSetup->setToolTip(QString::fromUtf8("参数设置..."));
-    sbSetup->setGeometry(470, buttonsTop, 60, 26);
-    btPrint = new QPushButton(QString::fromUtf8("(&P)打印"), this);
-    btPrint->setObjectName("btPrint");
-    btPrint->setGeometry(540, buttonsTop, 85, 26);
-    btClose = new QPushButton(QString::fromUtf8("(&C)退出"), this);
-    btClose->setObjectName("btClose");
-    btClose->setGeometry(634, buttonsTop, 85, 26);
-    for (QPushButton* button : {btPrint, btClose}) {
-        // Enter in an edit looks an order up; it must not press a button of the dialog.
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
-    setFixedSize(slip.Panel1.Width + 8, slip.WindowHeight);
-
-    connect(btPrint, &QPushButton::clicked, this, [this] {
-        bool printed = false;
-        Run([this, &printed] { printed = form->Print(); });
-        if (printed) close();
-    });
-    connect(btClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(sbSetup, &QToolButton::clicked, this, [this] {
-        if (OpenSettings) OpenSettings();
-    });
+    Panel1 = Setup(*form, form->Slip.Panel1, form->Slip.WindowHeight);
     for (const auto& [name, key] : {std::pair<const char*, const char*>{"ed_PNR", "PNR"}, {"ed_id", "ID"}}) {
         auto* edit = qobject_cast<QLineEdit*>(Control(name));
         connect(edit, &QLineEdit::returnPressed, this,
                 [this, edit, key] { GetData(key, QStringToGbk(edit->text()), false); });
     }
-    FromForm();
+    ShowState();
 }
 
 TfrmDelivery::~TfrmDelivery() = default;
 
-QWidget* TfrmDelivery::Build(const TFormControl& control, QWidget* parent) {
-    using K = TFormControl::TKind;
-    QWidget* widget = nullptr;
-    const QString text = GbkToQString(control.Text);
-    switch (control.Kind) {
-        case K::Panel: {
-            auto* panel = new QFrame(parent);
-            panel->setFrameShape(QFrame::Panel);
-            for (const TFormControl& child : control.Children) Build(child, panel);
-            widget = panel;
-            break;
-        }
-        case K::Label:
-            widget = new QLabel(text, parent);
-            break;
-        case K::Edit: {
-            auto* edit = new QLineEdit(text, parent);
-            edit->setFrame(!IsFlightLine(control.Name));
-            for (const char* name : kReadOnly)
-                if (control.Name == name) edit->setReadOnly(true);
-            connect(edit, &QLineEdit::textEdited, this,
-                    [this, name = control.Name](const QString& value) { Edited(name, value); });
-            widget = edit;
-            break;
-        }
-        case K::Memo: {
-            auto* memo = new QPlainTextEdit(text, parent);
-            connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, name = control.Name] {
-                if (!showing) Edited(name, memo->toPlainText());
-            });
-            widget = memo;
-            break;
-        }
-        case K::Other:
-            return nullptr;
-    }
-    QFont font(GbkToQString(control.FontName));
-    if (control.FontSize > 0) font.setPointSize(control.FontSize);
-    widget->setFont(font);
-    widget->setGeometry(control.Left, control.Top, control.Width, control.Height);
-    widget->setVisible(control.Visible);
-    if (!control.Name.isEmpty()) {
-        widget->setObjectName(QString::fromLatin1(control.Name));
-        controls.insert(control.Name, widget);
-    }
-    return widget;
-}
-
-void TfrmDelivery::showEvent(QShowEvent* event) {
-    TPrintWindow::showEvent(event);
-    if (event->spontaneous()) return;
-    const QByteArray now = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm").toLatin1();
-    Run([this, now] { form->FormShow(now); });
-}
-
-void TfrmDelivery::GetData(const QByteArray& name, const QByteArray& value, bool fromWeb) {
-    Run([&] { form->GetData(name, value, fromWeb); });
-}
-
-void TfrmDelivery::Run(const std::function<void()>& step) {
-    try {
-        ToForm();
-        step();
-    } catch (const std::exception& failure) {
-        Log(QByteArray("delivery slip: ") + failure.what());
-    }
-    FromForm();
-}
-
-void TfrmDelivery::Edited(const QByteArray& name, const QString& text) {
-    form->Slip.SetText(name, QStringToGbk(text));
-    FromForm();
-}
-
-void TfrmDelivery::ToForm() {
-    form->PrintLine = cbPrintLine->isChecked();
-    form->PrintStaticText = cbPrintStaticText->isChecked();
-}
-
-void TfrmDelivery::FromForm() {
-    showing = true;
-    for (auto it = controls.cbegin(); it != controls.cend(); ++it) {
-        const TFormControl* control = form->Slip.Find(it.key());
-        if (!control) continue;
-        const QString text = GbkToQString(control->Text);
-        if (auto* edit = qobject_cast<QLineEdit*>(it.value())) {
-            if (edit->text() != text) edit->setText(text);
-        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(it.value())) {
-            if (memo->toPlainText() != text) memo->setPlainText(text);
-        } else if (auto* label = qobject_cast<QLabel*>(it.value())) {
-            if (label->text() != text) label->setText(text);
-        }
-    }
-    cbPrintLine->setChecked(form->PrintLine);
-    cbPrintStaticText->setChecked(form->PrintStaticText);
-    showing = false;
+void TfrmDelivery::Dress(const TFormControl& control, QLineEdit* edit) {
+    edit->setFrame(!IsFlightLine(control.Name));
+    for (const char* name : kReadOnly)
+        if (control.Name == name) edit->setReadOnly(true);
 }

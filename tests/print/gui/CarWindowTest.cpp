@@ -1,14 +1,9 @@
-#include "AppWindows.h"
 #include "CarPrint.h"
-#include "ClientVersion.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "Main.h"
-#include "MessageBoxes.h"
 #include "PdfWords.h"
-#include "QKClientCmd.h"
-#include "TempFolder.h"
-#include "Testbed.h"
+#include "SlipWindowFixture.h"
 #include "WebTabs.h"
 
 #include <gtest/gtest.h>
@@ -18,46 +13,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <memory>
-
 namespace {
 
-// The program's windows with a session against the testbed (demo car orders), slips printed to a PDF file
-// of the client folder, message boxes recorded.
-class CarWindowTest : public ::testing::Test {
+class CarWindowTest : public TSlipWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(testbed.Start()) << testbed.Error().toStdString();
-        windows = CreateApplicationWindows();
-        Setting.LOCAL_USER = "relay";
-        Setting.LOCAL_PASSWORD.Value = "relay-demo";
-        Setting.PRINT_PDF_FILE = QStringToGbk(folder.File("car.pdf"));
-        session =
-            std::make_unique<TQKClientCmd>("localhost", testbed.Port(), nullptr, nullptr, kClientVersion);
-        ClientCmd = session.get();
-        previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString&,
-                                               const QString& text, QMessageBox::StandardButtons) {
-            boxes.append(text);
-            return QMessageBox::Ok;
-        });
-    }
-    void TearDown() override {
-        SetMessageBoxHandler(previous);
-        ClientCmd = nullptr;
-        session.reset();
-        DestroyApplicationWindows(windows);
-    }
+    CarWindowTest() : TSlipWindowFixture("car.pdf") {}
 
     QLineEdit* Edit(const char* name) const {
         return qobject_cast<QLineEdit*>(frmCarDelivery->Control(name));
     }
 
-    QList<QByteArray> Commands() const {
-        QList<QByteArray> commands;
-        for (const TTestbedRequest& request : testbed.Requests())
-            if (request.Target.endsWith("act=getcardelivery")) commands.append(request.FormValue("cmd"));
-        return commands;
-    }
+    QList<QByteArray> Commands() const { return TSlipWindowFixture::Commands("getcardelivery"); }
 
     // Where a control of the slip sits on PanelMain, in form pixels.
     QPointF Place(const char* name) const {
@@ -70,13 +36,6 @@ protected:
         ADD_FAILURE() << "no control " << name;
         return {};
     }
-
-    TTempClientFolder folder;
-    TTestbed testbed;
-    QList<QWidget*> windows;
-    std::unique_ptr<TQKClientCmd> session;
-    QStringList boxes;
-    TMessageBoxHandler previous;
 };
 
 }  // namespace

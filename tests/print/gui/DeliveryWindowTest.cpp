@@ -1,14 +1,9 @@
-#include "AppWindows.h"
-#include "ClientVersion.h"
 #include "DeliveryPrint.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "Main.h"
-#include "MessageBoxes.h"
 #include "PdfWords.h"
-#include "QKClientCmd.h"
-#include "TempFolder.h"
-#include "Testbed.h"
+#include "SlipWindowFixture.h"
 #include "WebTabs.h"
 
 #include <gtest/gtest.h>
@@ -18,52 +13,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <memory>
-
 namespace {
 
-// The program's windows with a session against the testbed (demo delivery slips), slips printed to a PDF
-// file of the client folder, message boxes recorded.
-class DeliveryWindowTest : public ::testing::Test {
+class DeliveryWindowTest : public TSlipWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(testbed.Start()) << testbed.Error().toStdString();
-        windows = CreateApplicationWindows();
-        Setting.LOCAL_USER = "relay";
-        Setting.LOCAL_PASSWORD.Value = "relay-demo";
-        Setting.PRINT_PDF_FILE = QStringToGbk(folder.File("slip.pdf"));
-        session =
-            std::make_unique<TQKClientCmd>("localhost", testbed.Port(), nullptr, nullptr, kClientVersion);
-        ClientCmd = session.get();
-        previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString&,
-                                               const QString& text, QMessageBox::StandardButtons) {
-            boxes.append(text);
-            return QMessageBox::Ok;
-        });
-    }
-    void TearDown() override {
-        SetMessageBoxHandler(previous);
-        // The main window frees the session it knows when it goes.
-        ClientCmd = nullptr;
-        session.reset();
-        DestroyApplicationWindows(windows);
-    }
+    DeliveryWindowTest() : TSlipWindowFixture("slip.pdf") {}
 
     QLineEdit* Edit(const char* name) const { return qobject_cast<QLineEdit*>(frmDelivery->Control(name)); }
-
-    QList<QByteArray> Commands(const QByteArray& act) const {
-        QList<QByteArray> commands;
-        for (const TTestbedRequest& request : testbed.Requests())
-            if (request.Target.endsWith("act=" + act)) commands.append(request.FormValue("cmd"));
-        return commands;
-    }
-
-    TTempClientFolder folder;
-    TTestbed testbed;
-    QList<QWidget*> windows;
-    std::unique_ptr<TQKClientCmd> session;
-    QStringList boxes;
-    TMessageBoxHandler previous;
 };
 
 }  // namespace
