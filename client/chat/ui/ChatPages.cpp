@@ -3,6 +3,7 @@
 #include "ChatClient.h"
 #include "ChatTabSheet.h"
 #include "ClientFolder.h"
+#include "Face.h"
 #include "Gbk.h"
 #include "Main.h"
 
@@ -36,6 +37,9 @@ TChatTabSheet* TChatPages::GetChatSheet(const QByteArray& peerId, const QByteArr
     auto* page = new TChatTabSheet(ownId, peerId, LogFolder());
     connect(page, &TChatTabSheet::Clicked, this, &TChatPages::Send);
     connect(page, &TChatTabSheet::InputClicked, this, &TChatPages::MarkRead);
+    connect(page, &TChatTabSheet::FaceButtonClicked, this, [](TChatTabSheet* sheet) {
+        if (frmFace) frmFace->OpenFor(sheet);
+    });
     pages->addTab(page, GbkToQString(caption));
     pages->setCurrentWidget(page);
     return page;

@@ -6,6 +6,7 @@
 #include "Chatbed.h"
 #include "ClientVersion.h"
 #include "ConsoleEdit.h"
+#include "Face.h"
 #include "Gbk.h"
 #include "LinkView.h"
 #include "Log.h"
@@ -267,4 +268,53 @@ TEST_F(ChatDeskTest, TheAddFriendDialogSendsTheRequestThatTheOtherAgentAnswers) 
     frmAddFriend->btnAddFriend->click();
     EXPECT_EQ(boxes.size(), 2);
     EXPECT_FALSE(boxes.last().contains(Utf8("已经提交")));
+}
+
+TEST_F(ChatDeskTest, TheEmoticonPickerSetsTheFaceOfTheTabThatOpenedIt) {
+    ASSERT_EQ(frmFace->FaceButtons.size(), 57);
+    for (const QImage& face : frmFace->ImageListFace) EXPECT_EQ(face.size(), QSize(50, 50));
+    EXPECT_EQ(frmFace->FaceButtons.last()->geometry(), QRect(305, 255, 50, 50));
+    EXPECT_EQ(frmFace->FaceButtons[10]->geometry().topLeft(), QPoint(5, 55));
+
+    SignIn();
+    ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined; }));
+    TChatClient bob("127.0.0.1", chat.Port());
+    bob.Connect("bob", "pw-b", false);
+    ASSERT_TRUE(WaitUntil([&] { return bob.Logined; }));
+    QList<TChatMessage> received;
+    bob.Windows.ShowMessage = [&](const TChatMessage& m) { received << m; };
+    bob.SendMsg("demo", "hello", "5");
+    QTabWidget* pages = frmMain->pgcMsg;
+    ASSERT_TRUE(WaitUntil([&] { return pages->count() == 1; }));
+    auto* tab = qobject_cast<TChatTabSheet*>(pages->widget(0));
+    ASSERT_NE(tab, nullptr);
+    // An incoming face is shown as its picture.
+    EXPECT_TRUE(tab->History->toHtml().contains("face:5"));
+
+    tab->FaceButton->click();
+    EXPECT_TRUE(frmFace->isVisible());
+    frmFace->FaceButtons[3]->click();
+    EXPECT_FALSE(frmFace->isVisible());
+    EXPECT_EQ(tab->GetFaceIndex(), 3);
+    tab->Input->setPlainText("hi");
+    tab->SendButton->click();
+    ASSERT_TRUE(WaitUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received[0].FaceIndex, 3);
+    EXPECT_TRUE(tab->History->toHtml().contains("face:3"));
+
+    // Face 0 is no face again: F 0 and no picture.
+    tab->FaceButton->click();
+    frmFace->FaceButtons[0]->click();
+    EXPECT_EQ(tab->GetFaceIndex(), 0);
+    const int pictures = tab->History->toHtml().count("<img");
+    tab->Input->setPlainText("plain");
+    tab->SendButton->click();
+    ASSERT_TRUE(WaitUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received[1].FaceIndex, 0);
+    EXPECT_EQ(tab->History->toHtml().count("<img"), pictures);
+
+    // A face beyond the list shows nothing and breaks nothing.
+    bob.SendMsg("demo", "odd", "99");
+    ASSERT_TRUE(WaitUntil([&] { return tab->History->toPlainText().endsWith("odd"); }));
+    EXPECT_EQ(tab->History->toHtml().count("<img"), pictures);
 }
