@@ -103,6 +103,11 @@ QList<QWidget*> CreateApplicationWindows() {
     frmMain->HideDialPad = [] {
         if (frmPhone) frmPhone->hide();
     };
+    frmMain->ShowDialPad = [] {
+        if (!frmPhone) return;
+        ShowWindow(frmPhone);
+        frmPhone->setFocus();
+    };
     frmPNRWin->BindToMain(*frmMain);
     TChatDesk::BindToMain(*frmMain);
     frmMain->HideSystemMsg = [] {

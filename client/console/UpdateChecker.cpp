@@ -4,8 +4,8 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSslConfiguration>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 
 TUpdateChecker::TUpdateChecker(QObject* parent) : QObject(parent), network(new QNetworkAccessManager(this)) {
     connect(network, &QNetworkAccessManager::finished, this, &TUpdateChecker::Finished);
@@ -37,7 +37,10 @@ void TUpdateChecker::Finished(QNetworkReply* reply) {
         emit CheckFailed(QStringLiteral("no version in the update information"));
         return;
     }
-    if (CompareVersions(version, kClientVersion) > 0) emit NewerVersionAvailable(version);
+    if (CompareVersions(version, kClientVersion) > 0)
+        emit NewerVersionAvailable(version);
+    else
+        emit UpToDate(version);
 }
 
 QByteArray TUpdateChecker::VersionFromInfoFile(const QByteArray& content) {

@@ -25,6 +25,8 @@ public:
 
 signals:
     void NewerVersionAvailable(const QByteArray& version);
+    // The server names this build's version or an older one.
+    void UpToDate(const QByteArray& version);
     void CheckFailed(const QString& reason);
 
 private:

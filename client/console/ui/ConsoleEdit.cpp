@@ -439,6 +439,10 @@ void TConsoleEdit::dropEvent(QDropEvent* event) {
 }
 
 void TConsoleEdit::contextMenuEvent(QContextMenuEvent* event) {
+    if (popupMenu) {
+        popupMenu->popup(event->globalPos());
+        return;
+    }
     QMenu* menu = createStandardContextMenu(event->pos());
     const QTextCursor cursor = textCursor();
     const bool removable = cursor.hasSelection() && CanRemove(cursor.selectionStart(), cursor.selectionEnd());

@@ -16,6 +16,7 @@ class QDropEvent;
 class QEvent;
 class QInputMethodEvent;
 class QKeyEvent;
+class QMenu;
 class QMimeData;
 class QMouseEvent;
 class QPoint;
@@ -63,6 +64,8 @@ public:
     // The edit commands, refused while the selection holds protected text.
     void CutSelection();
     void DeleteSelection();
+    // The main window's pop-up menu, shown instead of the toolkit's own; not owned.
+    void SetPopupMenu(QMenu* menu) { popupMenu = menu; }
 
 signals:
     void LinkClicked(quint64 tag, int style);
@@ -125,4 +128,5 @@ private:
     TLinkHit hover;
     quint64 pressedTag = 0;
     bool guardDrag = false;
+    QMenu* popupMenu = nullptr;
 };

@@ -96,6 +96,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     BuildMenus();
     BuildTrayIcons();
     FormCreate();
+    BindCommands();
 }
 
 TfrmMain::~TfrmMain() {
@@ -299,6 +300,7 @@ void TfrmMain::UpdateClock() {
 void TfrmMain::UpdateLockStatus() {
     const bool locked = ClientCmd && ClientCmd->PidLock;
     const int image = locked ? kLockedImage : kUnlockedImage;
+    lockSecondsLeft = locked ? Setting.PID_LOCK_MAXTIME : 0;
     stbLock->setText(locked ? QString::number(Setting.PID_LOCK_MAXTIME) : QStringLiteral("000"));
     stbLock->setProperty("imageIndex", image);
     btnLock->setProperty("imageIndex", image);

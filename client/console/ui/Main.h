@@ -19,6 +19,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QUrl;
 class QLineEdit;
 class QWidget;
 class TBrowser;
@@ -116,6 +117,7 @@ public:
             *menuPaste = nullptr, *menuSelectAll = nullptr, *menuDel = nullptr, *menuParameter = nullptr,
             *menuKey = nullptr, *menuUpdate = nullptr, *menuLog = nullptr, *menuShowSystemMsg = nullptr,
             *menuAbout = nullptr;
+    QAction *menuHelp = nullptr, *menuExit = nullptr, *menuShowPhone = nullptr;
     QMenu* PopupMenu = nullptr;
     QAction *pmenuClear = nullptr, *pmenuUndo = nullptr, *pmenuRedo = nullptr, *pmenuSelectAll = nullptr,
             *pmenuCut = nullptr, *pmenuCopy = nullptr, *pmenuPaste = nullptr, *pmenuDel = nullptr;
@@ -208,6 +210,47 @@ public:
     // True from LoginDone until the next sign-out.
     bool SignedIn() const { return signedIn; }
 
+    // Edit commands on the active page: the console, or the browser of a web tab; nothing on the messaging
+    // tab. Clear always clears the console.
+    void actSelectAllExecute();
+    void actCopyExecute();
+    void actCutExecute();
+    void actDelExecute();
+    void actPasteExecute();
+    void actUndoExecute();
+    void actRedoExecute();
+    void actClearExecute();
+    // The active browser's navigation; its errors are swallowed.
+    void actRefreshExecute();
+    void actBackExecute();
+    void actNextExecute();
+    // The help pages of the agency server, the session log and the update check (which only tells).
+    void actHelpExecute();
+    void actLogExecute();
+    void actUpdateExecute();
+    // Opens an address or a file through the desktop; tests replace it.
+    std::function<void(const QUrl&)> OpenThroughDesktop;
+    // Shows the dial pad and gives it the focus; unset while there is none.
+    std::function<void()> ShowDialPad;
+    // Cycles the availability display mode (ENCODE) and keeps IS_LOCAL in step.
+    void actAVModeExecute();
+    // A display editor changed: the confirm button waits for the agent.
+    void actDisplayNeedCangeExecute();
+    // Applies the display editors to the console at once and saves them.
+    void actDisplayChangeOKExecute();
+    // Runs "USE ETERM" with the chosen office (empty for the random choice) on the console tab.
+    void cbOfficeChange();
+    // Locks the console's session, or unlocks it when locked.
+    void btnLockClick();
+    // One second of the unlock count-down: shows the seconds left, unlocks at zero.
+    void TimerLockTimer();
+    int LockSecondsLeft() const { return lockSecondsLeft; }
+    // The tray icons' double clicks and the messaging balloon's click.
+    void TrayIconLButtonDblClick();
+    void TrayIconChatLButtonDblClick();
+    void TrayIconChatBalloonHintClick();
+    void trayIconPhoneLButtonDblClick();
+
     // Messaging: on and off, the reconnect check, and the messaging client's four events.
     void actMsgExecute();
     void TimerMsgReconnectTimer();
@@ -254,6 +297,15 @@ private:
     std::unique_ptr<TChkCodePrompt> chkCodePrompt;
     bool signedIn = false;
     bool logoutDeferred = false;  // asked to sign out while a relay waits for a check code
+    int lockSecondsLeft = 0;
+    bool updateAsked = false;  // the agent asked for the update check: its outcome is shown either way
+    void BindCommands();
+    void ShowAVMode();
+    // Runs an edit step on the console, writable for the step.
+    void EditConsole(const std::function<void()>& step);
+    // Sends a standard edit command to the active browser unless the messaging tab is shown.
+    void EditBrowser(int commandId);
+    bool ConsoleTabActive() const;
 };
 
 // Process-wide globals of the main window.

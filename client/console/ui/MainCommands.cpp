@@ -1,4 +1,5 @@
 // The main window's menus, the console's pop-up menu and the tray icons.
+#include "ConsoleEdit.h"
 #include "ConsoleInput.h"
 #include "Main.h"
 #include "TrayIcon.h"
@@ -8,6 +9,8 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -28,6 +31,9 @@ void TfrmMain::BuildMenus() {
     system->addSeparator();
     menuMsg = AddItem(system, "menuMsg", "连接消息服务");
     menuShowSystemMsg = AddItem(system, "menuShowSystemMsg", "查看系统消息");
+    menuShowPhone = AddItem(system, "menuShowPhone", "查看电话面板");
+    system->addSeparator();
+    menuExit = AddItem(system, "menuExit", "退出(&X)");
 
     QMenu* edit = menuBar()->addMenu(QString::fromUtf8("编辑(&E)"));
     menuUndo = AddItem(edit, "menuUndo", "撤销");
@@ -52,6 +58,8 @@ void TfrmMain::BuildMenus() {
     menuKey = AddItem(options, "menuKey", "快捷键设置");
 
     QMenu* help = menuBar()->addMenu(QString::fromUtf8("帮助(&H)"));
+    menuHelp = AddItem(help, "menuHelp", "在线帮助");
+    menuHelp->setShortcut(QKeySequence(Qt::Key_F1));
     menuLog = AddItem(help, "menuLog", "查看日志");
     menuUpdate = AddItem(help, "menuUpdate", "自动更新...");
     help->addSeparator();
@@ -69,6 +77,25 @@ void TfrmMain::BuildMenus() {
     pmenuSelectAll = AddItem(PopupMenu, "pmenuSelectAll", "全选");
     PopupMenu->addSeparator();
     pmenuClear = AddItem(PopupMenu, "pmenuClear", "清屏");
+    MemoAir->SetPopupMenu(PopupMenu);
+
+    // The menu items carry the shortcuts; the pop-up menu only shows them.
+    const std::pair<QAction*, QKeySequence> shortcuts[] = {
+        {menuSelectAll, QKeySequence(Qt::CTRL | Qt::Key_A)}, {menuCopy, QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {menuCut, QKeySequence(Qt::CTRL | Qt::Key_X)},       {menuPaste, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {menuUndo, QKeySequence(Qt::CTRL | Qt::Key_U)},      {menuRedo, QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {menuClear, QKeySequence(Qt::CTRL | Qt::Key_N)},
+    };
+    for (const auto& [action, keys] : shortcuts) action->setShortcut(keys);
+    const std::pair<QAction*, QAction*> twins[] = {
+        {pmenuSelectAll, menuSelectAll}, {pmenuCopy, menuCopy}, {pmenuCut, menuCut},
+        {pmenuPaste, menuPaste},         {pmenuUndo, menuUndo}, {pmenuRedo, menuRedo},
+        {pmenuClear, menuClear},
+    };
+    for (const auto& [item, twin] : twins) {
+        item->setShortcut(twin->shortcut());
+        item->setShortcutContext(Qt::WidgetShortcut);  // only shown: the menu bar's twin takes the keys
+    }
 
     connect(menuLogin, &QAction::triggered, this, &TfrmMain::actLoginExecute);
     connect(btnLogin, &QToolButton::clicked, this, &TfrmMain::actLoginExecute);

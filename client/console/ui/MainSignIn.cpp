@@ -229,10 +229,10 @@ void TfrmMain::ShowSessionCommands(bool on) {
         for (QAction* action : {pmenuClear, pmenuUndo, pmenuRedo, pmenuSelectAll}) action->setEnabled(true);
         for (QAction* action : {pmenuCut, pmenuCopy, pmenuPaste, pmenuDel}) action->setEnabled(false);
     }
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{btnLogout, btnBack, btnNext, btnAVMode, btnPrint1, btnPrint2, btnMsg,
-                                         btnLock, edBackColor, spFontSize, edFont, edCmdColor, edResultColor,
-                                         edSystemInfoColor, edJump1Color, edJump2Color, cbOffice})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             btnLogout, btnRefresh, btnBack, btnNext, btnAVMode, btnPrint1, btnPrint2, btnMsg, btnLock,
+             edBackColor, spFontSize, edFont, edCmdColor, edResultColor, edSystemInfoColor, edJump1Color,
+             edJump2Color, cbOffice})
         control->setEnabled(on);
     // After sign-in the colour button waits for an edit of the colours.
     if (!on) btnColorOK->setEnabled(false);

@@ -1,0 +1,353 @@
+// The main window's commands: edit, browse, help and log, AV mode, display, office, the console's lock and
+// the tray icons.
+#include "Browser.h"
+#include "ConsoleEdit.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "IniFile.h"
+#include "Log.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "QKClientCmd.h"
+#include "TrayIcon.h"
+#include "UpdateChecker.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// The standard edit command ids of the browser.
+constexpr int kBrowserCut = 11;
+constexpr int kBrowserCopy = 12;
+constexpr int kBrowserPaste = 13;
+constexpr int kBrowserUndo = 15;
+constexpr int kBrowserRedo = 16;
+constexpr int kBrowserSelectAll = 17;
+
+constexpr int kAVModeImageBase = 20;
+constexpr char kSettingsFile[] = "QKClient.ini";
+
+uint32_t ColorValue(const QToolButton* editor) {
+    return editor->property("colorValue").toUInt();
+}
+
+// Platform colour values keep red in the low byte, then green, then blue.
+void SetColorValue(QToolButton* editor, const QColor& color) {
+    const uint32_t value =
+        uint32_t(color.red()) | uint32_t(color.green()) << 8 | uint32_t(color.blue()) << 16;
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Button, color);
+    editor->setPalette(palette);
+    editor->setProperty("colorValue", static_cast<uint>(value));
+}
+
+QColor FromColorValue(uint32_t value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+// Runs a browser step; a page that fails is the page's business, not the agent's.
+template <typename Step>
+void SwallowBrowserErrors(Step step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        if (MainLog) MainLog->WriteLine(QByteArray("browser command failed: ") + e.what());
+    }
+}
+
+}  // namespace
+
+void TfrmMain::BindCommands() {
+    OpenThroughDesktop = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+
+    const std::pair<QAction*, void (TfrmMain::*)()> items[] = {
+        {menuSelectAll, &TfrmMain::actSelectAllExecute},
+        {pmenuSelectAll, &TfrmMain::actSelectAllExecute},
+        {menuCopy, &TfrmMain::actCopyExecute},
+        {pmenuCopy, &TfrmMain::actCopyExecute},
+        {menuCut, &TfrmMain::actCutExecute},
+        {pmenuCut, &TfrmMain::actCutExecute},
+        {menuDel, &TfrmMain::actDelExecute},
+        {pmenuDel, &TfrmMain::actDelExecute},
+        {menuPaste, &TfrmMain::actPasteExecute},
+        {pmenuPaste, &TfrmMain::actPasteExecute},
+        {menuUndo, &TfrmMain::actUndoExecute},
+        {pmenuUndo, &TfrmMain::actUndoExecute},
+        {menuRedo, &TfrmMain::actRedoExecute},
+        {pmenuRedo, &TfrmMain::actRedoExecute},
+        {menuClear, &TfrmMain::actClearExecute},
+        {pmenuClear, &TfrmMain::actClearExecute},
+        {menuHelp, &TfrmMain::actHelpExecute},
+        {menuLog, &TfrmMain::actLogExecute},
+        {menuUpdate, &TfrmMain::actUpdateExecute},
+        {menuShowPhone, &TfrmMain::trayIconPhoneLButtonDblClick},
+    };
+    for (const auto& [action, handler] : items) connect(action, &QAction::triggered, this, handler);
+    connect(menuExit, &QAction::triggered, this, &QWidget::close);
+
+    const std::pair<QToolButton*, void (TfrmMain::*)()> buttons[] = {
+        {btnRefresh, &TfrmMain::actRefreshExecute}, {btnBack, &TfrmMain::actBackExecute},
+        {btnNext, &TfrmMain::actNextExecute},       {btnAVMode, &TfrmMain::actAVModeExecute},
+        {btnLock, &TfrmMain::btnLockClick},         {btnColorOK, &TfrmMain::actDisplayChangeOKExecute},
+    };
+    for (const auto& [button, handler] : buttons) connect(button, &QToolButton::clicked, this, handler);
+
+    for (QToolButton* editor :
+         {edBackColor, edCmdColor, edResultColor, edSystemInfoColor, edJump1Color, edJump2Color}) {
+        connect(editor, &QToolButton::clicked, this, [this, editor] {
+            const QColor color = QColorDialog::getColor(FromColorValue(ColorValue(editor)), this);
+            if (!color.isValid()) return;
+            SetColorValue(editor, color);
+            actDisplayNeedCangeExecute();
+        });
+    }
+    connect(spFontSize, &QSpinBox::valueChanged, this, &TfrmMain::actDisplayNeedCangeExecute);
+    connect(edFont, &QFontComboBox::currentFontChanged, this, &TfrmMain::actDisplayNeedCangeExecute);
+
+    cbOffice->setInsertPolicy(QComboBox::NoInsert);
+    connect(cbOffice, &QComboBox::activated, this, &TfrmMain::cbOfficeChange);
+    connect(TimerLock, &QTimer::timeout, this, &TfrmMain::TimerLockTimer);
+
+    connect(autoUpgraderPro1, &TUpdateChecker::UpToDate, this, [this] {
+        if (!std::exchange(updateAsked, false)) return;
+        ShowMessageBox(this, QMessageBox::Information, Text("提示"), Text("当前已是最新版本。"));
+    });
+    connect(autoUpgraderPro1, &TUpdateChecker::NewerVersionAvailable, this, [this] { updateAsked = false; });
+    connect(autoUpgraderPro1, &TUpdateChecker::CheckFailed, this, [this](const QString& reason) {
+        if (MainLog) MainLog->WriteLine("update check failed: " + reason.toUtf8());
+        if (!std::exchange(updateAsked, false)) return;
+        ShowMessageBox(this, QMessageBox::Information, Text("提示"), Text("无法检查新版本：") + reason);
+    });
+
+    const auto onDoubleClick = [this](TTrayIcon* icon, void (TfrmMain::*handler)()) {
+        connect(icon, &QSystemTrayIcon::activated, this,
+                [this, handler](QSystemTrayIcon::ActivationReason r) {
+                    if (r == QSystemTrayIcon::DoubleClick) (this->*handler)();
+                });
+    };
+    onDoubleClick(TrayIcon, &TfrmMain::TrayIconLButtonDblClick);
+    onDoubleClick(TrayIconChat, &TfrmMain::TrayIconChatLButtonDblClick);
+    onDoubleClick(trayIconPhone, &TfrmMain::trayIconPhoneLButtonDblClick);
+    connect(TrayIconChat, &QSystemTrayIcon::messageClicked, this, &TfrmMain::TrayIconChatBalloonHintClick);
+    ShowAVMode();
+}
+
+bool TfrmMain::ConsoleTabActive() const {
+    return pgcMain->currentWidget() == tabAir;
+}
+
+void TfrmMain::EditConsole(const std::function<void()>& step) {
+    const bool readOnly = MemoAir->isReadOnly();
+    MemoAir->setReadOnly(false);
+    step();
+    MemoAir->setReadOnly(readOnly);
+}
+
+void TfrmMain::EditBrowser(int commandId) {
+    if (pgcMain->currentWidget() == tabChat || !ActiveBrowser) return;
+    SwallowBrowserErrors([commandId] { ActiveBrowser->ExecWB(commandId, 0); });
+}
+
+void TfrmMain::actSelectAllExecute() {
+    if (ConsoleTabActive())
+        EditConsole([this] { MemoAir->selectAll(); });
+    else
+        EditBrowser(kBrowserSelectAll);
+}
+
+void TfrmMain::actCopyExecute() {
+    if (!ConsoleTabActive()) return EditBrowser(kBrowserCopy);
+    EditConsole([this] { MemoAir->copy(); });
+    menuPaste->setEnabled(true);
+    pmenuPaste->setEnabled(true);
+}
+
+void TfrmMain::actCutExecute() {
+    if (!ConsoleTabActive()) return EditBrowser(kBrowserCut);
+    EditConsole([this] { MemoAir->CutSelection(); });
+    menuPaste->setEnabled(true);
+    pmenuPaste->setEnabled(true);
+}
+
+void TfrmMain::actDelExecute() {
+    if (ConsoleTabActive())
+        EditConsole([this] { MemoAir->DeleteSelection(); });
+    else
+        EditBrowser(kBrowserCut);
+}
+
+void TfrmMain::actPasteExecute() {
+    if (ConsoleTabActive())
+        EditConsole([this] { MemoAir->paste(); });
+    else
+        EditBrowser(kBrowserPaste);
+}
+
+void TfrmMain::actUndoExecute() {
+    if (ConsoleTabActive())
+        EditConsole([this] { MemoAir->undo(); });
+    else
+        EditBrowser(kBrowserUndo);
+}
+
+void TfrmMain::actRedoExecute() {
+    if (ConsoleTabActive())
+        EditConsole([this] { MemoAir->redo(); });
+    else
+        EditBrowser(kBrowserRedo);
+}
+
+void TfrmMain::actClearExecute() {
+    EditConsole([this] { MemoAir->Clear(); });
+}
+
+void TfrmMain::actRefreshExecute() {
+    if (ActiveBrowser) SwallowBrowserErrors([] { ActiveBrowser->Refresh(); });
+}
+
+void TfrmMain::actBackExecute() {
+    if (ActiveBrowser) SwallowBrowserErrors([] { ActiveBrowser->GoBack(); });
+}
+
+void TfrmMain::actNextExecute() {
+    if (ActiveBrowser) SwallowBrowserErrors([] { ActiveBrowser->GoForward(); });
+}
+
+void TfrmMain::actHelpExecute() {
+    QByteArray base;
+    if (ClientCmd) {
+        base = ClientCmd->BaseUrl();
+    } else {
+        const bool tls = Setting.DEFAULT_PORT == 443 || Setting.DEFAULT_PORT == 8443;
+        base = (tls ? "https://" : "http://") + Setting.DEFAULT_HOST + ":" +
+               QByteArray::number(Setting.DEFAULT_PORT) + "/";
+    }
+    if (OpenThroughDesktop) OpenThroughDesktop(QUrl(QString::fromLatin1(base + "qkair/help/index.html")));
+}
+
+void TfrmMain::actLogExecute() {
+    if (MainLog && OpenThroughDesktop) OpenThroughDesktop(QUrl::fromLocalFile(MainLog->Path()));
+}
+
+void TfrmMain::actUpdateExecute() {
+    updateAsked = true;
+    autoUpgraderPro1->Check();
+}
+
+void TfrmMain::actAVModeExecute() {
+    switch (Setting.ENCODE) {
+        case 0:
+            Setting.ENCODE = 1;
+            Setting.IS_LOCAL = false;
+            break;
+        case 1:
+            Setting.IS_LOCAL = !Setting.LOCAL_HOST.isEmpty();
+            Setting.ENCODE = Setting.IS_LOCAL ? 2 : 0;
+            break;
+        default:
+            Setting.ENCODE = 0;
+            Setting.IS_LOCAL = false;
+            break;
+    }
+    if (ClientCmd) ClientCmd->AvMode = Setting.ENCODE != 0 ? 1 : 0;
+    ShowAVMode();
+}
+
+void TfrmMain::ShowAVMode() {
+    const int image = kAVModeImageBase + Setting.ENCODE;
+    btnAVMode->setProperty("imageIndex", image);
+    btnAVMode->setText(Setting.ENCODE == 0 ? QString("AV") : QString("AV%1").arg(Setting.ENCODE));
+    TrayIcon->setProperty("iconIndex", image);
+}
+
+void TfrmMain::actDisplayNeedCangeExecute() {
+    btnColorOK->setEnabled(true);
+}
+
+void TfrmMain::actDisplayChangeOKExecute() {
+    auto styles = Setting.TermStyles;
+    const QByteArray face = QStringToGbk(edFont->currentFont().family());
+    for (TConsoleTextStyle& style : styles) {
+        style.FontSize = spFontSize->value();
+        style.FontName = face;
+    }
+    styles[0].Color = ColorValue(edCmdColor);
+    styles[1].Color = ColorValue(edResultColor);
+    styles[2].Color = ColorValue(edSystemInfoColor);
+    styles[4].Color = ColorValue(edJump1Color);
+    styles[5].Color = ColorValue(edJump2Color);
+    Setting.TermStyles = styles;
+    Setting.BACKGROUND = ColorValue(edBackColor);
+    MemoAir->ApplyTermSettings();
+    btnColorOK->setEnabled(false);
+    try {
+        SaveTextStyles(kSettingsFile);
+    } catch (const TIniWriteError& e) {
+        if (MainLog) MainLog->WriteLine(e.what());
+        ShowMessageBox(this, QMessageBox::Critical, Text("错误"), QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TfrmMain::cbOfficeChange() {
+    if (!ConsoleTabActive() || !ClientCmd) {
+        ShowMessageBox(this, QMessageBox::Information, Text("警告"), Text("请切换到黑屏下进行操作"));
+        return;
+    }
+    QString office = cbOffice->currentText();
+    if (office.compare(Text("随机"), Qt::CaseInsensitive) == 0) office.clear();
+    ClientCmd->ExecCommand("USE ETERM " + QStringToGbk(office));
+}
+
+void TfrmMain::btnLockClick() {
+    if (!ClientCmd || ClientCmd->IsBusy()) return;
+    ClientCmd->ExecCommand(ClientCmd->PidLock ? "UNLOCK" : "LOCK");
+}
+
+void TfrmMain::TimerLockTimer() {
+    if (!ClientCmd || !ClientCmd->PidLock) {
+        TimerLock->stop();
+        return;
+    }
+    // A request still running holds the session: this second is not counted.
+    if (ClientCmd->IsBusy()) return;
+    if (lockSecondsLeft - 1 <= 0) {
+        lockSecondsLeft = 0;
+        btnLockClick();
+        return;
+    }
+    --lockSecondsLeft;
+    stbLock->setText(QString::asprintf("%.3d", lockSecondsLeft));
+}
+
+void TfrmMain::TrayIconLButtonDblClick() {
+    if (pgcMain->isTabVisible(pgcMain->indexOf(tabAir))) pgcMain->setCurrentWidget(tabAir);
+}
+
+void TfrmMain::TrayIconChatLButtonDblClick() {
+    if (!pgcMain->isHidden()) pgcMain->setCurrentWidget(tabChat);
+}
+
+void TfrmMain::TrayIconChatBalloonHintClick() {
+    pgcMain->setCurrentWidget(tabChat);
+}
+
+void TfrmMain::trayIconPhoneLButtonDblClick() {
+    if (ShowDialPad) ShowDialPad();
+}

@@ -1,0 +1,270 @@
+#include "AppWindowsFixture.h"
+#include "ClientFolder.h"
+#include "ClientVersion.h"
+#include "ConsoleEdit.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "IniFile.h"
+#include "Log.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "QKClientCmd.h"
+#include "Testbed.h"
+#include "TrayIcon.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QJsonObject LockReply(const char* cmd, const char* body) {
+    QJsonObject reply = ScriptedReply("qkair/index.php?ctl=client&act=lock", QString::fromLatin1(body));
+    reply["cmd"] = cmd;
+    return reply;
+}
+
+QAction* Item(const char* name) {
+    return frmMain->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+// The program's windows and a session against the testbed that reports its lock to the main window; boxes
+// and desktop openings are recorded instead of shown.
+class MainCommandsTest : public AppWindowsFixture {
+protected:
+    void SetUp() override {
+        AppWindowsFixture::SetUp();
+        if (HasFatalFailure()) return;
+        session =
+            std::make_unique<TQKClientCmd>("localhost", testbed.Port(), nullptr, nullptr, kClientVersion);
+        session->UpdateLockStatus = [] { frmMain->UpdateLockStatus(); };
+        ClientCmd = session.get();
+        previousHandler = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
+                                                      const QString& text, QMessageBox::StandardButtons) {
+            boxes << caption + ":" + text;
+            return QMessageBox::Ok;
+        });
+        frmMain->OpenThroughDesktop = [this](const QUrl& url) { opened << url; };
+        // The commands as a signed-in agent finds them.
+        for (const char* name :
+             {"menuUndo", "menuRedo", "menuCut", "menuCopy", "menuPaste", "menuSelectAll", "menuClear",
+              "menuLog", "menuUpdate", "pmenuUndo", "pmenuRedo", "pmenuSelectAll", "pmenuClear"})
+            Item(name)->setEnabled(true);
+    }
+    void TearDown() override {
+        SetMessageBoxHandler(previousHandler);
+        ClientCmd = nullptr;
+        session.reset();
+        AppWindowsFixture::TearDown();
+    }
+
+    std::unique_ptr<TQKClientCmd> session;
+    TMessageBoxHandler previousHandler;
+    QStringList boxes;
+    QList<QUrl> opened;
+};
+
+}  // namespace
+
+TEST_F(MainCommandsTest, EditCommandsOfTheMenuAndThePopUpMenuActOnTheConsole) {
+    struct Case {
+        const char* Name;
+        std::function<void()> Steps;
+        QString Text;       // the console afterwards
+        QString Clipboard;  // afterwards
+    };
+    const auto trigger = [](std::initializer_list<const char*> names) {
+        return [names] {
+            for (const char* name : names) Item(name)->trigger();
+        };
+    };
+    const Case cases[] = {
+        {"copy", trigger({"menuSelectAll", "menuCopy"}), "AV PEKSHA", "AV PEKSHA"},
+        {"cut", trigger({"pmenuSelectAll", "pmenuCut"}), "", "AV PEKSHA"},
+        {"delete", trigger({"menuSelectAll", "pmenuDel"}), "", "old"},
+        {"paste", trigger({"pmenuPaste"}), "AV PEKSHAold", "old"},
+        {"undo", trigger({"menuUndo"}), "", "old"},
+        {"redo", trigger({"menuUndo", "pmenuRedo"}), "AV PEKSHA", "old"},
+        {"clear", trigger({"pmenuClear"}), "", "old"},
+        {"clear on another tab",
+         [] {
+             frmMain->pgcMain->setCurrentWidget(frmMain->tabChat);
+             Item("menuClear")->trigger();
+         },
+         "", "old"},
+        {"nothing on the messaging tab",
+         [] {
+             frmMain->pgcMain->setCurrentWidget(frmMain->tabChat);
+             Item("menuSelectAll")->trigger();
+             Item("menuCut")->trigger();
+             Item("menuPaste")->trigger();
+         },
+         "AV PEKSHA", "old"},
+    };
+    frmMain->pgcMain->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        frmMain->pgcMain->setCurrentWidget(frmMain->tabAir);
+        frmMain->MemoAir->Clear();
+        frmMain->MemoAir->document()->clearUndoRedoStacks();
+        ASSERT_TRUE(frmMain->MemoAir->InsertAtCaret("AV PEKSHA"));
+        QApplication::clipboard()->setText("old");
+        c.Steps();
+        EXPECT_EQ(frmMain->MemoAir->toPlainText(), c.Text);
+        EXPECT_EQ(QApplication::clipboard()->text(), c.Clipboard);
+    }
+}
+
+TEST_F(MainCommandsTest, CopyAndCutEnablePasteAndThePopUpMenuReplacesTheToolkitsMenu) {
+    for (const char* name : {"menuPaste", "pmenuPaste"}) Item(name)->setEnabled(false);
+    ASSERT_TRUE(frmMain->MemoAir->InsertAtCaret("RT HX9Y2"));
+    Item("menuSelectAll")->trigger();
+    Item("menuCopy")->trigger();
+    EXPECT_TRUE(Item("menuPaste")->isEnabled());
+    EXPECT_TRUE(Item("pmenuPaste")->isEnabled());
+
+    QStringList captions;
+    for (QAction* action : frmMain->PopupMenu->actions())
+        if (!action->isSeparator()) captions << action->text();
+    EXPECT_EQ(captions, QString::fromUtf8("撤销 重做 剪切 复制 粘贴 删除 全选 清屏").split(' '));
+    EXPECT_EQ(Item("menuPaste")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    EXPECT_EQ(Item("menuClear")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+}
+
+TEST_F(MainCommandsTest, TheLockCountDownStepsToZeroAndThenUnlocks) {
+    Setting.PID_LOCK_MAXTIME = 3;
+    testbed.SetReplies({LockReply("^LOCK$", "PID LOCKED:42"), LockReply("^UNLOCK$", "UNLOCK:OK")});
+    frmMain->btnLock->setEnabled(true);
+    frmMain->btnLock->click();
+    ASSERT_EQ(session->PidLock, 1);
+    EXPECT_EQ(frmMain->stbLock->text(), "3");
+    EXPECT_TRUE(frmMain->TimerLock->isActive());
+
+    frmMain->TimerLockTimer();
+    EXPECT_EQ(frmMain->stbLock->text(), "002");
+    frmMain->TimerLockTimer();
+    EXPECT_EQ(frmMain->stbLock->text(), "001");
+    EXPECT_EQ(session->PidLock, 1);
+    frmMain->TimerLockTimer();
+    EXPECT_EQ(session->PidLock, 0);
+    EXPECT_EQ(frmMain->stbLock->text(), "000");
+    EXPECT_FALSE(frmMain->TimerLock->isActive());
+
+    QList<QByteArray> sent;
+    for (const TTestbedRequest& request : testbed.Requests())
+        if (request.Target.contains("act=lock")) sent << request.FormValue("cmd");
+    EXPECT_EQ(sent, (QList<QByteArray>{"LOCK", "UNLOCK"}));
+}
+
+TEST_F(MainCommandsTest, AVModeCyclesThroughTheModesTheSettingsAllow) {
+    struct Case {
+        QByteArray LocalHost;
+        QList<int> Modes;
+    };
+    for (const Case& c : {Case{"", {1, 0, 1, 0}}, Case{"10.0.0.9", {1, 2, 0, 1}}}) {
+        SCOPED_TRACE(c.LocalHost.toStdString());
+        Setting.LOCAL_HOST = c.LocalHost;
+        Setting.ENCODE = 0;
+        for (int mode : c.Modes) {
+            frmMain->btnAVMode->setEnabled(true);
+            frmMain->btnAVMode->click();
+            EXPECT_EQ(Setting.ENCODE, mode);
+            EXPECT_EQ(Setting.IS_LOCAL, mode == 2);
+            EXPECT_EQ(session->AvMode, mode != 0 ? 1 : 0);
+            EXPECT_EQ(frmMain->btnAVMode->property("imageIndex").toInt(), 20 + mode);
+            EXPECT_EQ(frmMain->TrayIcon->property("iconIndex").toInt(), 20 + mode);
+        }
+    }
+}
+
+TEST_F(MainCommandsTest, TheOfficeChoiceRunsUseEtermOnTheConsoleTabOnly) {
+    testbed.SetReplies({ScriptedReply("qkair/index.php?ctl=client&act=useibeeterm", "OK")});
+    frmMain->cbOffice->addItems({QString::fromUtf8("随机"), "BJS123"});
+    frmMain->pgcMain->setCurrentWidget(frmMain->tabAir);
+    for (int index : {1, 0}) {
+        frmMain->cbOffice->setCurrentIndex(index);
+        frmMain->cbOfficeChange();
+    }
+    QList<QByteArray> sent;
+    for (const TTestbedRequest& request : testbed.Requests())
+        if (request.Target.contains("act=useibeeterm")) sent << request.FormValue("cmd");
+    EXPECT_EQ(sent, (QList<QByteArray>{"USE ETERM BJS123", "USE ETERM "}));
+    EXPECT_TRUE(boxes.isEmpty());
+
+    frmMain->pgcMain->setCurrentWidget(frmMain->tabMain);
+    frmMain->cbOfficeChange();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("警告:请切换到黑屏下进行操作")});
+    EXPECT_EQ(testbed.Requests().size(), 2);
+}
+
+TEST_F(MainCommandsTest, HelpAndLogOpenThroughTheDesktop) {
+    Item("menuHelp")->trigger();
+    Item("menuLog")->trigger();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].toString(), QString("http://localhost:%1/qkair/help/index.html").arg(testbed.Port()));
+    ASSERT_NE(MainLog, nullptr);
+    EXPECT_EQ(opened[1], QUrl::fromLocalFile(MainLog->Path()));
+}
+
+TEST_F(MainCommandsTest, TheConfirmedDisplayTakesEffectAtOnceAndIsSavedAndReadBack) {
+    frmMain->spFontSize->setEnabled(true);
+    frmMain->spFontSize->setValue(frmMain->spFontSize->value() == 15 ? 16 : 15);
+    EXPECT_TRUE(frmMain->btnColorOK->isEnabled());
+    const int size = frmMain->spFontSize->value();
+    const QString face = frmMain->edFont->currentFont().family();
+    const std::pair<QToolButton*, uint32_t> colours[] = {
+        {frmMain->edBackColor, 0x102030},   {frmMain->edCmdColor, 0x0000FF},
+        {frmMain->edResultColor, 0x00FF00}, {frmMain->edSystemInfoColor, 0xFF},
+        {frmMain->edJump1Color, 0x808080},  {frmMain->edJump2Color, 0x123456},
+    };
+    for (const auto& [editor, value] : colours) editor->setProperty("colorValue", value);
+    const uint32_t disOrder = Setting.TermStyles[3].Color;
+
+    frmMain->btnColorOK->click();
+    EXPECT_FALSE(frmMain->btnColorOK->isEnabled());
+    const auto& shown = frmMain->MemoAir->Styles();
+    EXPECT_EQ(frmMain->MemoAir->Background(), 0x102030u);
+    const uint32_t expected[] = {0x0000FF, 0x00FF00, 0xFF, disOrder, 0x808080, 0x123456};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(shown[i].FontSize, size) << i;
+        EXPECT_EQ(shown[i].FontName, QStringToGbk(face)) << i;
+        EXPECT_EQ(shown[i].Color, expected[i]) << i;
+    }
+
+    const TIniFile ini(ClientPath("QKClient.ini"));
+    EXPECT_EQ(ini.ReadInteger("TERM_SETTING", "BACKGROUND", 0), 0x102030);
+    Setting.TermStyles = DefaultConsoleTextStyles();
+    Setting.BACKGROUND = 0;
+    LoadSettings("QKClient.ini");
+    EXPECT_EQ(Setting.BACKGROUND, 0x102030u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Setting.TermStyles[i].FontSize, size) << i;
+        EXPECT_EQ(Setting.TermStyles[i].Color, expected[i]) << i;
+    }
+}
+
+TEST_F(MainCommandsTest, TrayIconsBringTheirPagesForward) {
+    frmMain->pgcMain->show();
+    frmMain->pgcMain->setCurrentWidget(frmMain->tabMain);
+    frmMain->TrayIconChatBalloonHintClick();
+    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabChat);
+    frmMain->TrayIconLButtonDblClick();
+    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabAir);
+    frmMain->TrayIconChatLButtonDblClick();
+    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabChat);
+}
