@@ -1,6 +1,7 @@
 #include "ChatDesk.h"
 
 #include "ChatClient.h"
+#include "ChatMenus.h"
 #include "ChatPages.h"
 #include "ClientFolder.h"
 #include "FriendTreeView.h"
@@ -47,7 +48,9 @@ TChatDesk::TChatDesk(TfrmMain& main)
     : QObject(&main),
       main(main),
       treeView(std::make_unique<TFriendTreeView>(main.tvFriendList)),
-      chatPages(new TChatPages(main.pgcMsg)) {}
+      chatPages(new TChatPages(main.pgcMsg)) {
+    new TChatMenus(main, chatPages, treeView.get());
+}
 
 TChatDesk::~TChatDesk() {
     // The client's windows are going: it logs out without reporting to them.
