@@ -113,6 +113,9 @@ QList<QWidget*> CreateApplicationWindows() {
     frmMain->HideSystemMsg = [] {
         if (frmSystemMsg) frmSystemMsg->hide();
     };
+    QObject::connect(frmMain->menuShowSystemMsg, &QAction::triggered, frmSystemMsg, [] {
+        if (frmSystemMsg) ShowWindow(frmSystemMsg);
+    });
     frmMain->ShowSystemNotice = [](const QByteArray& markup) {
         if (frmSystemMsg) frmSystemMsg->ShowNotice(markup);
     };

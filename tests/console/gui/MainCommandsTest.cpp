@@ -8,7 +8,9 @@
 #include "Log.h"
 #include "Main.h"
 #include "MessageBoxes.h"
+#include "Phone.h"
 #include "QKClientCmd.h"
+#include "SystemMsg.h"
 #include "Testbed.h"
 #include "TrayIcon.h"
 
@@ -267,4 +269,12 @@ TEST_F(MainCommandsTest, TrayIconsBringTheirPagesForward) {
     EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabAir);
     frmMain->TrayIconChatLButtonDblClick();
     EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabChat);
+}
+
+TEST_F(MainCommandsTest, MenuItemsShowTheNoticeWindowAndTheDialPad) {
+    Item("menuShowSystemMsg")->setEnabled(true);
+    Item("menuShowSystemMsg")->trigger();
+    EXPECT_TRUE(frmSystemMsg->isVisible());
+    Item("menuShowPhone")->trigger();
+    EXPECT_TRUE(frmPhone->isVisible());
 }
