@@ -481,7 +481,6 @@ void SaveTextStyles(const QString& fileName) {
         ini.WriteBool(sec, StyleKey(i, "ITALIC"), st.Italic);
         ini.WriteBool(sec, StyleKey(i, "UNDERLINE"), st.Underline);
     }
-    ini.WriteInteger("TERM_SETTING", "BACKGROUND", static_cast<int>(Setting.BACKGROUND));
     ini.UpdateFile();
 }
 

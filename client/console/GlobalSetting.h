@@ -225,6 +225,5 @@ void LoadSettings(const QString& fileName, TLog* log = nullptr);
 void SaveSettings(const QString& fileName, TLog* log = nullptr);
 void LoadKeyMap(const QString& fileName);
 void SaveKeyMap(const QString& fileName);
-// Sections TERM_SETTING_FONT (the console styles) and TERM_SETTING (its background), written when the agent
-// confirms the display settings.
+// Section TERM_SETTING_FONT: the console styles, written only when the agent confirms the display settings.
 void SaveTextStyles(const QString& fileName);

@@ -1,6 +1,7 @@
 // The main window's commands: edit, browse, help and log, AV mode, display, office, the console's lock and
 // the tray icons.
 #include "Browser.h"
+#include "ClientFolder.h"
 #include "ConsoleEdit.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
@@ -299,6 +300,10 @@ void TfrmMain::actDisplayChangeOKExecute() {
     btnColorOK->setEnabled(false);
     try {
         SaveTextStyles(kSettingsFile);
+        // The background lives in its own section, beside the styles.
+        TIniFile ini(ClientPath(kSettingsFile));
+        ini.WriteInteger("TERM_SETTING", "BACKGROUND", static_cast<int>(Setting.BACKGROUND));
+        ini.UpdateFile();
     } catch (const TIniWriteError& e) {
         if (MainLog) MainLog->WriteLine(e.what());
         ShowMessageBox(this, QMessageBox::Critical, Text("错误"), QString::fromLocal8Bit(e.what()));
