@@ -99,6 +99,15 @@ TSipPeerPhone::~TSipPeerPhone() {
 bool TSipPeerPhone::Start(const QByteArray& domain, const QByteArray& user, const QByteArray& password,
                           bool autoAnswer) {
     if (!dir.isValid()) return false;
+    // A free port can be taken by another test between the check and baresip's bind, and baresip then
+    // keeps running without its control port: try again on fresh ports.
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (Launch(domain, user, password, autoAnswer)) return Connect();
+    return false;
+}
+
+bool TSipPeerPhone::Launch(const QByteArray& domain, const QByteArray& user, const QByteArray& password,
+                           bool autoAnswer) {
     const int sipPort = FreeSipPort();
     // baresip also takes the SIP port's next one (for TLS).
     int controlPort = FreeLoopbackPort();
@@ -137,7 +146,12 @@ bool TSipPeerPhone::Start(const QByteArray& domain, const QByteArray& user, cons
         error = process.Error();
         return false;
     }
-    control.connectToHost("127.0.0.1", quint16(controlPort));
+    listeningControlPort = controlPort;
+    return true;
+}
+
+bool TSipPeerPhone::Connect() {
+    control.connectToHost("127.0.0.1", quint16(listeningControlPort));
     if (!control.waitForConnected(5000)) {
         error = "no control connection: " + control.errorString();
         return false;

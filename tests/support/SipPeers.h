@@ -52,10 +52,14 @@ public:
     QString Error() const { return error; }
 
 private:
+    bool Launch(const QByteArray& domain, const QByteArray& user, const QByteArray& password,
+                bool autoAnswer);
+    bool Connect();
     void Read();
 
     QTemporaryDir dir;
     TPeerProcess process;
+    int listeningControlPort = 0;
     QTcpSocket control;
     QByteArray buffer;
     QList<QJsonObject> events;
