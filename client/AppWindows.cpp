@@ -123,6 +123,11 @@ QList<QWidget*> CreateApplicationWindows() {
     QObject::connect(frmMain->menuKey, &QAction::triggered, frmKeySetting, [] {
         if (frmKeySetting) frmKeySetting->exec();
     });
+    // Reading a card needs no session, so the identity-card button works from the start.
+    QObject::connect(frmMain->btnIDCard, &QToolButton::clicked, frmIDCard, [] {
+        if (frmIDCard) ShowWindow(frmIDCard);
+    });
+    frmMain->btnIDCard->setEnabled(true);
     return windows;
 }
 
