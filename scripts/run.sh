@@ -7,7 +7,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 scripts/install-deps.sh
 cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$ROOT/build/release" -j "$JOBS" --target QKClient qk-testbed qk-gateway qk-chatbed
+cmake --build "$ROOT/build/release" -j "$JOBS" --target QKClient qk-testbed qk-gateway qk-chatbed FakeTermb
 
 DEMO="$ROOT/build/demo-client"
 mkdir -p "$DEMO"
@@ -183,4 +183,7 @@ DIAL_SEAT='{"command":"dial","params":"sip:8001@127.0.0.1:'"$SIP_PORT"'"}'
 echo "Demo seat 8001 at 127.0.0.1:$SIP_PORT: click 座席 to sign it in; dial 8002, the demo's other phone."
 echo "To have 8002 call the seat, send this to 127.0.0.1:$PEER_CONTROL_PORT (the other phone's control port):"
 echo "${#DIAL_SEAT}:$DIAL_SEAT,"
-"$ROOT/build/release/client/QKClient"
+echo "The tool bar's ID reads a demo identity card from the stand-in reader library; 保存 uploads it."
+# The stand-in identity-card reader library, found in the system's library paths.
+LD_LIBRARY_PATH="$ROOT/build/release/tests/idcard/reader${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+    "$ROOT/build/release/client/QKClient"
