@@ -1,5 +1,7 @@
 #include "ChatMenus.h"
 
+#include "AddFriend.h"
+
 #include "ChatClient.h"
 #include "ChatPages.h"
 #include "FriendTreeView.h"
@@ -10,6 +12,7 @@
 #include <QAction>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -50,8 +53,6 @@ TChatMenus::TChatMenus(TfrmMain& main, TChatPages* pages, TFriendTreeView* treeV
     PMenuSendMsgToFRIEND = item("PMenuSendMsgToFRIEND", "发消息给所有好友");
     PopupMenuChat->addSeparator();
     PMenuAddFriend = item("PMenuAddFriend", "添加好友");
-    // The add-friend dialog comes with its own window.
-    PMenuAddFriend->setEnabled(false);
     PMenuDelFriend = item("PMenuDelFriend", "删除好友");
     PopupMenuChat->addSeparator();
     AddPresenceItems(PopupMenuChat);
@@ -65,6 +66,7 @@ TChatMenus::TChatMenus(TfrmMain& main, TChatPages* pages, TFriendTreeView* treeV
     connect(PMenuSendMsgToCO, &QAction::triggered, this, [this] { OpenChat("CO", "公司同事"); });
     connect(PMenuSendMsgToALL, &QAction::triggered, this, [this] { OpenChat("ALL", "所有在线"); });
     connect(PMenuSendMsgToFRIEND, &QAction::triggered, this, [this] { OpenChat("FRIEND", "所有好友"); });
+    connect(PMenuAddFriend, &QAction::triggered, this, &TChatMenus::PMenuAddFriendClick);
     connect(PMenuDelFriend, &QAction::triggered, this, &TChatMenus::PMenuDelFriendClick);
 
     QTreeWidget* tree = main.tvFriendList;
@@ -100,6 +102,17 @@ void TChatMenus::PMenuSendMsgClick() {
     const QByteArray id = FriendId(node);
     if (id.isEmpty()) return;
     pages->GetChatSheet(id, id + node->data(0, TFriendTreeView::kDisplayNameRole).toByteArray());
+}
+
+void TChatMenus::PMenuAddFriendClick() {
+    const QTreeWidgetItem* node = main.tvFriendList->currentItem();
+    if (!node || !frmAddFriend) return;
+    // A group node has the friends as children; a friend's group is its parent.
+    const QTreeWidgetItem* group = node->childCount() > 0 || !node->parent() ? node : node->parent();
+    frmAddFriend->edGroup->setText(group->text(0));
+    frmAddFriend->show();
+    frmAddFriend->raise();
+    frmAddFriend->activateWindow();
 }
 
 void TChatMenus::PMenuDelFriendClick() {

@@ -23,6 +23,7 @@ public:
             *PMenuSendMsgToFRIEND = nullptr, *PMenuAddFriend = nullptr, *PMenuDelFriend = nullptr;
 
     void PMenuSendMsgClick();
+    void PMenuAddFriendClick();
     void PMenuDelFriendClick();
     // Presence 1 (idle) to 7 (hidden).
     void SetStatus(int status);

@@ -1,3 +1,4 @@
+#include "AddFriend.h"
 #include "AppWindows.h"
 #include "ChatClient.h"
 #include "ChatMenus.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -106,7 +108,20 @@ TEST_F(ChatMenusTest, ChatTargetsOpenTheirTabs) {
     frmMain->tvFriendList->setCurrentItem(Friend("bob")->parent());
     menus->PMenuSendMsg->trigger();
     EXPECT_EQ(frmMain->pgcMsg->count(), 4);
-    EXPECT_FALSE(menus->PMenuAddFriend->isEnabled());
+}
+
+TEST_F(ChatMenusTest, AddFriendOpensTheDialogWithTheGroupOfTheSelection) {
+    ASSERT_NE(frmAddFriend, nullptr);
+    const QString group = Friend("bob")->parent()->text(0);
+    for (QTreeWidgetItem* selected : {Friend("bob"), Friend("bob")->parent()}) {
+        frmAddFriend->hide();
+        frmAddFriend->edGroup->clear();
+        frmMain->tvFriendList->setCurrentItem(selected);
+        menus->PMenuAddFriend->trigger();
+        EXPECT_TRUE(frmAddFriend->isVisible());
+        EXPECT_EQ(frmAddFriend->edGroup->text(), group);
+    }
+    frmAddFriend->hide();
 }
 
 TEST_F(ChatMenusTest, PresenceItemsOfBothMenusSetTheStatus) {
