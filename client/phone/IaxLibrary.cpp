@@ -1,11 +1,6 @@
 #include "IaxLibrary.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <type_traits>
-
-#include <dlfcn.h>
 
 TIaxLibrary::~TIaxLibrary() {
     Unload();
@@ -13,33 +8,13 @@ TIaxLibrary::~TIaxLibrary() {
 
 bool TIaxLibrary::Load(const QStringList& folders) {
     Unload();
-    error.clear();
-    QByteArrayList failures;
-    for (const QString& folder : folders) {
-        const QString file = QDir(folder).filePath(QString::fromLatin1(kFileName));
-        if (!QFileInfo(file).isFile()) continue;
-        path = QFile::encodeName(file);
-        handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-        if (handle) break;
-        failures << dlerror();
-    }
-    if (!handle) {
-        path = kFileName;
-        handle = dlopen(kFileName, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) failures << dlerror();
-    }
-    if (!handle) {
-        error = QByteArray(kFileName) + " not found or not loadable: " + failures.join("; ");
-        path.clear();
-        return false;
-    }
-    return BindEntries();
+    return library.Open(kFileName, folders) && BindEntries();
 }
 
 bool TIaxLibrary::BindEntries() {
     QByteArrayList missing;
     auto bind = [&](auto& entry, const char* name) {
-        void* address = dlsym(handle, name);
+        void* address = library.Symbol(name);
         if (!address) missing << name;
         entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(address);
     };
@@ -47,8 +22,9 @@ bool TIaxLibrary::BindEntries() {
     QK_IAXC_ENTRIES(QK_IAXC_BIND)
 #undef QK_IAXC_BIND
     if (missing.isEmpty()) return true;
-    error = path + " lacks " + missing.join(", ");
+    const QByteArray lacks = library.Path() + " lacks " + missing.join(", ");
     Unload();
+    library.SetError(lacks);
     return false;
 }
 
@@ -56,6 +32,5 @@ void TIaxLibrary::Unload() {
 #define QK_IAXC_CLEAR(name, result, params) name = nullptr;
     QK_IAXC_ENTRIES(QK_IAXC_CLEAR)
 #undef QK_IAXC_CLEAR
-    if (handle) dlclose(handle);
-    handle = nullptr;
+    library.Close();
 }

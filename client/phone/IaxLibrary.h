@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IaxClientApi.h"
+#include "SharedLibrary.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -19,9 +20,9 @@ public:
 
     // Looks in each folder in turn, then in the system's library paths.
     bool Load(const QStringList& folders);
-    bool Loaded() const { return handle != nullptr; }
-    QByteArray Error() const { return error; }
-    QByteArray Path() const { return path; }
+    bool Loaded() const { return library.Loaded(); }
+    QByteArray Error() const { return library.Error(); }
+    QByteArray Path() const { return library.Path(); }
 
 #define QK_IAXC_POINTER(name, result, params) result(*name) params = nullptr;
     QK_IAXC_ENTRIES(QK_IAXC_POINTER)
@@ -31,7 +32,5 @@ private:
     bool BindEntries();
     void Unload();
 
-    void* handle = nullptr;
-    QByteArray error;
-    QByteArray path;
+    TSharedLibrary library;
 };

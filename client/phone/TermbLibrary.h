@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SharedLibrary.h"
 #include "TermbApi.h"
 
 #include <QByteArray>
@@ -18,9 +19,9 @@ public:
 
     // Looks in each folder in turn, then in the system's library paths.
     bool Load(const QStringList& folders);
-    bool Loaded() const { return handle != nullptr; }
-    QByteArray Error() const { return error; }
-    QByteArray Path() const { return path; }
+    bool Loaded() const { return library.Loaded(); }
+    QByteArray Error() const { return library.Error(); }
+    QByteArray Path() const { return library.Path(); }
 
 #define QK_TERMB_POINTER(name, result, params) result(*name) params = nullptr;
     QK_TERMB_ENTRIES(QK_TERMB_POINTER)
@@ -30,7 +31,5 @@ private:
     bool BindEntries();
     void Unload();
 
-    void* handle = nullptr;
-    QByteArray error;
-    QByteArray path;
+    TSharedLibrary library;
 };
