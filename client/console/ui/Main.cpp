@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "AirlineWebs.h"
 #include "ChkCodePrompt.h"
 #include "ClientFolder.h"
 #include "ClientVersion.h"
@@ -101,6 +102,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
 TfrmMain::~TfrmMain() {
     if (!closed) FormClose();
+    // The shops' tabs are pages of this window.
+    FreeAirlineWebs();
     SetKeystrokePlayer(nullptr);
     if (DefaultCheckCodePrompt() == chkCodePrompt.get()) SetDefaultCheckCodePrompt(nullptr);
     if (frmMain == this) frmMain = nullptr;
@@ -317,6 +320,7 @@ void TfrmMain::FormCreate() {
     EnsureClientSubfolder("log");
     MainLog = new TLog(ClientPath("log/" + QDateTime::currentDateTime().toString("yyyyMMddHHmmss") + ".txt"));
     LoadSettings("QKClient.ini", MainLog);
+    CreateAirlineWebs();
     LoadKeyMap("keymap.ini");
 
     autoUpgraderPro1 = new TUpdateChecker(this);
