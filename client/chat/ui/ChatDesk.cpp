@@ -1,13 +1,16 @@
 #include "ChatDesk.h"
 
 #include "ChatClient.h"
+#include "ChatImages.h"
 #include "ChatMenus.h"
 #include "ChatPages.h"
 #include "ClientFolder.h"
+#include "FriendTree.h"
 #include "FriendTreeView.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "Main.h"
+#include "MainImages.h"
 #include "MessageBoxes.h"
 #include "TrayIcon.h"
 
@@ -50,6 +53,9 @@ TChatDesk::TChatDesk(TfrmMain& main)
       treeView(std::make_unique<TFriendTreeView>(main.tvFriendList)),
       chatPages(new TChatPages(main.pgcMsg)) {
     new TChatMenus(main, chatPages, treeView.get());
+    // The messaging tray icon shows the own presence from the messaging image list, offline at first.
+    main.TrayIconChat->setProperty("iconIndex", TFriendTree::kOffline);
+    FollowImageIndex(main.TrayIconChat, &ChatStatusIcon);
 }
 
 TChatDesk::~TChatDesk() {

@@ -2,5 +2,6 @@
 
 #include <QIcon>
 
-// The messaging image list: presence status 1 to 9 as coloured dots, 10 for a group.
+// The messaging image list (20×20, drawn by client/console/ui/images/make-images.py): 0 the unread mark,
+// the presence values 1 to 7 and 9 (offline), 10 a group. Other indexes give an empty icon.
 QIcon ChatStatusIcon(int index);

@@ -1,16 +1,21 @@
 #include "ChatPages.h"
 
 #include "ChatClient.h"
+#include "ChatImages.h"
 #include "ChatTabSheet.h"
 #include "ClientFolder.h"
 #include "Face.h"
 #include "Gbk.h"
 #include "Main.h"
 
-#include <QApplication>
 #include <QPlainTextEdit>
-#include <QStyle>
 #include <QTabWidget>
+
+namespace {
+
+constexpr int kUnreadImage = 0;
+
+}  // namespace
 
 TChatPages::TChatPages(QTabWidget* pages) : QObject(pages), pages(pages) {
     pages->setTabsClosable(true);
@@ -48,8 +53,7 @@ TChatTabSheet* TChatPages::GetChatSheet(const QByteArray& peerId, const QByteArr
 void TChatPages::ShowMessage(const TChatMessage& message) {
     TChatTabSheet* page = GetChatSheet(message.PeerId, message.Caption);
     page->AddChatMessage(message.Header, message.Text, message.FaceIndex);
-    pages->setTabIcon(pages->indexOf(page),
-                      QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    pages->setTabIcon(pages->indexOf(page), ChatStatusIcon(kUnreadImage));
     page->setProperty("imageIndex", 0);
     pages->setCurrentWidget(page);
 }

@@ -11,6 +11,7 @@
 #include "GlobalSetting.h"
 #include "IniFile.h"
 #include "Log.h"
+#include "MainImages.h"
 #include "MessageBoxes.h"
 #include "QKClientCmd.h"
 #include "ScreenPlacement.h"
@@ -98,6 +99,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     BuildTrayIcons();
     FormCreate();
     BindCommands();
+    ShowMainImages(*this);
 }
 
 TfrmMain::~TfrmMain() {

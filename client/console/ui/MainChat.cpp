@@ -58,11 +58,9 @@ void TfrmMain::chatLogouted(TChatClient* sender) {
 void TfrmMain::chatMsged(TChatClient*) {
     TrayIconChat->setProperty("iconIndex", 0);
     tabChat->setProperty("imageIndex", kChatTabUnreadImage);
-    pgcMain->setTabIcon(pgcMain->indexOf(tabChat), TrayIconChat->icon());
 }
 
 void TfrmMain::chatMsgEntered(TChatClient* sender) {
     TrayIconChat->setProperty("iconIndex", sender ? sender->Status : 9);
     tabChat->setProperty("imageIndex", kChatTabNormalImage);
-    pgcMain->setTabIcon(pgcMain->indexOf(tabChat), QIcon());
 }

@@ -2,6 +2,7 @@
 #include "AppWindows.h"
 #include "ChatClient.h"
 #include "ChatDesk.h"
+#include "ChatImages.h"
 #include "ChatTabSheet.h"
 #include "Chatbed.h"
 #include "ClientVersion.h"
@@ -16,6 +17,7 @@
 #include "SystemMsg.h"
 #include "TempFolder.h"
 #include "Testbed.h"
+#include "TrayIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,10 @@ TEST_F(ChatDeskTest, AfterSignInTheFriendsShowAndMessagesGoBothWays) {
     EXPECT_TRUE(history->toPlainText().contains(Utf8("[bobBob]说：")));
     EXPECT_TRUE(history->toPlainText().endsWith(Utf8("<b>你好</b>")));
     EXPECT_EQ(frmMain->tabChat->property("imageIndex").toInt(), 38);
+    // The tab and the tray icon carry the unread mark of the messaging image list.
+    EXPECT_EQ(pages->tabIcon(0).pixmap(20, 20).toImage(), ChatStatusIcon(0).pixmap(20, 20).toImage());
+    EXPECT_EQ(frmMain->TrayIconChat->icon().pixmap(20, 20).toImage(),
+              ChatStatusIcon(0).pixmap(20, 20).toImage());
 
     QByteArray received;
     bob.Windows.ShowMessage = [&](const TChatMessage& m) { received = m.Text; };
@@ -317,4 +323,32 @@ TEST_F(ChatDeskTest, TheEmoticonPickerSetsTheFaceOfTheTabThatOpenedIt) {
     bob.SendMsg("demo", "odd", "99");
     ASSERT_TRUE(WaitUntil([&] { return tab->History->toPlainText().endsWith("odd"); }));
     EXPECT_EQ(tab->History->toHtml().count("<img"), pictures);
+}
+
+TEST(ChatImageList, EveryPresenceHasItsOwnPicture) {
+    QList<QImage> seen;
+    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10}) {
+        SCOPED_TRACE(index);
+        const QIcon icon = ChatStatusIcon(index);
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.availableSizes().value(0), QSize(20, 20));
+        const QImage picture = icon.pixmap(20, 20).toImage();
+        EXPECT_FALSE(seen.contains(picture));
+        seen << picture;
+    }
+    EXPECT_TRUE(ChatStatusIcon(8).isNull());
+    EXPECT_TRUE(ChatStatusIcon(-1).isNull());
+}
+
+TEST_F(ChatDeskTest, TheMessagingTrayIconShowsTheOwnPresence) {
+    const auto shows = [](int index) {
+        return frmMain->TrayIconChat->icon().pixmap(20, 20).toImage() ==
+               ChatStatusIcon(index).pixmap(20, 20).toImage();
+    };
+    EXPECT_TRUE(shows(9));
+    SignIn();
+    ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined; }));
+    EXPECT_TRUE(shows(1));
+    ChatConn->SetStatus(5);
+    EXPECT_TRUE(shows(5));
 }

@@ -1,0 +1,93 @@
+#include "AppWindowsFixture.h"
+#include "GlobalSetting.h"
+#include "Main.h"
+#include "MainImages.h"
+#include "TrayIcon.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+// Compared at the size of the status panes, the smallest place a picture is shown.
+QImage Picture(const QIcon& icon) {
+    return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+using MainImagesTest = AppWindowsFixture;
+
+}  // namespace
+
+TEST(MainImageList, EveryIndexTheWindowUsesHasItsOwnPicture) {
+    const int used[] = {0, 1, 2, 20, 21, 22, 24, 25, 26, 27, 28, 33, 38, 40};
+    QList<QImage> seen;
+    for (int index : used) {
+        SCOPED_TRACE(index);
+        const QIcon icon = MainImage(index);
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.availableSizes().value(0), QSize(24, 24));
+        EXPECT_FALSE(seen.contains(Picture(icon)));
+        seen << Picture(icon);
+    }
+    for (const char* name :
+         {"login", "logout", "refresh", "back", "forward", "ticket", "delivery", "idcard"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ToolImage(name).isNull());
+    }
+    EXPECT_TRUE(MainImage(3).isNull());
+    EXPECT_TRUE(MainImage(-1).isNull());
+    EXPECT_TRUE(ToolImage("nothing").isNull());
+}
+
+TEST_F(MainImagesTest, ControlsShowThePictureOfTheirImageIndex) {
+    // At start: signed out everywhere, the availability mode of the settings.
+    EXPECT_EQ(Picture(frmMain->btnMsg->icon()), Picture(MainImage(2)));
+    EXPECT_EQ(Picture(frmMain->btnPhone->icon()), Picture(MainImage(26)));
+    EXPECT_EQ(Picture(frmMain->btnLock->icon()), Picture(MainImage(27)));
+    EXPECT_EQ(Picture(frmMain->btnAVMode->icon()), Picture(MainImage(20 + Setting.ENCODE)));
+    EXPECT_EQ(Picture(frmMain->TrayIcon->icon()), Picture(MainImage(20 + Setting.ENCODE)));
+    EXPECT_EQ(Picture(frmMain->trayIconPhone->icon()), Picture(MainImage(26)));
+    EXPECT_FALSE(frmMain->btnLogin->icon().isNull());
+    EXPECT_FALSE(frmMain->btnIDCard->icon().isNull());
+
+    // The handlers set indexes; the pictures follow.
+    const struct {
+        QObject* Target;
+        const char* Property;
+        int Index;
+        std::function<QIcon()> Shown;
+    } cases[] = {
+        {frmMain->btnAVMode, "imageIndex", 22, [] { return frmMain->btnAVMode->icon(); }},
+        {frmMain->TrayIcon, "iconIndex", 21, [] { return frmMain->TrayIcon->icon(); }},
+        {frmMain->btnMsg, "imageIndex", 33, [] { return frmMain->btnMsg->icon(); }},
+        {frmMain->btnLock, "imageIndex", 28, [] { return frmMain->btnLock->icon(); }},
+        {frmMain->trayIconPhone, "imageIndex", 40, [] { return frmMain->trayIconPhone->icon(); }},
+        {frmMain->trayIconPhone, "imageIndex", 24, [] { return frmMain->trayIconPhone->icon(); }},
+        {frmMain->tabChat, "imageIndex", 38,
+         [] { return frmMain->pgcMain->tabIcon(frmMain->pgcMain->indexOf(frmMain->tabChat)); }},
+        {frmMain->stbLock, "imageIndex", 28,
+         [] { return QIcon(frmMain->stbLock->findChild<QLabel*>("stbLockImage")->pixmap()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Index);
+        c.Target->setProperty(c.Property, c.Index);
+        EXPECT_EQ(Picture(c.Shown()), Picture(MainImage(c.Index)));
+    }
+    // A tray icon keeps its last picture for an index without one; a tab loses its icon.
+    frmMain->trayIconPhone->setProperty("imageIndex", 99);
+    EXPECT_EQ(Picture(frmMain->trayIconPhone->icon()), Picture(MainImage(24)));
+    frmMain->tabChat->setProperty("imageIndex", -1);
+    EXPECT_TRUE(frmMain->pgcMain->tabIcon(frmMain->pgcMain->indexOf(frmMain->tabChat)).isNull());
+}
+
+TEST_F(MainImagesTest, AMessageMarksTheMessagingTabAndReadingItClearsTheMark) {
+    frmMain->chatMsged(nullptr);
+    const int tab = frmMain->pgcMain->indexOf(frmMain->tabChat);
+    EXPECT_EQ(Picture(frmMain->pgcMain->tabIcon(tab)), Picture(MainImage(38)));
+    frmMain->chatMsgEntered(nullptr);
+    EXPECT_EQ(Picture(frmMain->pgcMain->tabIcon(tab)), Picture(MainImage(33)));
+}
