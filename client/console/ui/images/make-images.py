@@ -379,10 +379,12 @@ def status_images():
 
     c = Canvas(20)
     dot(c, LIGHT)
-    c.disc(10, 10, 3.5, WHITE)
+    c.line(6, 14, 14, 6, 1.8, WHITE)
     images["status07"] = c
 
+    # Offline: hollow, but filled white so it shows on dark panels too.
     c = Canvas(20)
+    c.disc(10, 10, 7, WHITE)
     c.ring(10, 10, 6.5, 1.8, GREY)
     images["status09"] = c
 
