@@ -120,6 +120,9 @@ QList<QWidget*> CreateApplicationWindows() {
         if (frmSystemMsg) frmSystemMsg->ShowNotice(markup);
     };
     WirePrintWindows();
+    QObject::connect(frmMain->menuParameter, &QAction::triggered, frmSysSetting, [] {
+        if (frmSysSetting) frmSysSetting->exec();
+    });
     QObject::connect(frmMain->menuKey, &QAction::triggered, frmKeySetting, [] {
         if (frmKeySetting) frmKeySetting->exec();
     });

@@ -234,6 +234,8 @@ public:
     std::function<void()> ShowDialPad;
     // Cycles the availability display mode (ENCODE) and keeps IS_LOCAL in step.
     void actAVModeExecute();
+    // Shows the availability mode (ENCODE) on the AV-mode button and the console's tray icon.
+    void ShowAVMode();
     // A display editor changed: the confirm button waits for the agent.
     void actDisplayNeedCangeExecute();
     // Applies the display editors to the console at once and saves them.
@@ -300,7 +302,6 @@ private:
     int lockSecondsLeft = 0;
     bool updateAsked = false;  // the agent asked for the update check: its outcome is shown either way
     void BindCommands();
-    void ShowAVMode();
     // Runs an edit step on the console, writable for the step.
     void EditConsole(const std::function<void()>& step);
     // Sends a standard edit command to the active browser unless the messaging tab is shown.

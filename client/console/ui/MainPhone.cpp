@@ -8,6 +8,7 @@
 #include "MessageBoxes.h"
 #include "SIPPhone.h"
 #include "SipUserAgent.h"
+#include "SysSetting.h"
 #include "TrayIcon.h"
 #include "VoipPhone.h"
 
@@ -140,6 +141,7 @@ void TfrmMain::phoneDTMFString(TVoipPhone*, const QByteArray& digits) {
 }
 
 void TfrmMain::phoneConnected(TVoipPhone* sender) {
+    if (frmSysSetting) frmSysSetting->ShowPhoneVolumes(sender->GetSpeakerVolume(), sender->GetMicVolume());
     if (DialPad.SetStatus) DialPad.SetStatus(GbkToQString(sender->RemoteNumber) + Text("-通话中"));
     SetPhoneImage(kImageInCall);
     if (DialPad.CallBusy) DialPad.CallBusy();
