@@ -1,17 +1,20 @@
 #include "AvParser.h"
 
+#include "SideBySide.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kDisplayLines = 2000;
 
-// A 2,000-line availability display: flights with a tail line of further pairs and terminals, shared
-// flights with sub-class lines, and connections whose second segment has no number.
-QByteArray OneLineDisplay() {
+// An availability display of about the given number of lines (2,000 unless told): flights with a tail line of
+// further pairs and terminals, shared flights with sub-class lines, and connections whose second segment has
+// no number.
+QByteArray OneLineDisplay(int displayLines = kDisplayLines) {
     QByteArray text = " 17JUN26(WED)  PEKSHA\r";
     int lines = 1;
-    for (int n = 1; lines < kDisplayLines; ++n) {
+    for (int n = 1; lines < displayLines; ++n) {
         const QByteArray no = QByteArray::number(n % 100).leftJustified(4, ' ');
         switch (n % 3) {
             case 0:
@@ -82,5 +85,40 @@ void BM_ParseCraftedAV(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * display.size());
 }
 BENCHMARK(BM_ParseCraftedAV)->Unit(benchmark::kMillisecond);
+
+// One flight line of the display above, in one pass over the whole text (16 groups: line number, flight,
+// mark, the ten pairs, cities, times and day offsets, aircraft, stops, service, meal and e-ticket marks).
+constexpr char kBaselineFlightLine[] =
+    R"re((*ANYCRLF)(?m)^(\d*)\s+\*?(\w{2})(\w{2,5})\s+(\S{1,3})?\s+((?:\w{2}\s+){1,10})(\w{3})?(\w{3})\s+)re"
+    R"re((\d{4})(\+\d)?\s+(\d{4})(\+\d)?\s+(\w{3})\s+(\w)([\s\^'])([\w\s])\s+(\w\s)?)re";
+
+// The project's reader beside the baseline at 2,000, 8,000 and 32,000 lines; "ratio" is the reader's median
+// time over the baseline's, "peak_x" the reader's peak heap over the display's size.
+void BM_ParseAVBesideBaseline(benchmark::State& state) {
+    const QByteArray display = OneLineDisplay(static_cast<int>(state.range(0)));
+    const TPcreBaseline baseline(kBaselineFlightLine);
+    std::unique_ptr<TAVRESULT> result;
+    int found = 0;
+    RunSideBySide(
+        state,
+        [&] {
+            result.reset();
+            TAvParser::ParseAV(display, false, result);
+            benchmark::DoNotOptimize(result);
+        },
+        [&] { benchmark::DoNotOptimize(found = baseline.Count(display)); });
+    if (!result || result->Items.size() != found) {
+        state.SkipWithError("the baseline finds other flights");
+        return;
+    }
+    result.reset();
+    const std::size_t before = HeapInUse();
+    ResetHeapPeak();
+    TAvParser::ParseAV(display, false, result);
+    state.counters["peak_x"] = static_cast<double>(HeapPeak() - before) / static_cast<double>(display.size());
+    state.counters["flights"] = static_cast<double>(found);
+    state.counters["KB"] = static_cast<double>(display.size()) / 1024;
+}
+BENCHMARK(BM_ParseAVBesideBaseline)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "SDList.h"
+#include "SideBySide.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,5 +52,35 @@ void BM_ParseRetrievedPnr(benchmark::State& state) {
 }
 // Time in proportion to the display: the larger displays cost no more per byte.
 BENCHMARK(BM_ParseRetrievedPnr)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Every element of a retrieved display, numbered at a line start or behind the blank that ends an element
+// sharing its line, in one pass over the whole text.
+constexpr char kBaselineElement[] =
+    R"re((*ANYCRLF)(?m)(?:^|\s)\s?(\d{1,5})\.(\S*)[^\r\n]*?(?=\s\d{1,5}\.|$))re";
+
+// The retrieved-booking reader beside the baseline at 2,000, 8,000 and 32,000 lines (see SideBySide.h).
+void BM_ParseRetrievedPnrBesideBaseline(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    const QByteArray display = LargeDisplay(lines);
+    const TPcreBaseline baseline(kBaselineElement);
+    bool whole = true;
+    int found = 0;
+    RunSideBySide(
+        state,
+        [&] {
+            TSDList list;
+            whole = whole && list.ParseRT("HX1234", display) && list.RetrievedCount == lines;
+            benchmark::DoNotOptimize(list.Count());
+        },
+        [&] { benchmark::DoNotOptimize(found = baseline.Count(display)); });
+    if (!whole) state.SkipWithError("the display was not read whole");
+    state.counters["elements"] = found;
+    state.counters["KB"] = static_cast<double>(display.size()) / 1024;
+}
+BENCHMARK(BM_ParseRetrievedPnrBesideBaseline)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
