@@ -5,6 +5,7 @@ set -eu
 
 PACKAGES="
 build-essential cmake ninja-build ccache pkg-config git
+clang libclang-rt-14-dev
 qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6opengl6-dev libgl-dev
 libcurl4-openssl-dev libpcre2-dev libssl-dev openssl
 libxml2-dev libxslt1-dev libudev-dev

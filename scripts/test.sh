@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds everything and runs every test; then builds the headless libraries with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs the unit tests again under them.
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs the unit tests again under them; last, every
+# fuzz target briefly on its corpus.
 set -eu
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -25,5 +26,8 @@ cmake -S "$ROOT" -B "$ROOT/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQ
 cmake --build "$ROOT/build/sanitize" -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$ROOT/build/sanitize" -L unit --output-on-failure -j "$JOBS" --timeout 600 || status=1
+
+echo "== fuzz targets"
+FUZZ_JOBS=$JOBS scripts/fuzz.sh --ci || status=1
 
 exit $status
