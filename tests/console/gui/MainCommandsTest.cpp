@@ -1,10 +1,13 @@
 #include "AppWindowsFixture.h"
+#include "Browser.h"
+#include "BrowserWait.h"
 #include "ClientFolder.h"
 #include "ClientVersion.h"
 #include "ConsoleEdit.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "IniFile.h"
+#include "LocalWebServer.h"
 #include "Log.h"
 #include "Main.h"
 #include "MessageBoxes.h"
@@ -130,6 +133,60 @@ TEST_F(MainCommandsTest, EditCommandsOfTheMenuAndThePopUpMenuActOnTheConsole) {
         EXPECT_EQ(frmMain->MemoAir->toPlainText(), c.Text);
         EXPECT_EQ(QApplication::clipboard()->text(), c.Clipboard);
     }
+}
+
+TEST_F(MainCommandsTest, EditCommandsOnABrowserTabActOnItsPage) {
+    TLocalWebServer server;
+    server.SetPage("/edit", "<html><body><textarea id=t></textarea></body></html>");
+    // The engine edits only a page that is on the screen.
+    frmMain->show();
+    frmMain->pgcMain->show();
+    frmMain->pgcMain->setCurrentWidget(frmMain->tabTemp);
+    ASSERT_EQ(ActiveBrowser, BrowserTemp);
+    ASSERT_TRUE(NavigateAndWait(*BrowserTemp, server.Url("/edit")));
+    for (const char* name : {"menuDel", "pmenuCut", "pmenuCopy", "pmenuPaste", "pmenuDel"})
+        Item(name)->setEnabled(true);
+
+    const auto trigger = [](std::initializer_list<const char*> names) {
+        return [names] {
+            for (const char* name : names) Item(name)->trigger();
+        };
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Steps;
+        QString Value;      // the text area afterwards
+        QString Clipboard;  // afterwards
+    } cases[] = {
+        {"copy", trigger({"menuSelectAll", "pmenuCopy"}), "AV PEKSHA", "AV PEKSHA"},
+        {"cut", trigger({"pmenuSelectAll", "menuCut"}), "", "AV PEKSHA"},
+        // Delete sends the browser's cut command, as Cut does.
+        {"delete", trigger({"menuSelectAll", "pmenuDel"}), "", "AV PEKSHA"},
+        {"delete of the menu", trigger({"menuSelectAll", "menuDel"}), "", "AV PEKSHA"},
+        {"paste", trigger({"menuSelectAll", "pmenuPaste"}), "old", "old"},
+        {"undo", trigger({"menuSelectAll", "menuCut", "menuUndo"}), "AV PEKSHA", "AV PEKSHA"},
+        {"redo", trigger({"menuSelectAll", "menuCut", "pmenuUndo", "menuRedo"}), "", "AV PEKSHA"},
+    };
+    const QString value = "document.getElementById('t').value";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QApplication::clipboard()->setText("old");
+        Eval(*BrowserTemp,
+             "var t = document.getElementById('t'); t.value = 'AV PEKSHA'; t.focus(); "
+             "t.setSelectionRange(9, 9); t.value");
+        c.Steps();
+        EXPECT_TRUE(WaitUntil([&] {
+            return Eval(*BrowserTemp, value) == c.Value && QApplication::clipboard()->text() == c.Clipboard;
+        })) << Eval(*BrowserTemp, value).toStdString()
+            << " / " << QApplication::clipboard()->text().toStdString();
+    }
+
+    // Clear empties the console only.
+    Eval(*BrowserTemp, "document.getElementById('t').value = 'AV PEKSHA'");
+    frmMain->MemoAir->InsertAtCaret("AV PEKSHA");
+    Item("menuClear")->trigger();
+    EXPECT_EQ(frmMain->MemoAir->toPlainText(), "");
+    EXPECT_EQ(Eval(*BrowserTemp, value), "AV PEKSHA");
 }
 
 TEST_F(MainCommandsTest, CopyAndCutEnablePasteAndThePopUpMenuReplacesTheToolkitsMenu) {
