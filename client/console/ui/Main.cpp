@@ -130,6 +130,7 @@ void TfrmMain::PlaceCalendar(QWidget* field) {
 void TfrmMain::BuildToolbar() {
     toolbarMain = addToolBar(Text("工具栏"));
     toolbarMain->setObjectName("toolbarMain");
+    toolbarMain->installEventFilter(this);
     btnLogin = AddButton(toolbarMain, "btnLogin", "登录");
     btnLogout = AddButton(toolbarMain, "btnLogout", "注销");
     btnRefresh = AddButton(toolbarMain, "btnRefresh", "刷新");
@@ -463,6 +464,10 @@ void TfrmMain::FormClose() {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == toolbarMain && event->type() == QEvent::MouseButtonDblClick) {
+        toolbarMainDblClick();
+        return true;
+    }
     if (watched == ImageLogin && event->type() == QEvent::MouseButtonRelease) {
         btnLogin->click();
         return true;

@@ -175,6 +175,8 @@ public:
     void UpdateLockStatus();
 
     void pgcMainChange();
+    // A double click on the tool bar opens its customise dialog; the layout chosen there is kept.
+    void toolbarMainDblClick();
     void pgcMainDblClick();
     void TimerPageInitTimer();
 

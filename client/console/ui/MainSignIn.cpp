@@ -40,7 +40,6 @@
 
 namespace {
 
-constexpr char kToolbarLayoutFile[] = "toolbar.ini";
 constexpr int kNewsBalloonMs = 10000;
 // A short pause before the session is handed to the browsers.
 constexpr unsigned long kBrowserHandOverPauseMs = 50;

@@ -4,6 +4,9 @@
 
 class QToolBar;
 
+// The file in the client folder that keeps the main tool bar's layout.
+constexpr char kToolbarLayoutFile[] = "toolbar.ini";
+
 // The tool bar's layout as the agent arranged it: which items show, in which order. It is kept in an ini
 // file, one section per tool bar (named like the tool bar), items by their object names and separators as
 // "-".
