@@ -257,6 +257,23 @@ void TBrowser::OpenWindowFor(const TBrowserNavigation& navigation) {
     target->BeforeNavigate(navigation);
 }
 
+void TBrowser::SetFrameComplete(TFrameComplete handler) {
+    const bool first = !frameComplete;
+    frameComplete = std::move(handler);
+    if (!first || !page) return;
+    QWebEngineScript loads;
+    loads.setName(QStringLiteral("qkclient-loads"));
+    loads.setSourceCode(BrowserScripts::FrameLoads(kPageSourceLimit));
+    loads.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    loads.setWorldId(QWebEngineScript::ApplicationWorld);
+    loads.setRunsOnSubFrames(true);
+    page->scripts().insert(loads);
+}
+
+void TBrowser::FrameLoaded(const QString& url, const QString& html) {
+    if (frameComplete) frameComplete(this, QStringToGbk(url), html);
+}
+
 void TBrowser::PageCloseRequested() {
     // Only a browser that is a window of its own may be closed by its page.
     if (ownWindow && View()) View()->close();

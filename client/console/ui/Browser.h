@@ -53,6 +53,8 @@ public:
     // (sender, in/out browser that takes the new window, in/out cancel); without a browser the new window
     // opens as a window of its own.
     using TNewWindow2 = std::function<void(TBrowser*, TBrowser*&, bool&)>;
+    // (sender, address of the loaded document, GBK; its markup) for the page and each of its frames.
+    using TFrameComplete = std::function<void(TBrowser*, const QByteArray&, const QString&)>;
 
     // kind: "FIREFOX" (any case) or anything else for "IE". sheet: the tab sheet the view fills; without
     // one the view is a window of its own that frees this browser when it closes.
@@ -69,6 +71,8 @@ public:
     void SetNavigateComplete2(TNavigateComplete2 handler) { navigateComplete2 = std::move(handler); }
     void SetProgressChange(TProgressChange handler) { progressChange = std::move(handler); }
     void SetNewWindow2(TNewWindow2 handler) { newWindow2 = std::move(handler); }
+    // Reports every document that finishes loading, frames included (documents created from then on).
+    void SetFrameComplete(TFrameComplete handler);
 
     // url: GBK text.
     void Navigate(const QByteArray& url) override;
@@ -114,6 +118,7 @@ public:
     // its first navigation.
     void OpenWindowFor(const TBrowserNavigation& navigation);
     void PageCloseRequested();
+    void FrameLoaded(const QString& url, const QString& html);
 
     static constexpr int kPageSourceLimit = 3 * 1024 * 1024;
 
@@ -127,6 +132,7 @@ private:
     TNavigateComplete2 navigateComplete2;
     TProgressChange progressChange;
     TNewWindow2 newWindow2;
+    TFrameComplete frameComplete;
 };
 
 // The one browser profile of the program: one cookie store and one HTTP cache for every browser.

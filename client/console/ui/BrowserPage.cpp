@@ -47,6 +47,10 @@ void TBrowserBridgeEndpoint::navigate(const QString& url, const QString& origin)
     owner.BeforeNavigate(navigation);
 }
 
+void TBrowserBridgeEndpoint::loaded(const QString& url, const QString&, const QString& html) {
+    owner.FrameLoaded(url, html);
+}
+
 void TBrowserBridgeEndpoint::openWindow(const QString& url, const QString& origin) {
     TBrowserNavigation navigation;
     navigation.Url = url;

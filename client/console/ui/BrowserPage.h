@@ -34,6 +34,7 @@ public:
 
     Q_INVOKABLE void navigate(const QString& url, const QString& origin);
     Q_INVOKABLE void openWindow(const QString& url, const QString& origin);
+    Q_INVOKABLE void loaded(const QString& url, const QString& origin, const QString& html);
 
 private:
     TBrowser& owner;

@@ -37,9 +37,10 @@ const char kBridge[] = R"JS(
     function asReported(url) {
         return String(url).replace(/[^\x00-\x7F]+/g, encodeURIComponent);
     }
-    function deliver(kind, url, origin) {
-        if (!bridge) return pending.push([kind, url, origin]);
+    function deliver(kind, url, origin, html) {
+        if (!bridge) return pending.push([kind, url, origin, html]);
         if (kind === 'open') bridge.openWindow(url, origin);
+        else if (kind === 'loaded') bridge.loaded(url, origin, html);
         else bridge.navigate(url, origin);
     }
     // Only the top document holds the channel; a frame hands its addresses to it, and the top takes the
@@ -53,15 +54,24 @@ const char kBridge[] = R"JS(
         connecting = true;
         new QWebChannel(qt.webChannelTransport, function (channel) {
             bridge = channel.objects.qkclient;
-            pending.splice(0).forEach(function (p) { deliver(p[0], p[1], p[2]); });
+            pending.splice(0).forEach(function (p) { deliver(p[0], p[1], p[2], p[3]); });
         });
     }
     if (typeof navigation === 'undefined') return;
     connect();
     document.addEventListener('DOMContentLoaded', connect);
     if (isTop) {
+        // Load reports of the frame-load script: the top's own directly, its frames' through messages
+        // whose address must lie on the origin the engine reports for the sender.
+        self.qkclientReportLoad = function (url, html) { deliver('loaded', url, self.origin, html); };
         window.addEventListener('message', function (e) {
             var d = e.data;
+            if (d && d.qkclientBridge === 'loaded') {
+                if (typeof d.url === 'string' && typeof d.html === 'string' && e.source && e.source !== self &&
+                    e.source.top === self && d.url.startsWith(e.origin + '/'))
+                    deliver('loaded', d.url, e.origin, d.html);
+                return;
+            }
             if (!d || (d.qkclientBridge !== 'navigate' && d.qkclientBridge !== 'open') ||
                 typeof d.url !== 'string' || !isPseudo(d.url))
                 return;
@@ -106,6 +116,22 @@ const char kOpenHook[] = R"JS(
         }
         return open.apply(this, arguments);
     };
+)JS";
+
+// Every document (frames too) reports its address and markup once it has loaded: the engine itself tells
+// the host only of the top document's loads.
+const char kFrameLoads[] = R"JS(
+    window.addEventListener('load', function () {
+        var d = document, s = '';
+        if (d.doctype) s = new XMLSerializer().serializeToString(d.doctype);
+        if (d.documentElement) s += d.documentElement.outerHTML;
+        if (s.length > a.max) s = s.substring(0, a.max);
+        if (self === top) {
+            if (typeof self.qkclientReportLoad === 'function') self.qkclientReportLoad(String(location.href), s);
+        } else {
+            try { top.postMessage({qkclientBridge: 'loaded', url: String(location.href), html: s}, '*'); } catch (err) {}
+        }
+    });
 )JS";
 
 const char kFillForm[] = R"JS(
@@ -209,6 +235,10 @@ QString OpenHook() {
     QJsonArray prefixes;
     for (const QByteArray& prefix : PseudoUrlPrefixes()) prefixes.append(QString::fromLatin1(prefix));
     return Call(kOpenHook, {{"prefixes", prefixes}});
+}
+
+QString FrameLoads(int maxChars) {
+    return Call(kFrameLoads, {{"max", maxChars}});
 }
 
 QString FillForm(const QString& name, const QString& value) {

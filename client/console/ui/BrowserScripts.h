@@ -16,6 +16,10 @@ QString Bridge();
 // the bridge instead of opening a window.
 QString OpenHook();
 
+// Installed on request beside the bridge (same world, frames too): each document reports its address and
+// markup (at most maxChars characters) through the bridge when it has loaded.
+QString FrameLoads(int maxChars);
+
 // The operations of the browser host; see TBrowser.
 QString FillForm(const QString& name, const QString& value);
 QString SubmitForm(const QString& name);

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "AirlineTab.h"
 #include "AirlineWebs.h"
 #include "ChkCodePrompt.h"
 #include "ClientFolder.h"
@@ -358,6 +359,7 @@ void TfrmMain::FormCreate() {
         if (ClientCmd) ClientCmd->ExecCommand(command);
     };
     WebTabs->CreateBrowsers();
+    ConnectAirlineWebs(*this);
     connect(pgcMain, &QTabWidget::currentChanged, this, &TfrmMain::pgcMainChange);
     connect(pgcMain, &QTabWidget::tabBarDoubleClicked, this, &TfrmMain::pgcMainDblClick);
     connect(TimerPageInit, &QTimer::timeout, this, &TfrmMain::TimerPageInitTimer);

@@ -1,0 +1,182 @@
+#include "AirlineTab.h"
+
+#include "AirlineWeb.h"
+#include "AirlineWebs.h"
+#include "Browser.h"
+#include "BrowserScripts.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Log.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "WebTabs.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QVariantMap>
+
+namespace {
+
+// The two tab images of the shops: a green light while signed in, a grey one while signed out.
+QIcon ShopIcon(bool signedIn) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(signedIn ? "#1b5e20" : "#616161"), 1));
+    painter.setBrush(QColor(signedIn ? "#43a047" : "#bdbdbd"));
+    painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    return QIcon(pixmap);
+}
+
+// "(function (o) {guard; body})(origin)": the body runs only when the document's scheme, host and port are
+// o.origin's ("scheme://host:port", the port written out); otherwise the value is {here: false}.
+QString AtOrigin(const QString& body, const QByteArray& origin) {
+    const QJsonObject arguments{{"origin", QString::fromLatin1(origin)}};
+    return QStringLiteral(R"JS((function (o) {
+        var port = location.port || (location.protocol === 'https:' ? '443' : location.protocol === 'http:' ? '80' : '');
+        var here = location.protocol + '//' + location.hostname.toLowerCase() + ':' + port;
+        if (o.origin !== '' && here !== o.origin) return {ok: true, value: {here: false}};
+        var r;
+)JS") + body +
+           QStringLiteral(R"JS(
+        return {ok: true, value: {here: true}};
+    })()JS") +
+           QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)) + QStringLiteral(")");
+}
+
+// One operation of the host's scripts inside the guarded body: its error ends the whole step.
+QString Step(const QString& operation) {
+    return QStringLiteral("r = ") + operation + QStringLiteral(";\nif (!r.ok) return r;\n");
+}
+
+void WriteMainLog(const QByteArray& text) {
+    if (MainLog) MainLog->WriteLine(text);
+}
+
+}  // namespace
+
+TAirlineTab::TAirlineTab(TAirlineWeb& shop, QTabWidget* pageControl, QWidget* newWindowSheet,
+                         TBrowser* newWindowBrowser)
+    : PageControl(pageControl), NewWindowSheet(newWindowSheet), shop(shop) {
+    Sheet = new QWidget;
+    Sheet->setObjectName(QString::fromLatin1("tab" + shop.Section()));
+    auto* layout = new QVBoxLayout(Sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pageControl->addTab(Sheet, ShopIcon(false), GbkToQString(shop.Name()));
+    Sheet->setProperty("imageIndex", shop.LoggedOutImage());
+
+    Browser = new TBrowser(Setting.EMBED_BROWSER, Sheet);
+    NewWindowBrowser = newWindowBrowser ? newWindowBrowser : Browser;
+    Browser->SetFrameComplete([this](TBrowser* sender, const QByteArray& address, const QString& source) {
+        // The other engine gives no page sources: only address markers tell its state.
+        this->shop.PageLoaded(address, sender->Kind == "IE" ? source : QString());
+    });
+    Browser->SetProgressChange([](TBrowser*, int, int) {});
+    Browser->SetNewWindow2([this](TBrowser*, TBrowser*& target, bool& cancel) {
+        target = NewWindowBrowser ? NewWindowBrowser.data() : Browser;
+        if (this->shop.CancelNewWindow()) {
+            cancel = true;
+            return;
+        }
+        if (NewWindowSheet && PageControl) PageControl->setCurrentWidget(NewWindowSheet);
+    });
+}
+
+TAirlineTab::~TAirlineTab() {
+    delete Browser;
+    delete Sheet.data();
+}
+
+void TAirlineTab::ShowTab() {
+    if (PageControl && Sheet) PageControl->setCurrentWidget(Sheet);
+}
+
+void TAirlineTab::SetTabImage(int index, bool signedIn) {
+    if (!Sheet) return;
+    Sheet->setProperty("imageIndex", index);
+    if (PageControl) PageControl->setTabIcon(PageControl->indexOf(Sheet), ShopIcon(signedIn));
+}
+
+void TAirlineTab::Navigate(const QByteArray& url) {
+    Browser->Navigate(url);
+}
+
+QByteArray TAirlineTab::LocationURL() const {
+    return Browser->GetLocationURL();
+}
+
+bool TAirlineTab::RunAtOrigin(const QString& body, const QByteArray& origin) {
+    if (Browser->Kind != "IE") return true;  // the other engine fills nothing
+    if (Browser->GetLocationURL().isEmpty()) throw TBrowserError("no page is loaded");
+    const QVariant value = Browser->RunScript(AtOrigin(body, origin));
+    // No value at all: the document went away while the script ran (a navigation), so it is not here.
+    if (!value.isValid()) return false;
+    const QVariantMap result = value.toMap();
+    if (!result.value(QStringLiteral("ok")).toBool()) {
+        const QString error = result.value(QStringLiteral("error")).toString();
+        throw TBrowserError(error.isEmpty() ? "the page did not answer" : error.toStdString());
+    }
+    return result.value(QStringLiteral("value")).toMap().value(QStringLiteral("here")).toBool();
+}
+
+bool TAirlineTab::FillForm(const QList<QPair<QByteArray, QByteArray>>& fields, const QByteArray& origin) {
+    QString body;
+    for (const auto& [name, value] : fields)
+        body += Step(BrowserScripts::FillForm(GbkToQString(name), GbkToQString(value)));
+    return RunAtOrigin(body, origin);
+}
+
+bool TAirlineTab::SubmitForm(const QByteArray& submitName, const QByteArray& origin) {
+    return RunAtOrigin(Step(BrowserScripts::SubmitForm(GbkToQString(submitName))), origin);
+}
+
+void EnsureAirlineTab(TAirlineWeb& shop) {
+    if (shop.Created || !frmMain) return;
+    TfrmMain* form = frmMain;
+    shop.CreateTab([form](TAirlineWeb& s) {
+        return std::make_unique<TAirlineTab>(s, form->pgcMain, form->tabTemp, BrowserTemp);
+    });
+}
+
+bool OpenAirlineShop(TAirlineWeb& shop, const QByteArray& pnr) {
+    EnsureAirlineTab(shop);
+    return shop.Open(pnr);
+}
+
+TBrowser* AirlineTabBrowser(QWidget* page) {
+    for (int i = 0; i < kAirlineCount; ++i) {
+        TAirlineWeb* shop = AirlineWebAt(i);
+        auto* tab = shop ? dynamic_cast<TAirlineTab*>(shop->View()) : nullptr;
+        if (tab && page && tab->Sheet == page) return tab->Browser;
+    }
+    return nullptr;
+}
+
+void ConnectAirlineWebs(TfrmMain& form) {
+    for (int i = 0; i < kAirlineCount; ++i) {
+        TAirlineWeb* shop = AirlineWebAt(i);
+        if (!shop) continue;
+        shop->Log = WriteMainLog;
+        shop->ShowMessage = [&form](const QByteArray& text) {
+            ShowMessageBox(&form, QMessageBox::Information, QString::fromUtf8("提示信息"),
+                           GbkToQString(text));
+        };
+    }
+    if (!form.WebTabs) return;
+    form.WebTabs->Bridge.Targets.OpenAirlineWeb = [](const QByteArray& section, const QByteArray& pnr) {
+        if (TAirlineWeb* shop = AirlineWebForSection(section)) OpenAirlineShop(*shop, pnr);
+    };
+    form.WebTabs->AirlineTabBrowser = [](QWidget* page) { return ::AirlineTabBrowser(page); };
+    form.WebTabs->OpenAirlineHomePage = [](QWidget* page) {
+        for (int i = 0; i < kAirlineCount; ++i) {
+            TAirlineWeb* shop = AirlineWebAt(i);
+            auto* tab = shop ? dynamic_cast<TAirlineTab*>(shop->View()) : nullptr;
+            if (tab && page && tab->Sheet == page) return shop->OpenHomePage();
+        }
+    };
+}
