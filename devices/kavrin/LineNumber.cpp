@@ -14,6 +14,8 @@ const char* NumberTextFromRecord(const TNumberRecord& record, TNumberText& text)
         text[i] = static_cast<char>(c);
     }
     text[length] = 0;
+    // Without a format byte there is no number, whatever the box left behind it.
+    if (length == 0) return text.data();
     const bool dated = (record[0] & 0x80) != 0 && length > 14;
     return text.data() + (dated ? 1 + kDateDigits : 1);
 }

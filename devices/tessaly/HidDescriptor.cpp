@@ -1,11 +1,30 @@
 #include "HidDescriptor.h"
 
+#include <algorithm>
 #include <map>
 
+namespace {
+
+struct TGlobals {
+    uint32_t Size = 0, Count = 0, Id = 0;
+};
+
+// Counted up to one bit past the longest report: the claimed sizes may add up beyond any integer.
+constexpr uint64_t kBitsBeyond = kMaxHidReportLength * 8 + 1;
+
+void AddBits(uint64_t& bits, const TGlobals& globals) {
+    bits = std::min(kBitsBeyond, bits + std::min(kBitsBeyond, uint64_t{globals.Size} * globals.Count));
+}
+
+size_t LongestReport(const std::map<uint32_t, uint64_t>& bitsById) {
+    size_t longest = 0;
+    for (const auto& [id, bits] : bitsById) longest = std::max<size_t>(longest, 1 + (bits + 7) / 8);
+    return longest > kMaxHidReportLength ? 0 : longest;
+}
+
+}  // namespace
+
 THidReportLengths ReportLengthsFromDescriptor(const std::vector<uint8_t>& descriptor) {
-    struct TGlobals {
-        uint32_t Size = 0, Count = 0, Id = 0;
-    };
     TGlobals globals;
     std::vector<TGlobals> stack;
     std::map<uint32_t, uint64_t> inputBits, outputBits;
@@ -44,19 +63,17 @@ THidReportLengths ReportLengthsFromDescriptor(const std::vector<uint8_t>& descri
                 }
                 break;
             case 0x80:
-                inputBits[globals.Id] += uint64_t{globals.Size} * globals.Count;
+                AddBits(inputBits[globals.Id], globals);
                 break;
             case 0x90:
-                outputBits[globals.Id] += uint64_t{globals.Size} * globals.Count;
+                AddBits(outputBits[globals.Id], globals);
                 break;
             default:
                 break;
         }
         i += 1 + size;
     }
-    for (const auto& [id, bits] : inputBits)
-        lengths.Input = std::max<size_t>(lengths.Input, 1 + (bits + 7) / 8);
-    for (const auto& [id, bits] : outputBits)
-        lengths.Output = std::max<size_t>(lengths.Output, 1 + (bits + 7) / 8);
+    lengths.Input = LongestReport(inputBits);
+    lengths.Output = LongestReport(outputBits);
     return lengths;
 }

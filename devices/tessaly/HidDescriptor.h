@@ -13,4 +13,9 @@ struct THidReportLengths {
     bool Numbered = false;
 };
 
+// The longest report hidraw carries, report id byte included. A descriptor that claims a longer one
+// describes no device we can talk to: that direction's length is 0 (which a handset must not have), never a
+// buffer of the claimed size.
+constexpr size_t kMaxHidReportLength = 16384;
+
 THidReportLengths ReportLengthsFromDescriptor(const std::vector<uint8_t>& descriptor);

@@ -102,6 +102,10 @@ void SendReply(int fd, const std::string& body, const std::string& shape) {
         SendAll(fd, "0000");
         return;
     }
+    if (shape == "zeros") {
+        SendAll(fd, LengthField(body.size(), false) + std::string(body.size(), '\0'));
+        return;
+    }
     if (shape == "garbage") {
         SendAll(fd, "AB12" + body);
         return;

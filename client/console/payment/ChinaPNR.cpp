@@ -155,6 +155,7 @@ bool TChinaPNR::Exchange(const QByteArray& frame, QByteArray& reply) {
         arrived += chunk.size();
         body += UpToZero(chunk);
     }
+    if (body.isEmpty()) return Fail(Utf8ToGbk("支付网关的应答为空。"));
     reply = body;
     return true;
 }

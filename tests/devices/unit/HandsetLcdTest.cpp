@@ -109,4 +109,33 @@ TEST(HidDescriptor, ReportLengthsCountTheIdByte) {
     EXPECT_EQ(ReportLengthsFromDescriptor({0x95}).Input, 0u) << "a cut item is not read";
 }
 
+// A device that claims reports longer than hidraw carries (or sizes that add up beyond any integer) is no
+// handset: the length is 0, never a buffer of the claimed size.
+TEST(HidDescriptor, ReportLengthsRefuseWhatHidrawCannotCarry) {
+    struct TCase {
+        const char* Name;
+        std::vector<uint8_t> Descriptor;
+        size_t Input;
+    };
+    const std::vector<TCase> cases = {
+        {"the longest report hidraw carries",
+         {0x75, 0x08, 0x96, 0xFF, 0x3F, 0x81, 0x02},
+         kMaxHidReportLength},
+        {"one byte longer", {0x75, 0x08, 0x96, 0x00, 0x40, 0x81, 0x02}, 0},
+        {"size and count at their largest",
+         {0x77, 0xFF, 0xFF, 0xFF, 0xFF, 0x97, 0xFF, 0xFF, 0xFF, 0xFF, 0x81, 0x02},
+         0},
+        {"several fields at their largest",
+         {0x77, 0xFF, 0xFF, 0xFF, 0xFF, 0x97, 0xFF, 0xFF, 0xFF, 0xFF, 0x81, 0x02, 0x81, 0x02, 0x81, 0x02},
+         0},
+    };
+    for (const TCase& c : cases) {
+        const THidReportLengths lengths = ReportLengthsFromDescriptor(c.Descriptor);
+        EXPECT_EQ(lengths.Input, c.Input) << c.Name;
+        EXPECT_EQ(lengths.Output, 0u) << c.Name;
+    }
+    // Output reports are bounded the same way.
+    EXPECT_EQ(ReportLengthsFromDescriptor({0x75, 0x08, 0x96, 0x00, 0x40, 0x91, 0x02}).Output, 0u);
+}
+
 }  // namespace

@@ -154,6 +154,11 @@ TEST(KavrinNumberText, BringsCharactersToDigitsAndSkipsTheDate) {
         {std::string("\x8D") + "12171030" + "12345", "1217103012345"},
         {std::string("\x0E") + "12171030" + "123456", "12171030123456"},
         {std::string("\x1E") + "1234567890123456789012345", "1234567890123456789012"},
+        // Data written behind a zero format byte is no number: nothing of it is read unconverted.
+        {std::string("\0\x01\x1B"
+                     "AB",
+                     5),
+         ""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Number);

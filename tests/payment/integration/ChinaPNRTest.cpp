@@ -87,6 +87,8 @@ TEST_F(ChinaPNRTest, RepliesInEveryShape) {
         {"truncated", false, "支付网关的应答不完整("},
         {"garbage", false, "支付网关的应答长度无效。"},
         {"empty", false, "支付网关的应答为空。"},
+        // A body of zero bytes only is read up to its first zero: nothing, which is no reply either.
+        {"zeros", false, "支付网关的应答为空。"},
         {"close", false, "支付网关没有应答。"},
         {"stall", false, "支付网关应答超时。"},
         {"silent", false, "支付网关应答超时。"},
