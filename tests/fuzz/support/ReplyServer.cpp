@@ -44,6 +44,16 @@ void TReplyServer::Serve() {
         const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) continue;
         Answer(connection);
+        // The end of the reply, for a client that reads until the connection ends.
+        ::shutdown(connection, SHUT_WR);
+        // Closed by a reset once the client is done: no TIME_WAIT is left behind, so thousands of
+        // connections a second never run out of loopback ports.
+        pollfd closed{connection, POLLIN, 0};
+        char rest[256];
+        while (::poll(&closed, 1, 1000) > 0 && ::recv(connection, rest, sizeof rest, 0) > 0) {
+        }
+        const linger reset{1, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         ::close(connection);
     }
 }
