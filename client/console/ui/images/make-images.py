@@ -197,6 +197,13 @@ def door(c, colour):
     c.line(14, 21, 21, 21, 2, colour)
 
 
+def off_badge(c):
+    # Marks a service that is off, so its grey picture does not read as a disabled button.
+    c.disc(18.5, 18.5, 5, WHITE)
+    c.disc(18.5, 18.5, 4.2, RED)
+    c.line(16.2, 18.5, 20.8, 18.5, 1.6, WHITE)
+
+
 def main_images():
     images = {}
 
@@ -211,6 +218,7 @@ def main_images():
 
     c = Canvas(24)
     bubble(c, GREY)
+    off_badge(c)
     images["image02"] = c
 
     for mode in (0, 1, 2):
@@ -233,6 +241,7 @@ def main_images():
     c = Canvas(24)
     handset(c, GREY)
     c.rect(6, 19, 18, 22, darker(GREY), 1)
+    off_badge(c)
     images["image26"] = c
 
     c = Canvas(24)
