@@ -23,7 +23,9 @@ using MainImagesTest = AppWindowsFixture;
 }  // namespace
 
 TEST(MainImageList, EveryIndexTheWindowUsesHasItsOwnPicture) {
-    const int used[] = {0, 1, 2, 20, 21, 22, 24, 25, 26, 27, 28, 33, 38, 40};
+    QList<int> used = {0, 1, 2, 20, 21, 22, 24, 25, 26, 27, 28, 33, 38, 40};
+    // The airline web-shop tabs, signed in and signed out.
+    for (int index = 43; index <= 64; ++index) used << index;
     QList<QImage> seen;
     for (int index : used) {
         SCOPED_TRACE(index);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # Draws the program's small images and writes them as PNG files:
 # - the main image list (24x24): imageNN.png for the indexes the main window uses (connection, messaging,
-#   availability modes, seat, console lock) and named pictures for the other tool-bar buttons;
+#   availability modes, seat, console lock, airline web-shop tabs) and named pictures for the other tool-bar
+#   buttons;
 # - the messaging image list (20x20) into client/chat/ui/status: statusNN.png, 0 the unread mark, 1-7 and 9
 #   the presence values, 10 a group.
 # Standard library only, so it runs anywhere python3 does.
@@ -333,6 +334,33 @@ def main_images():
     return images
 
 
+# The airline web-shop tabs: a tail fin in a colour of the shop's own, grey with a coloured stripe while the
+# shop is signed out. (signed-in index, signed-out index, colour)
+AIRLINE_TABS = [(43, 44, (200, 30, 45)), (45, 46, (30, 120, 200)), (47, 48, (25, 55, 130)),
+                (49, 50, (150, 40, 120)), (51, 52, (0, 140, 150)), (53, 54, (90, 70, 170)),
+                (55, 56, (60, 150, 60)), (57, 58, (230, 120, 20)), (59, 60, (120, 160, 30)),
+                (61, 62, (210, 170, 20)), (63, 64, (170, 90, 40))]
+
+
+def fin(c, body, stripe):
+    # Swept back: the leading edge rises to the right, the rudder stands upright.
+    c.polygon([(2, 20), (14, 3), (20, 3), (20, 20)], body)
+    c.polygon([(9.5, 13), (13.8, 7), (20, 7), (20, 13)], stripe)
+    c.rect(1, 19, 23, 22, darker(GREY, 0.8), 1.5)
+
+
+def airline_images():
+    images = {}
+    for signed_in, signed_out, colour in AIRLINE_TABS:
+        c = Canvas(24)
+        fin(c, colour, WHITE)
+        images["image%02d" % signed_in] = c
+        c = Canvas(24)
+        fin(c, LIGHT, colour)
+        images["image%02d" % signed_out] = c
+    return images
+
+
 # Messaging image list, 20x20.
 
 def dot(c, colour):
@@ -413,7 +441,7 @@ def write(folder, images):
 
 
 def main():
-    write(sys.argv[1] if len(sys.argv) > 1 else HERE, main_images())
+    write(sys.argv[1] if len(sys.argv) > 1 else HERE, {**main_images(), **airline_images()})
     write(sys.argv[2] if len(sys.argv) > 2 else os.path.normpath(STATUS_DIR), status_images())
 
 
