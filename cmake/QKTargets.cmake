@@ -13,10 +13,11 @@ function(qk_add_library name dir)
     target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# One test program per folder of tests; every test in it carries the given label. The first further
-# argument is the main to use (qk_test_main_core or qk_test_main_gui), then the libraries it tests.
+# One test program per folder of tests, subfolders included (they mirror the libraries under test); every
+# test in it carries the given label. The first further argument is the main to use (qk_test_main_core or
+# qk_test_main_gui), then the libraries it tests.
 function(qk_add_test_program name dir label)
-    file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
     if(NOT sources)
         return()
     endif()

@@ -1,10 +1,10 @@
 #include "PaymentSteps.h"
 
 #include "ChinaPNR.h"
+#include "ClientSession.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "Log.h"
-#include "QKClientCmd.h"
 #include "Regex.h"
 #include "WebBridge.h"
 

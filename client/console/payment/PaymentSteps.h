@@ -3,7 +3,7 @@
 #include <QByteArray>
 
 class TChinaPNR;
-class TQKClientCmd;
+class TClientSession;
 struct TPaymentRequest;
 
 // What the payment window shows once a page has asked for a payment: the gateway's policy text (or why
@@ -33,7 +33,7 @@ struct TPaymentOutcome {
 // session may be null; then nothing is reported to the agency server.
 class TPaymentSteps {
 public:
-    TPaymentSteps(TChinaPNR& gateway, TQKClientCmd* session) : gateway(gateway), session(session) {}
+    TPaymentSteps(TChinaPNR& gateway, TClientSession* session) : gateway(gateway), session(session) {}
 
     // Request I for the page's order, with the account of the airline's web shop from the settings.
     TPaymentStart Start(const TPaymentRequest& request);
@@ -48,5 +48,5 @@ private:
     void Note(const QByteArray& text) const;
 
     TChinaPNR& gateway;
-    TQKClientCmd* session;
+    TClientSession* session;
 };

@@ -44,13 +44,10 @@ TQKClientCmd* ClientCmd = nullptr;
 TChatClient* ChatConn = nullptr;
 TChinaPNR* PNRWinConn = nullptr;
 TVoipPhone* CurPhone = nullptr;
-TLog* MainLog = nullptr;
 TBrowser *BrowserMain = nullptr, *BrowserBooking = nullptr, *BrowserRemitter = nullptr,
          *BrowserDelivery = nullptr, *BrowserDiffer = nullptr, *BrowserCar = nullptr, *BrowserB2C = nullptr,
          *BrowserTravel = nullptr, *BrowserTemp = nullptr, *BrowserUserInfo = nullptr;
 TBrowser* ActiveBrowser = nullptr;
-QByteArray PendingCommand;
-int InsertMode = 1;
 bool MsgManualOff = false;
 
 namespace {

@@ -317,10 +317,7 @@ extern TQKClientCmd* ClientCmd;
 extern TChatClient* ChatConn;
 extern TChinaPNR* PNRWinConn;
 extern TVoipPhone* CurPhone;
-extern TLog* MainLog;
 extern TBrowser *BrowserMain, *BrowserBooking, *BrowserRemitter, *BrowserDelivery, *BrowserDiffer,
     *BrowserCar, *BrowserB2C, *BrowserTravel, *BrowserTemp, *BrowserUserInfo;
 extern TBrowser* ActiveBrowser;
-extern QByteArray PendingCommand;
-extern int InsertMode;  // 1 insert, 2 overwrite
 extern bool MsgManualOff;

@@ -6,6 +6,7 @@
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "InputEvents.h"
+#include "Log.h"
 #include "Main.h"
 #include "QKClientCmd.h"
 #include "ShowChkCode.h"

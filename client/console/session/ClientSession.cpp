@@ -1,0 +1,135 @@
+#include "ClientSession.h"
+
+#include "AvResult.h"
+#include "BrowserNavigator.h"
+#include "CheckCodePrompt.h"
+#include "CmdHistory.h"
+#include "ConsoleRenderer.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "HttpClient.h"
+#include "SDList.h"
+#include "StrHashTable.h"
+#include "TextUtil.h"
+
+namespace {
+
+constexpr int kLinkHintBuckets = 256;
+
+bool IsTlsPort(int port) {
+    return port == 443 || port == 8443;
+}
+
+THttpClientOptions ClientOptions(const QByteArray& host, int port, const QByteArray& address) {
+    THttpClientOptions options;
+    options.HostName = host;
+    options.Port = port;
+    options.Address = address;
+    options.Proxy.Type = Setting.PROXY_TYPE;
+    options.Proxy.Server = Setting.PROXY_SERVER;
+    options.Proxy.Port = Setting.PROXY_PORT;
+    options.Proxy.UserName = Setting.PROXY_USERNAME;
+    options.Proxy.Password = Setting.PROXY_PASSWORD.Value;
+    options.ReadTimeoutSeconds = Setting.HTTP_READ_TIMEOUT;
+    options.TotalTimeoutSeconds = Setting.HTTP_TOTAL_TIMEOUT;
+    options.MaxReplyBytes = Setting.HTTP_MAX_REPLY_SIZE;
+    options.CaFile = Setting.TLS_CA_FILE;
+    return options;
+}
+
+}  // namespace
+
+TClientSession::TClientSession(const QByteArray& host, int port, IConsoleSink* console, TLog* log,
+                               const QByteArray& clientVersion)
+    : ClientVersion(clientVersion),
+      Port(port),
+      Console(console),
+      Log(log),
+      HostName(host),
+      CheckCodePrompt(DefaultCheckCodePrompt()),
+      requests(*this),
+      relay(*this) {
+    ResolveHost(host, HostAddress);
+    Http = std::make_unique<THttpClient>(ClientOptions(host, port, HostAddress));
+    Scheme = IsTlsPort(port) ? "https://" : "http://";
+    WorkingPnr = std::make_unique<TSDList>();
+    LinkHints = std::make_unique<TStrHashTable>(kLinkHintBuckets);
+    CommandHistory = std::make_unique<TCmdHistory>(Setting.MAX_CMDHISTORY);
+    Renderer = std::make_unique<TConsoleRenderer>(console, log, LinkHints.get());
+    Renderer->SetLineWidth(Setting.ETERM_LINE_WIDTH);
+}
+
+TClientSession::~TClientSession() = default;
+
+QByteArray TClientSession::BaseUrl() const {
+    return Scheme + HostName + ":" + QByteArray::number(Port) + "/";
+}
+
+void TClientSession::SetBrowserSession(IBrowserNavigator* browser) {
+    if (browser) browser->SetCookie(BaseUrl(), "PHPSESSID", SessionId);
+}
+
+void TClientSession::OpenPage(IBrowserNavigator* browser, const QByteArray& path) {
+    if (browser) browser->Navigate(BaseUrl() + path);
+}
+
+void TClientSession::OpenMainPage(IBrowserNavigator* browser) {
+    OpenPage(browser, Setting.URL_MAIN);
+}
+void TClientSession::OpenBookingPage(IBrowserNavigator* browser) {
+    OpenPage(browser, Setting.URL_BOOKING);
+}
+void TClientSession::OpenRemitterPage(IBrowserNavigator* browser) {
+    OpenPage(browser, Setting.URL_REMITTER);
+}
+void TClientSession::OpenDeliveryPage(IBrowserNavigator* browser) {
+    OpenPage(browser, Setting.URL_DELIVERY);
+}
+void TClientSession::OpenDifferPage(IBrowserNavigator* browser) {
+    OpenPage(browser, Setting.URL_DIFFER);
+}
+void TClientSession::OpenCarPage(IBrowserNavigator* browser) {
+    OpenPage(browser, Setting.URL_CAR);
+}
+void TClientSession::OpenB2CPage(IBrowserNavigator* browser) {
+    OpenPage(browser, Setting.URL_B2C);
+}
+void TClientSession::OpenTravelPage(IBrowserNavigator* browser) {
+    OpenPage(browser, Setting.URL_TRAVEL);
+}
+
+void TClientSession::OpenCarOrderPage(IBrowserNavigator* browser, const QByteArray& driverName) {
+    OpenPage(browser, Setting.URL_CARORDER + "&drivername_q=" + URLEncode(GbkToUtf8(driverName)));
+}
+
+QByteArray TClientSession::ShowReply(const QByteArray& text, bool wrap, int style, bool promptAfter,
+                                     bool caretToEnd) {
+    return Renderer->ShowReply(text, wrap, style, promptAfter, caretToEnd);
+}
+QByteArray TClientSession::ShowSystemMessage(const QByteArray& text) {
+    return Renderer->ShowSystemMessage(text);
+}
+QByteArray TClientSession::AddTermText(const QByteArray& text, int style) {
+    return Renderer->AddTermText(text, style);
+}
+void TClientSession::CaretToEnd() {
+    Renderer->CaretToEnd();
+}
+bool TClientSession::CaretAtEnd() const {
+    return Renderer->CaretAtEnd();
+}
+QByteArray TClientSession::GetCommandLine() const {
+    return Renderer->GetCommandLine();
+}
+void TClientSession::ClearScreen() {
+    Renderer->ClearScreen();
+}
+uint64_t TClientSession::NewLinkTag(const QByteArray& text) {
+    return Renderer->NewLinkTag(text);
+}
+QByteArray TClientSession::LinkTagText(uint64_t tag) const {
+    return Renderer->LinkTagText(tag);
+}
+QByteArray TClientSession::LinkHint(uint64_t tag) const {
+    return Renderer->LinkHint(tag);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TClientSession;
+
+// The command relay: sends a console command of a relay kind to the agency server (or the local
+// command-sharing service), applies what the kind does to the session's booking state, and answers the
+// server's check-code requests. Works on the state of its session.
+class TRelay {
+public:
+    explicit TRelay(TClientSession& session) : session(session) {}
+
+    // reply := the server's answer (empty when the kind sends nothing or the POST fails). Left unchanged
+    // when the relay ends early: the working PNR cannot be put into a request, the check-code picture
+    // cannot be shown, or another relay is still running (its check-code wait runs the event loop).
+    void RelayCommand(const QByteArray& command, uint16_t kind, int32_t page, QByteArray& reply);
+    // One relay POST on a new connection with the relay's basic authentication. fields are "name=value"
+    // with encoded values. A failure is shown on the console and logged; reply then stays as it was.
+    bool PostForm(const QByteArray& address, const QList<QByteArray>& fields, QByteArray& reply);
+    // The command text as a form value: UTF-8 first when the server takes UTF-8, then percent-encoded.
+    static QByteArray EncodeCommand(const QByteArray& text);
+
+    // True while a relay runs, check-code wait included.
+    bool IsBusy() const { return busy; }
+    // Runs action now when no relay runs; otherwise posts it to the event loop once the relay has returned,
+    // so it runs after the caller has finished with the reply.
+    void RunWhenIdle(std::function<void()> action);
+
+private:
+    struct TRequest {
+        QByteArray Address;
+        QList<QByteArray> Fields;
+    };
+    enum class TBuild { Send, SendNothing, Abort };
+
+    TBuild BuildRequest(const QByteArray& command, uint16_t kind, int32_t page, TRequest& request);
+    // The command text as the kind frames it; false when the working PNR's relay text cannot be built.
+    bool FrameCommand(const QByteArray& command, uint16_t kind, QByteArray& text);
+    bool WorkingPnrText(bool detailed, QByteArray& text);
+    void AfterReply(uint16_t kind, const QByteArray& reply);
+    void ClearWorkingPnr();
+    void ClearCustomer();
+    void LeaveBusy();
+
+    TClientSession& session;
+    bool busy = false;
+    std::vector<std::function<void()>> whenIdle;
+};
