@@ -165,6 +165,7 @@ TfrmSysSetting::TfrmSysSetting(QWidget* parent) : TSingleWindow("frmSysSetting",
     RzPageControl1->addTab(BuildAirlinePage(6, 5), Text("航空网站2"));
     RzPageControl1->addTab(BuildPaymentPage(), Text("支付窗"));
     RzPageControl1->setCurrentIndex(kVoucherPage);
+    RzPageControl1->setUsesScrollButtons(false);  // all nine page tabs in sight
 
     btOk = new QPushButton(Text("确定"), this);
     btOk->setObjectName("btOk");
