@@ -2,6 +2,9 @@
 
 #include "About.h"
 #include "AddFriend.h"
+#include "AirlineTab.h"
+#include "AirlineWeb.h"
+#include "AirlineWebs.h"
 #include "Browser.h"
 #include "CarPrint.h"
 #include "ChatDesk.h"
@@ -123,6 +126,12 @@ QList<QWidget*> CreateApplicationWindows() {
     QObject::connect(frmMain->menuParameter, &QAction::triggered, frmSysSetting, [] {
         if (frmSysSetting) frmSysSetting->exec();
     });
+    // The settings dialog's test buttons try a shop with placeholder record locators that only exercise its
+    // pages: the PNR page when signed in, else the sign-in.
+    frmSysSetting->OpenAirlineTest = [](const QByteArray& code) {
+        if (TAirlineWeb* shop = AirlineWebForSection("AIRLINE_" + code))
+            OpenAirlineShop(*shop, shop->LoggedIn ? "45678" : "abcde");
+    };
     QObject::connect(frmMain->menuKey, &QAction::triggered, frmKeySetting, [] {
         if (frmKeySetting) frmKeySetting->exec();
     });

@@ -1,3 +1,5 @@
+#include "AirlineWeb.h"
+#include "AirlineWebs.h"
 #include "AppWindowsFixture.h"
 #include "Cipher.h"
 #include "Gbk.h"
@@ -461,4 +463,30 @@ TEST_F(SysSettingAtWorkTest, TheMenuOpensTheDialogAndOkActsAtOnceOnTheMainWindow
     EXPECT_TRUE(folder.Read("QKClient.ini").contains("IS_LOCAL=1"));
     EXPECT_TRUE(texts.isEmpty()) << texts.join("; ").toStdString();
     SetMessageBoxHandler(previous);
+}
+
+TEST_F(SysSettingAtWorkTest, ATestButtonTakesTheAccountsAndOpensTheShopInItsTab) {
+    TAirlineWeb* shop = AirlineWebForSection("AIRLINE_CZ");
+    ASSERT_TRUE(shop);
+    // Nothing listens there: the sign-in page fails to load, which is enough to see the shop at work.
+    const QByteArray loginUrl = "http://127.0.0.1:9/login.html";
+    for (TAirlineWebSettings& a : Setting.Airlines)
+        if (a.Section == "AIRLINE_CZ") a.AIRLINE_LOGINURL = loginUrl;
+    QList<QByteArray> logins;
+    QTimer::singleShot(0, frmSysSetting, [&] {
+        ASSERT_TRUE(frmSysSetting->AirlineGroups[2].Test->isEnabled());
+        ASSERT_EQ(frmSysSetting->AirlineGroups[2].Code, "CZ");
+        frmSysSetting->AirlineGroups[2].User->setText("cz-agent");
+        frmSysSetting->AirlineGroups[2].Pass->setText("cz-secret");
+        frmSysSetting->AirlineGroups[2].Test->click();
+    });
+    frmMain->menuParameter->trigger();
+    EXPECT_FALSE(frmSysSetting->isVisible());
+    EXPECT_EQ(shop->LoginId(), "cz-agent");
+    EXPECT_EQ(shop->LoginPassword(), "cz-secret");
+    EXPECT_TRUE(shop->Created);
+    ASSERT_TRUE(shop->View());
+    EXPECT_EQ(frmMain->pgcMain->currentIndex(), frmMain->pgcMain->count() - 1);  // its tab, in front
+    EXPECT_EQ(shop->PendingPnr, "abcde");  // signing in, then the placeholder record
+    EXPECT_FALSE(folder.Read("QKClient.ini").contains("cz-agent"));
 }
