@@ -7,6 +7,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <type_traits>
+
 namespace {
 
 constexpr uint32_t kMatchLimit = 10'000'000;
@@ -18,6 +21,7 @@ struct TRegex::Compiled {
     pcre2_code* Code = nullptr;
     pcre2_match_context* Context = nullptr;
     int Groups = 0;
+    qsizetype MinLength = 0;
 
     ~Compiled() {
         pcre2_match_context_free(Context);
@@ -57,6 +61,9 @@ CompiledPtr Compile(const QByteArray& pattern, int engine) {
     uint32_t captures = 0;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
     compiled->Groups = static_cast<int>(captures);
+    uint32_t minLength = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_MINLENGTH, &minLength);
+    compiled->MinLength = static_cast<qsizetype>(minLength);
     // Patterns come from the program itself, so the cache stays small; guard against runaway growth anyway.
     if (table.size() > 4096) table.clear();
     table.insert(pattern, compiled);
@@ -74,17 +81,47 @@ int TRegex::GroupCount() const {
     return compiled->Groups;
 }
 
+qsizetype TRegex::MinLength() const {
+    return compiled->MinLength;
+}
+
+namespace {
+
+// One match block per thread, grown to the largest pattern met, so a match allocates nothing.
+class TThreadMatchData {
+public:
+    ~TThreadMatchData() { pcre2_match_data_free(data); }
+    pcre2_match_data* For(int groups) {
+        const uint32_t pairs = static_cast<uint32_t>(groups) + 1;
+        if (!data || pcre2_get_ovector_count(data) < pairs) {
+            pcre2_match_data_free(data);
+            data = pcre2_match_data_create(std::max<uint32_t>(pairs, 32), nullptr);
+        }
+        return data;
+    }
+
+private:
+    pcre2_match_data* data = nullptr;
+};
+
+int RunMatch(const TRegex::Compiled& compiled, int engine, QByteArrayView subject, qsizetype offset,
+             pcre2_match_data* data) {
+    const uint32_t options = engine == RegexEnginePerl ? PCRE2_NOTEMPTY : 0;
+    // An empty view may have no address; the library wants one.
+    const char* bytes = subject.data() ? subject.data() : "";
+    return pcre2_match(compiled.Code, reinterpret_cast<PCRE2_SPTR>(bytes),
+                       static_cast<PCRE2_SIZE>(subject.size()), static_cast<PCRE2_SIZE>(offset), options,
+                       data, compiled.Context);
+}
+
+}  // namespace
+
 bool TRegex::Match(const QByteArray& text, qsizetype offset, TRegexMatch& match) const {
     if (offset < 0 || offset > text.size()) return false;
-    pcre2_match_data* data = pcre2_match_data_create_from_pattern(compiled->Code, nullptr);
-    const uint32_t options = engine == RegexEnginePerl ? PCRE2_NOTEMPTY : 0;
-    const int rc = pcre2_match(compiled->Code, reinterpret_cast<PCRE2_SPTR>(text.constData()),
-                               static_cast<PCRE2_SIZE>(text.size()), static_cast<PCRE2_SIZE>(offset), options,
-                               data, compiled->Context);
-    if (rc <= 0) {
-        pcre2_match_data_free(data);
-        return false;
-    }
+    thread_local TThreadMatchData threadData;
+    pcre2_match_data* data = threadData.For(compiled->Groups);
+    const int rc = RunMatch(*compiled, engine, text, offset, data);
+    if (rc <= 0) return false;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
     match.Groups.clear();
     match.GroupStarts.clear();
@@ -101,8 +138,39 @@ bool TRegex::Match(const QByteArray& text, qsizetype offset, TRegexMatch& match)
     }
     match.Start = static_cast<qsizetype>(ovector[0]);
     match.End = static_cast<qsizetype>(ovector[1]);
-    pcre2_match_data_free(data);
     return true;
+}
+
+TRegexMatcher::TRegexMatcher(const TRegex& regex)
+    : compiled(regex.compiled),
+      engine(regex.engine),
+      data(pcre2_match_data_create_from_pattern(compiled->Code, nullptr)),
+      ovector(pcre2_get_ovector_pointer(static_cast<pcre2_match_data*>(data))) {
+    static_assert(std::is_same_v<PCRE2_SIZE, std::size_t> && PCRE2_UNSET == ~std::size_t(0));
+}
+
+TRegexMatcher::~TRegexMatcher() {
+    pcre2_match_data_free(static_cast<pcre2_match_data*>(data));
+}
+
+bool TRegexMatcher::Match(QByteArrayView text, qsizetype offset) {
+    matched = 0;
+    if (offset < 0 || offset > text.size()) return false;
+    subject = text;
+    const int rc = RunMatch(*compiled, engine, text, offset, static_cast<pcre2_match_data*>(data));
+    if (rc <= 0) return false;
+    matched = rc;
+    return true;
+}
+
+QByteArrayView TRegexMatcher::Group(int n) const {
+    const qsizetype start = Start(n);
+    if (start < 0) return {};
+    return subject.sliced(start, End(n) - start);
+}
+
+int TRegexMatcher::GroupCount() const {
+    return compiled->Groups;
 }
 
 bool TRegex::Test(const QByteArray& text) const {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 
@@ -41,12 +43,47 @@ public:
     // Every match from the start, each following one searched from the end of the previous one.
     QList<TRegexMatch> MatchAll(const QByteArray& text) const;
     int GroupCount() const;
+    // The least number of bytes a match can take.
+    qsizetype MinLength() const;
 
     struct Compiled;
 
 private:
+    friend class TRegexMatcher;
     std::shared_ptr<const Compiled> compiled;
     int engine;
+};
+
+// Matches one pattern over many subjects with one match block, for loops over lines: the groups are views
+// into the subject (valid while it is), nothing is copied. Same results as TRegex::Match. One thread only.
+class TRegexMatcher {
+public:
+    explicit TRegexMatcher(const TRegex& regex);
+    ~TRegexMatcher();
+    TRegexMatcher(const TRegexMatcher&) = delete;
+    TRegexMatcher& operator=(const TRegexMatcher&) = delete;
+
+    bool Match(QByteArrayView subject, qsizetype offset = 0);
+    // Group n of the last match (0 = whole match); empty when it did not take part.
+    QByteArrayView Group(int n) const;
+    // Offsets in the subject; -1 when group n did not take part.
+    qsizetype Start(int n) const {
+        if (n < 0 || n >= matched || ovector[2 * n] == kUnset || ovector[2 * n + 1] < ovector[2 * n])
+            return -1;
+        return static_cast<qsizetype>(ovector[2 * n]);
+    }
+    qsizetype End(int n) const { return Start(n) < 0 ? -1 : static_cast<qsizetype>(ovector[2 * n + 1]); }
+    int GroupCount() const;
+
+private:
+    static constexpr std::size_t kUnset = ~std::size_t(0);
+
+    std::shared_ptr<const TRegex::Compiled> compiled;
+    int engine;
+    void* data;                  // the match block
+    const std::size_t* ovector;  // its offsets, start and end of every group
+    int matched = 0;
+    QByteArrayView subject;
 };
 
 // Quotes every byte that has a meaning in a pattern, so outside text can go into one.

@@ -3,6 +3,10 @@
 #include "Regex.h"
 #include "TextUtil.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 // Display lines of the one-line layout when the text arrives cut by width: pieces of up to 80 characters,
@@ -37,18 +41,22 @@ const TRegex& SubClassEntryPattern() {
     return pattern;
 }
 
-// Flight line of the one-line layout (55 groups).
+// Flight line of the one-line layout (55 groups): the head, up to the e-ticket mark, and the tail.
+#define QK_AV_FLIGHT_HEAD                                          \
+    /* 1 line number, 2 airline, 3 flight number, 4 flight mark */ \
+    R"re((?i)(\d*)[\+-]?\s++\*?(\w{2})(\w{2,5})(?>\s*\x1c?(.{1,2}[#\*!]?)?\x1d?\s*)re"                          \
+    /* 5-14 ten class/seat pairs */                                                                         \
+    R"re((\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+)re"                                             \
+    R"re((\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+))re"                                            \
+    /* 15, 16 cities; 17-20 times and day offsets; 21 aircraft; 22 stops; 23 service; 24 meal; */           \
+    /* 25 e-ticket */                                                                                       \
+    R"re((\w{3})?(\w{3})\s+(\d{4})(\+\d)?\s+(\d{4})(\+\d)?\s+)re"                                                \
+    R"re((\w{3})\s+(\w)([\s\^\'])([\w\s])\s+(\w\s)?)re"
+
 const TRegex& FlightPattern() {
     static const TRegex pattern(
-        // 1 line number, 2 airline, 3 flight number, 4 flight mark
-        R"re((?i)(\d*)[\+-]?\s++\*?(\w{2})(\w{2,5})(?>\s*\x1c?(.{1,2}[#\*!]?)?\x1d?\s*)re"
-        // 5-14 ten class/seat pairs
-        R"re((\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+)re"
-        R"re((\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+))re"
-        // 15, 16 cities; 17-20 times and day offsets; 21 aircraft; 22 stops; 23 service; 24 meal;
-        // 25 e-ticket; 26, 27 percentages
-        R"re((\w{3})?(\w{3})\s+(\d{4})(\+\d)?\s+(\d{4})(\+\d)?\s+)re"
-        R"re((\w{3})\s+(\w)([\s\^\'])([\w\s])\s+(\w\s)?)re"
+        QK_AV_FLIGHT_HEAD
+        // 26, 27 percentages
         R"re(\s*(\d+\.?\d*\%)?\s*(\d+\.?\d*\%)?)re"
         // 28 operating flight (29 airline, 30 number) behind the ">" that joined the next display line
         R"re(\s*>?\s*((\w{2})(\w{2,5}))?\s*)re"
@@ -61,6 +69,14 @@ const TRegex& FlightPattern() {
         R"re(\s*(\s{2,}(T\d|--)?\s*(T\d|--)?(.*))?$)re");
     return pattern;
 }
+
+// The head alone: its first match is where the whole pattern's first match starts and the head's groups
+// are the same, whenever the tail then matches (see TFlightTail).
+const TRegex& FlightHeadPattern() {
+    static const TRegex pattern(QK_AV_FLIGHT_HEAD);
+    return pattern;
+}
+#undef QK_AV_FLIGHT_HEAD
 
 // Flight line of the two-line layout (44 groups, case-sensitive).
 const TRegex& FlightPattern2() {
@@ -79,118 +95,387 @@ const TRegex& FlightPattern2() {
     return pattern;
 }
 
-// A piece every flight line of either layout holds: a city, the two times, the aircraft and the stop count.
-// Lines without it cannot match a flight pattern, so they are passed over before the long pattern. The long
-// patterns keep their runs of optional pairs atomic, so a line that fails is given up without trying every
-// way of sharing its blanks among the pairs.
-const TRegex& TimesPattern() {
-    static const TRegex pattern(R"re(\w{3}\s++\d{4}(\+\d)?\s++\d{4}(\+\d)?\s++\w{3}\s++\w)re");
-    return pattern;
-}
-
 // No display line is longer; a longer line is no flight or sub-class line, and is not searched.
 constexpr qsizetype kMaxDisplayLine = 320;
 
-void SetPair(TAVRESULT_ITEM& item, int slot, const QByteArray& group) {
-    const QByteArray pair = group.trimmed();
-    item.ClassCodes[slot] = pair.left(1);
-    item.SeatMarks[slot] = pair.mid(1, 1);
+constexpr int kGroups1 = 55;
+constexpr int kHeadGroups = 25;
+
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsWord(char c) {
+    return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsPairMark(char c) {
+    return c == '$' || c == '#' || c == '&' || c == '*' || c == '~' || c == '%';
 }
 
-TAVRESULT_ITEM NewItem(int slotCount) {
-    TAVRESULT_ITEM item;
-    for (QList<QByteArray>* array :
-         {&item.SeatMarks, &item.ClassCodes, &item.SubClasses, &item.SubClassStates})
-        array->resize(slotCount);
-    return item;
+// The groups of a flight line as offsets into it.
+struct TFlightGroups {
+    QByteArrayView Line;
+    qsizetype Start[kGroups1 + 1];
+    qsizetype End[kGroups1 + 1];
+
+    void Set(int n, qsizetype start, qsizetype end) {
+        Start[n] = start;
+        End[n] = end;
+    }
+    void Unset(int n) { Start[n] = End[n] = -1; }
+    QByteArrayView Group(int n) const {
+        return Start[n] < 0 ? QByteArrayView() : Line.sliced(Start[n], End[n] - Start[n]);
+    }
+    void TakeFrom(const TRegexMatcher& m, int first, int last) {
+        for (int n = first; n <= last; ++n) Set(n, m.Start(n), m.End(n));
+    }
+};
+
+// The tail of the one-line flight pattern (groups 26 to 55, behind the head's end), matched by hand in the
+// order the pattern engine tries its choices, so the first match found is the engine's. A tail that does not
+// match, or takes more steps than a plain line needs, is left to the whole pattern.
+class TFlightTail {
+public:
+    TFlightTail(QByteArrayView line, TFlightGroups& g) : s(line.data()), n(line.size()), g(g) {}
+
+    // True when the tail matched at pos; false when it did not or was given up.
+    bool Match(qsizetype pos) { return Blanks(pos, &TFlightTail::Percent1) && steps <= kMaxSteps; }
+
+private:
+    using TStep = bool (TFlightTail::*)(qsizetype);
+    static constexpr int kMaxSteps = 4000;
+
+    qsizetype SpaceRun(qsizetype pos) const {
+        qsizetype end = pos;
+        while (end < n && IsSpace(s[end])) ++end;
+        return end - pos;
+    }
+    // \s* then next, longest run first.
+    bool Blanks(qsizetype pos, TStep next) {
+        for (qsizetype k = SpaceRun(pos); k >= 0; --k) {
+            if (++steps > kMaxSteps) return false;
+            if ((this->*next)(pos + k)) return true;
+        }
+        return false;
+    }
+    // (\d+\.?\d*\%)? at pos: its one possible end, or -1.
+    qsizetype PercentEnd(qsizetype pos) const {
+        qsizetype j = pos;
+        if (j >= n || !IsDigit(s[j])) return -1;
+        while (j < n && IsDigit(s[j])) ++j;
+        if (j < n && s[j] == '.') ++j;
+        while (j < n && IsDigit(s[j])) ++j;
+        return j < n && s[j] == '%' ? j + 1 : -1;
+    }
+    bool Optional(int group, qsizetype pos, qsizetype end, TStep next) {
+        if (end >= 0) {
+            g.Set(group, pos, end);
+            if ((this->*next)(end)) return true;
+            if (steps > kMaxSteps) return false;
+        }
+        g.Unset(group);
+        return (this->*next)(pos);
+    }
+    bool Percent1(qsizetype pos) { return Optional(26, pos, PercentEnd(pos), &TFlightTail::Blanks2); }
+    bool Blanks2(qsizetype pos) { return Blanks(pos, &TFlightTail::Percent2); }
+    bool Percent2(qsizetype pos) { return Optional(27, pos, PercentEnd(pos), &TFlightTail::Blanks3); }
+    bool Blanks3(qsizetype pos) { return Blanks(pos, &TFlightTail::Joint); }
+    // >?
+    bool Joint(qsizetype pos) {
+        if (pos < n && s[pos] == '>' && Blanks4(pos + 1)) return true;
+        if (steps > kMaxSteps) return false;
+        return Blanks4(pos);
+    }
+    bool Blanks4(qsizetype pos) { return Blanks(pos, &TFlightTail::Operating); }
+    // ((\w{2})(\w{2,5}))?, the longest number first.
+    bool Operating(qsizetype pos) {
+        qsizetype word = 0;
+        while (pos + word < n && word < 7 && IsWord(s[pos + word])) ++word;
+        for (qsizetype number = word - 2; number >= 2; --number) {
+            g.Set(28, pos, pos + 2 + number);
+            g.Set(29, pos, pos + 2);
+            g.Set(30, pos + 2, pos + 2 + number);
+            if (Blanks5(pos + 2 + number)) return true;
+            if (steps > kMaxSteps) return false;
+        }
+        g.Unset(28), g.Unset(29), g.Unset(30);
+        return Blanks5(pos);
+    }
+    bool Blanks5(qsizetype pos) { return Blanks(pos, &TFlightTail::Pairs); }
+    // The atomic run of sixteen (\s\w{2})?: each taken when it can be, never tried otherwise.
+    bool Pairs(qsizetype pos) {
+        for (int group = 31; group <= 46; ++group) {
+            if (pos + 2 < n && IsSpace(s[pos]) && IsWord(s[pos + 1]) && IsWord(s[pos + 2])) {
+                g.Set(group, pos, pos + 3);
+                pos += 3;
+            } else {
+                g.Unset(group);
+            }
+        }
+        return Marked1(pos);
+    }
+    // (\s*[$#&*~%]\w)?
+    bool Marked1(qsizetype pos) {
+        const qsizetype at = pos + SpaceRun(pos);
+        const bool found = at + 1 < n && IsPairMark(s[at]) && IsWord(s[at + 1]);
+        return Optional(47, pos, found ? at + 2 : -1, &TFlightTail::AfterMarked1);
+    }
+    // \s*(G48)?\s*(G49)?\s*(G50)?\s*(G51)?\s*(G52)?$ over a run of blanks that no pair mark follows: no
+    // marked pair can match, so the engine's first way is known: the line's end right behind the blanks, or
+    // the rest group starting two blanks before their end, or no match.
+    bool AfterMarked1(qsizetype pos) {
+        const qsizetype blanks = SpaceRun(pos);
+        const qsizetype at = pos + blanks;
+        if (at < n && IsPairMark(s[at])) return Blanks6(pos);
+        for (int group = 48; group <= 51; ++group) g.Unset(group);
+        if (at == n) {
+            for (int group = 52; group <= 55; ++group) g.Unset(group);
+            return true;
+        }
+        return blanks >= 2 && Rest(at - 2);
+    }
+    qsizetype MarkedEnd(qsizetype pos) const {
+        return pos + 1 < n && IsPairMark(s[pos]) && IsWord(s[pos + 1]) ? pos + 2 : -1;
+    }
+    bool Blanks6(qsizetype pos) { return Blanks(pos, &TFlightTail::Marked2); }
+    bool Marked2(qsizetype pos) { return Optional(48, pos, MarkedEnd(pos), &TFlightTail::Blanks7); }
+    bool Blanks7(qsizetype pos) { return Blanks(pos, &TFlightTail::Marked3); }
+    bool Marked3(qsizetype pos) { return Optional(49, pos, MarkedEnd(pos), &TFlightTail::Blanks8); }
+    bool Blanks8(qsizetype pos) { return Blanks(pos, &TFlightTail::Marked4); }
+    bool Marked4(qsizetype pos) { return Optional(50, pos, MarkedEnd(pos), &TFlightTail::Blanks9); }
+    bool Blanks9(qsizetype pos) { return Blanks(pos, &TFlightTail::Marked5); }
+    bool Marked5(qsizetype pos) { return Optional(51, pos, MarkedEnd(pos), &TFlightTail::Blanks10); }
+    bool Blanks10(qsizetype pos) { return Blanks(pos, &TFlightTail::Rest); }
+    // (T\d|--)? at pos (T in either case): its end, or -1.
+    qsizetype TerminalEnd(qsizetype pos) const {
+        if (pos + 1 >= n) return -1;
+        if ((s[pos] == 'T' || s[pos] == 't') && IsDigit(s[pos + 1])) return pos + 2;
+        if (s[pos] == '-' && s[pos + 1] == '-') return pos + 2;
+        return -1;
+    }
+    // (\s{2,}(T\d|--)?\s*(T\d|--)?(.*))?$ : once two blanks are there the group always reaches the end, so
+    // its first way is the match; without them only the line's end will do.
+    bool Rest(qsizetype pos) {
+        const qsizetype blanks = SpaceRun(pos);
+        if (blanks < 2) {
+            for (int group = 52; group <= 55; ++group) g.Unset(group);
+            return pos == n;
+        }
+        qsizetype at = pos + blanks;
+        g.Set(52, pos, n);
+        if (const qsizetype end = TerminalEnd(at); end >= 0) {
+            g.Set(53, at, end);
+            at = end;
+        } else {
+            g.Unset(53);
+        }
+        at += SpaceRun(at);
+        if (const qsizetype end = TerminalEnd(at); end >= 0) {
+            g.Set(54, at, end);
+            at = end;
+        } else {
+            g.Unset(54);
+        }
+        g.Set(55, at, n);
+        return true;
+    }
+
+    const char* s;
+    qsizetype n;
+    TFlightGroups& g;
+    int steps = 0;
+};
+
+// Reads one-line flight lines: the head by its pattern, the tail by hand; the whole pattern when the tail
+// gives up.
+class TFlightReader1 {
+public:
+    TFlightReader1() : head(FlightHeadPattern()), whole(FlightPattern()) {}
+
+    bool Match(QByteArrayView line, TFlightGroups& g) {
+        g.Line = line;
+        if (!head.Match(line)) return false;
+        g.TakeFrom(head, 0, kHeadGroups);
+        if (TFlightTail(line, g).Match(head.End(0))) {
+            g.Set(0, head.Start(0), line.size());
+            return true;
+        }
+        if (!whole.Match(line)) return false;
+        g.TakeFrom(whole, 0, kGroups1);
+        return true;
+    }
+
+private:
+    TRegexMatcher head;
+    TRegexMatcher whole;
+};
+
+// Reads two-line flight lines by their pattern.
+class TFlightReader2 {
+public:
+    TFlightReader2() : whole(FlightPattern2()) {}
+
+    bool Match(QByteArrayView line, TFlightGroups& g) {
+        g.Line = line;
+        if (!whole.Match(line)) return false;
+        g.TakeFrom(whole, 0, whole.GroupCount());
+        return true;
+    }
+
+private:
+    TRegexMatcher whole;
+};
+
+// A line that cannot be a flight line of either layout: shorter than the pattern's least match, or without
+// four digits followed by a blank or "+" (the departure time).
+bool CannotBeFlight(QByteArrayView line, qsizetype leastLength) {
+    if (line.size() < leastLength) return true;
+    int digits = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (IsDigit(c)) {
+            ++digits;
+        } else {
+            if (digits >= 4 && (IsSpace(c) || c == '+')) return false;
+            digits = 0;
+        }
+    }
+    return true;
 }
 
-int NumberOr0(const QByteArray& text) {
+QByteArray Bytes(QByteArrayView view) {
+    return QByteArray::fromRawData(view.data(), view.size());
+}
+
+int NumberOr0(QByteArrayView text) {
     int value = 0;
-    return ParseInteger(text, value) ? value : 0;
+    return ParseInteger(Bytes(text), value) ? value : 0;
 }
 
-bool IsLetter(const QByteArray& text, char letter) {
+bool IsLetter(QByteArrayView text, char letter) {
     return text.size() == 1 && (text[0] | 0x20) == (letter | 0x20);
 }
 
-void FillFlight1(const TRegexMatch& m, TAVRESULT_ITEM& item) {
-    item.Flight = m.Group(2) + m.Group(3);
-    item.FlightMark = m.Group(4);
-    for (int g = 5; g <= 14; ++g) SetPair(item, g - 5, m.Group(g));
-    item.FromCity = m.Group(15);
-    item.ToCity = m.Group(16);
-    item.DepartureTime = m.Group(17);
-    item.DepartureDayOffset = m.Group(18);
-    item.ArrivalTime = m.Group(19);
-    item.ArrivalDayOffset = m.Group(20);
-    item.Aircraft = m.Group(21);
-    item.Stops = NumberOr0(m.Group(22));
-    item.ServiceMark = m.Group(23);
-    item.MealM = IsLetter(m.Group(24), 'M');
-    item.ETicket = IsLetter(m.Group(25).left(1), 'E');
-    item.OperatingFlight = m.Group(28);
-    for (int g = 31; g <= 51; ++g)
-        if (!m.Group(g).isEmpty()) SetPair(item, 10 + g - 31, m.Group(g));
-    item.DepartureTerminal = m.Group(53);
-    item.ArrivalTerminal = m.Group(54);
+QByteArrayView Trimmed(QByteArrayView text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && IsSpace(text[from])) ++from;
+    while (to > from && IsSpace(text[to - 1])) --to;
+    return text.sliced(from, to - from);
 }
 
-void FillFlight2(const TRegexMatch& m, TAVRESULT_ITEM& item) {
-    item.Flight = m.Group(2) + m.Group(3);
-    item.FromCity = m.Group(4);
-    item.ToCity = m.Group(5);
-    item.DepartureTime = m.Group(6);
-    item.DepartureDayOffset = m.Group(7);
-    item.ArrivalTime = m.Group(8);
-    item.ArrivalDayOffset = m.Group(9);
-    item.Aircraft = m.Group(10);
+void SetPair(TAVRESULT_ITEM& item, int slot, QByteArrayView group) {
+    const QByteArrayView pair = Trimmed(group);
+    item.ClassCodes.Set(slot, pair.first(std::min<qsizetype>(1, pair.size())));
+    item.SeatMarks.Set(slot, pair.size() > 1 ? pair.sliced(1, 1) : QByteArrayView());
+}
+
+void SetFlight(TAVRESULT_ITEM& item, QByteArrayView airline, QByteArrayView number) {
+    char flight[16];
+    const qsizetype a = std::min<qsizetype>(airline.size(), 8);
+    const qsizetype b = std::min<qsizetype>(number.size(), 8);
+    std::memcpy(flight, airline.data(), a);
+    std::memcpy(flight + a, number.data(), b);
+    item.Flight.Assign(QByteArrayView(flight, a + b));
+}
+
+void FillFlight1(const TFlightGroups& m, TAVRESULT_ITEM& item) {
+    SetFlight(item, m.Group(2), m.Group(3));
+    item.FlightMark.Assign(m.Group(4));
+    for (int g = 5; g <= 14; ++g) SetPair(item, g - 5, m.Group(g));
+    item.FromCity.Assign(m.Group(15));
+    item.ToCity.Assign(m.Group(16));
+    item.DepartureTime.Assign(m.Group(17));
+    item.DepartureDayOffset.Assign(m.Group(18));
+    item.ArrivalTime.Assign(m.Group(19));
+    item.ArrivalDayOffset.Assign(m.Group(20));
+    item.Aircraft.Assign(m.Group(21));
+    item.Stops = NumberOr0(m.Group(22));
+    item.ServiceMark.Assign(m.Group(23));
+    item.MealM = IsLetter(m.Group(24), 'M');
+    item.ETicket = IsLetter(m.Group(25).first(std::min<qsizetype>(1, m.Group(25).size())), 'E');
+    item.OperatingFlight.Assign(m.Group(28));
+    for (int g = 31; g <= 51; ++g)
+        if (!m.Group(g).isEmpty()) SetPair(item, 10 + g - 31, m.Group(g));
+    item.DepartureTerminal.Assign(m.Group(53));
+    item.ArrivalTerminal.Assign(m.Group(54));
+}
+
+void FillFlight2(const TFlightGroups& m, TAVRESULT_ITEM& item) {
+    SetFlight(item, m.Group(2), m.Group(3));
+    item.FromCity.Assign(m.Group(4));
+    item.ToCity.Assign(m.Group(5));
+    item.DepartureTime.Assign(m.Group(6));
+    item.DepartureDayOffset.Assign(m.Group(7));
+    item.ArrivalTime.Assign(m.Group(8));
+    item.ArrivalDayOffset.Assign(m.Group(9));
+    item.Aircraft.Assign(m.Group(10));
     item.Stops = NumberOr0(m.Group(11));
-    item.ServiceMark = m.Group(12);
+    item.ServiceMark.Assign(m.Group(12));
     item.MealM = IsLetter(m.Group(13), 'M');
     item.ETicket = IsLetter(m.Group(14), 'E');
-    item.FlightMark = m.Group(15);
+    item.FlightMark.Assign(m.Group(15));
     for (int g = 16; g <= 21; ++g) SetPair(item, g - 16, m.Group(g));
-    item.OperatingFlight = m.Group(23);
+    item.OperatingFlight.Assign(m.Group(23));
     for (int g = 24; g <= 43; ++g)
         if (!m.Group(g).isEmpty()) SetPair(item, 5 + g - 24, m.Group(g));
 }
 
-void ApplySubClasses(const QByteArray& entries, TAVRESULT_ITEM& item) {
-    for (const TRegexMatch& m : SubClassEntryPattern().MatchAll(entries)) {
-        const QByteArray entry = m.Group(1).trimmed();
-        if (entry.isEmpty() || entry[0] < 'A' || entry[0] > 'Z') continue;
-        const int slot = entry[0] - 'A';
-        item.SubClasses[slot] = entry.left(2);
-        item.SubClassStates[slot] = entry.right(1);
+void ApplySubClasses(QByteArrayView entries, TRegexMatcher& entry, TAVRESULT_ITEM& item) {
+    qsizetype offset = 0;
+    while (offset <= entries.size() && entry.Match(entries, offset)) {
+        offset = entry.End(0) > entry.Start(0) ? entry.End(0) : entry.End(0) + 1;
+        const QByteArrayView text = Trimmed(entry.Group(1));
+        if (text.isEmpty() || text[0] < 'A' || text[0] > 'Z') continue;
+        const int slot = text[0] - 'A';
+        item.SubClasses.Set(slot, text.first(std::min<qsizetype>(2, text.size())));
+        item.SubClassStates.Set(slot, text.last(1));
     }
 }
 
-using TFillFlight = void (*)(const TRegexMatch&, TAVRESULT_ITEM&);
+// The display's lines, as views into the text or into the reader's copy of it.
+using TLines = std::vector<QByteArrayView>;
 
-bool ParseLines(const QList<QByteArray>& lines, const TRegex& flightPattern, TFillFlight fillFlight,
-                int slotCount, std::unique_ptr<TAVRESULT>& result) {
-    TRegexMatch header;
-    if (lines.isEmpty() || lines[0].size() > kMaxDisplayLine || !HeaderPattern().Match(lines[0], header))
-        return false;
+template <typename TReader, typename TFill>
+bool ParseLines(const TLines& lines, TReader& reader, TFill fillFlight, int slotCount,
+                std::unique_ptr<TAVRESULT>& result) {
+    TRegexMatcher header(HeaderPattern());
+    if (lines.empty() || lines[0].size() > kMaxDisplayLine || !header.Match(lines[0])) return false;
 
     auto av = std::make_unique<TAVRESULT>();
-    av->DateText = header.Group(1) + header.Group(2) + header.Group(3);
+    av->DateText =
+        header.Group(1).toByteArray() + header.Group(2).toByteArray() + header.Group(3).toByteArray();
     av->Date = TIBEQDateTime::ParseDate(av->DateText, QByteArray());
-    av->FromCity = header.Group(5);
-    av->ToCity = header.Group(6);
+    av->FromCity = header.Group(5).toByteArray();
+    av->ToCity = header.Group(6).toByteArray();
 
+    // Room for every line that may be a flight, so the list is made once.
+    const qsizetype leastLength = std::min(FlightPattern().MinLength(), FlightPattern2().MinLength());
+    qsizetype room = 0;
+    for (qsizetype i = 1; i < qsizetype(lines.size()); ++i)
+        if (lines[i].size() >= leastLength && lines[i].size() <= kMaxDisplayLine) ++room;
+    av->Items.reserve(room);
+
+    TRegexMatcher subClassLine(SubClassLinePattern());
+    TRegexMatcher subClassEntry(SubClassEntryPattern());
+    TFlightGroups m;
     int lastNo = 1;
-    QByteArray lastTo;
-    TRegexMatch m;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (lines[i].size() > kMaxDisplayLine) continue;
-        if (TimesPattern().Test(lines[i]) && flightPattern.Match(lines[i], m)) {
-            TAVRESULT_ITEM item = NewItem(slotCount);
+    TAvText<3> lastTo;
+    for (qsizetype i = 1; i < qsizetype(lines.size()); ++i) {
+        const QByteArrayView line = lines[i];
+        if (line.size() > kMaxDisplayLine) continue;
+        if (!CannotBeFlight(line, leastLength) && reader.Match(line, m)) {
+            TAVRESULT_ITEM& item = av->Items.emplaceBack();
+            item.ClassCodes.Resize(slotCount);
+            item.SeatMarks.Resize(slotCount);
+            item.SubClasses.Resize(slotCount);
+            item.SubClassStates.Resize(slotCount);
             fillFlight(m, item);
             if (item.FromCity.isEmpty()) item.FromCity = lastTo;
             int lineNo = 0;
-            if (ParseInteger(m.Group(1), lineNo)) {
+            if (ParseInteger(Bytes(m.Group(1)), lineNo)) {
                 item.LineNo = lastNo = lineNo;
                 lastTo = item.ToCity;
             } else {
@@ -198,31 +483,68 @@ bool ParseLines(const QList<QByteArray>& lines, const TRegex& flightPattern, TFi
             }
             item.DepartureDate = av->Date + (item.DepartureDayOffset == "+1" ? 1 : 0);
             item.ArrivalDate = av->Date + (item.ArrivalDayOffset == "+1" ? 1 : 0);
-            av->Items.append(std::move(item));
-        } else if (!av->Items.isEmpty() && SubClassLinePattern().Match(lines[i], m)) {
-            ApplySubClasses(m.Group(1), av->Items.last());
+        } else if (!av->Items.isEmpty() && subClassLine.Match(line)) {
+            ApplySubClasses(subClassLine.Group(1), subClassEntry, av->Items.last());
         }
     }
     result = std::move(av);
     return true;
 }
 
+// The text with every CR right before ">" taken out, so a continuation joins the line before it.
+QByteArray Joined(const QByteArray& text) {
+    const char* const begin = text.constData();
+    const char* const end = begin + text.size();
+    QByteArray joined;
+    const char* from = begin;
+    for (const char* cr = static_cast<const char*>(std::memchr(from, '\r', end - from)); cr;
+         cr = static_cast<const char*>(std::memchr(cr + 1, '\r', end - cr - 1))) {
+        if (cr + 1 == end) break;
+        if (cr[1] != '>') continue;
+        if (joined.isNull()) joined.reserve(text.size());
+        joined.append(from, cr - from);
+        from = cr + 1;
+    }
+    if (joined.isNull()) return text;
+    joined.append(from, end - from);
+    return joined;
+}
+
+// Group 1 of every match of a line pattern over the text, as views into it.
+TLines MatchedLines(const TRegex& pattern, const QByteArray& text) {
+    TLines lines;
+    TRegexMatcher m(pattern);
+    qsizetype offset = 0;
+    while (offset <= text.size() && m.Match(text, offset)) {
+        offset = m.End(0) > m.Start(0) ? m.End(0) : m.End(0) + 1;
+        lines.push_back(m.Group(1));
+    }
+    return lines;
+}
+
 }  // namespace
 
 bool TAvParser::ParseAV(const QByteArray& text, bool cutByWidth, std::unique_ptr<TAVRESULT>& result) {
-    const QByteArray joined = QByteArray(text).replace("\r>", ">");
-    QList<QByteArray> lines;
+    const QByteArray joined = Joined(text);
+    TLines lines;
     if (cutByWidth) {
-        for (const TRegexMatch& m : WidthLinePattern().MatchAll(joined)) lines.append(m.Group(1));
+        lines = MatchedLines(WidthLinePattern(), joined);
     } else {
-        lines = SplitString(joined, "\r");
+        const char* from = joined.constData();
+        const char* const end = from + joined.size();
+        for (auto cr = static_cast<const char*>(std::memchr(from, '\r', end - from)); cr;
+             cr = static_cast<const char*>(std::memchr(from, '\r', end - from))) {
+            lines.emplace_back(from, cr - from);
+            from = cr + 1;
+        }
+        lines.emplace_back(from, end - from);
     }
-    return ParseLines(lines, FlightPattern(), FillFlight1, kSlots, result);
+    TFlightReader1 reader;
+    return ParseLines(lines, reader, FillFlight1, kSlots, result);
 }
 
 bool TAvParser::ParseAV2(const QByteArray& text, std::unique_ptr<TAVRESULT>& result) {
-    const QByteArray joined = QByteArray(text).replace("\r>", ">");
-    QList<QByteArray> lines;
-    for (const TRegexMatch& m : TwoLinePattern().MatchAll(joined)) lines.append(m.Group(1));
-    return ParseLines(lines, FlightPattern2(), FillFlight2, kSlots2, result);
+    const QByteArray joined = Joined(text);
+    TFlightReader2 reader;
+    return ParseLines(MatchedLines(TwoLinePattern(), joined), reader, FillFlight2, kSlots2, result);
 }
