@@ -8,30 +8,17 @@
 #include "GlobalSetting.h"
 #include "Log.h"
 #include "Main.h"
+#include "MainImages.h"
 #include "MessageBoxes.h"
 #include "WebTabs.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
-#include <QPixmap>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QVariantMap>
 
 namespace {
-
-// The two tab images of the shops: a green light while signed in, a grey one while signed out.
-QIcon ShopIcon(bool signedIn) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(signedIn ? "#1b5e20" : "#616161"), 1));
-    painter.setBrush(QColor(signedIn ? "#43a047" : "#bdbdbd"));
-    painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
-    return QIcon(pixmap);
-}
 
 // "(function (o) {guard; body})(origin)": the body runs only when the document's scheme, host and port are
 // o.origin's ("scheme://host:port", the port written out); otherwise the value is {here: false}.
@@ -67,7 +54,7 @@ TAirlineTab::TAirlineTab(TAirlineWeb& shop, QTabWidget* pageControl, QWidget* ne
     Sheet->setObjectName(QString::fromLatin1("tab" + shop.Section()));
     auto* layout = new QVBoxLayout(Sheet);
     layout->setContentsMargins(0, 0, 0, 0);
-    pageControl->addTab(Sheet, ShopIcon(false), GbkToQString(shop.Name()));
+    pageControl->addTab(Sheet, MainImage(shop.LoggedOutImage()), GbkToQString(shop.Name()));
     Sheet->setProperty("imageIndex", shop.LoggedOutImage());
 
     Browser = new TBrowser(Setting.EMBED_BROWSER, Sheet);
@@ -96,10 +83,10 @@ void TAirlineTab::ShowTab() {
     if (PageControl && Sheet) PageControl->setCurrentWidget(Sheet);
 }
 
-void TAirlineTab::SetTabImage(int index, bool signedIn) {
+void TAirlineTab::SetTabImage(int index, bool) {
     if (!Sheet) return;
     Sheet->setProperty("imageIndex", index);
-    if (PageControl) PageControl->setTabIcon(PageControl->indexOf(Sheet), ShopIcon(signedIn));
+    if (PageControl) PageControl->setTabIcon(PageControl->indexOf(Sheet), MainImage(index));
 }
 
 void TAirlineTab::Navigate(const QByteArray& url) {

@@ -7,6 +7,7 @@
 #include "GlobalSetting.h"
 #include "Log.h"
 #include "Main.h"
+#include "MainImages.h"
 #include "MessageBoxes.h"
 #include "PeerProcess.h"
 #include "TempFolder.h"
@@ -108,10 +109,16 @@ TEST_F(AirlineTabTest, PageRequestSignsInByFormAndOpensThePnrPage) {
     EXPECT_EQ(frmMain->pgcMain->currentWidget(), Tab()->Sheet);
     EXPECT_EQ(frmMain->pgcMain->tabText(frmMain->pgcMain->indexOf(Tab()->Sheet)), QStringLiteral("山东"));
     EXPECT_EQ(Tab()->Sheet->property("imageIndex").toInt(), 56);
+    const auto tabShows = [this](int index) {
+        const QIcon icon = frmMain->pgcMain->tabIcon(frmMain->pgcMain->indexOf(Tab()->Sheet));
+        return icon.pixmap(16, 16).toImage() == MainImage(index).pixmap(16, 16).toImage();
+    };
+    EXPECT_TRUE(tabShows(56));
 
     // The marker of the default settings is in a frame of the signed-in frame set.
     ASSERT_TRUE(AtPnrPageFilled(QStringLiteral("HX1234"))) << Tab()->LocationURL().constData();
     EXPECT_EQ(Tab()->Sheet->property("imageIndex").toInt(), 55);
+    EXPECT_TRUE(tabShows(55));
     EXPECT_EQ(frmMain->WebTabs->AirlineTabBrowser(Tab()->Sheet), Tab()->Browser);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
 
