@@ -35,15 +35,19 @@ QByteArray Exchange(const QByteArray& request) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(listener->Port()));
-    // Loopback ports may run short for a moment under thousands of connections a second: that is the
-    // machine, not the listener.
-    int attempts = 0;
-    while (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        if ((errno != EADDRNOTAVAIL && errno != EAGAIN) || ++attempts == 100) {
+    // Loopback ports may run short for a moment under thousands of connections a second, and the fuzzer's
+    // own timer interrupts a connect: that is the machine, not the listener.
+    for (int attempt = 0; ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
+         ++attempt) {
+        if (errno == EISCONN) break;
+        const bool transient = errno == EINTR || errno == EALREADY || errno == EINPROGRESS ||
+                               errno == EADDRNOTAVAIL || errno == EAGAIN;
+        if (!transient || attempt == 100) {
             std::perror("connect");
             FuzzFail(__FILE__, __LINE__, "connect", "the listener takes connections");
         }
-        ::usleep(10000);
+        pollfd writable{fd, POLLOUT, 0};
+        ::poll(&writable, 1, 10);
     }
     ::send(fd, request.constData(), request.size(), MSG_NOSIGNAL);
     ::shutdown(fd, SHUT_WR);
