@@ -7,7 +7,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 scripts/install-deps.sh
 cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$ROOT/build/release" -j "$JOBS" --target QKClient qk-testbed qk-gateway qk-chatbed FakeTermb
+cmake --build "$ROOT/build/release" -j "$JOBS" --target QKClient qk-testbed qk-gateway qk-chatbed qk-airshop FakeTermb
 
 DEMO="$ROOT/build/demo-client"
 mkdir -p "$DEMO"
@@ -22,7 +22,8 @@ TESTBED_PID=$!
 GATEWAY_PID=""
 SIP_PIDS=""
 CHAT_PID=""
-trap 'kill "$TESTBED_PID" $GATEWAY_PID $SIP_PIDS $CHAT_PID 2>/dev/null || true' EXIT INT TERM
+SHOP_PID=""
+trap 'kill "$TESTBED_PID" $GATEWAY_PID $SIP_PIDS $CHAT_PID $SHOP_PID 2>/dev/null || true' EXIT INT TERM
 PORT=""
 for _ in $(seq 50); do
     PORT=$(sed -n 's/^listening on //p' "$DEMO/testbed.out")
@@ -98,6 +99,20 @@ if [ -z "$CHAT_PORT" ]; then
     exit 1
 fi
 
+# The stand-in airline web shop behind the demo page's "东航网站" link (account agent-demo / shop-demo).
+"$ROOT/build/release/testbed/qk-airshop" --user agent-demo --password shop-demo >"$DEMO/airshop.out" 2>&1 &
+SHOP_PID=$!
+SHOP_PORT=""
+for _ in $(seq 50); do
+    SHOP_PORT=$(sed -n 's/^listening on //p' "$DEMO/airshop.out")
+    [ -n "$SHOP_PORT" ] && break
+    sleep 0.1
+done
+if [ -z "$SHOP_PORT" ]; then
+    cat "$DEMO/airshop.out" >&2
+    exit 1
+fi
+
 # The demo installation's password cipher key, made once.
 KEYFILE="$DEMO/QKClient.key"
 if [ ! -s "$KEYFILE" ]; then
@@ -109,6 +124,8 @@ KEYHEX=$(printf '%s' "$KEY" | od -An -tx1 | tr -d ' \n')
 while [ ${#KEYHEX} -lt 16 ]; do KEYHEX="${KEYHEX}00"; done
 # The relay's basic-authentication password, stored enciphered the way the client stores passwords.
 RELAY_PASSWORD_HEX=$(printf '%s' "relay-demo" |
+    openssl enc -des-ede3 -K "$KEYHEX$KEYHEX$KEYHEX" -nosalt | od -An -tx1 | tr -d ' \n' | tr a-f A-F)
+SHOP_PASSWORD_HEX=$(printf '%s' "shop-demo" |
     openssl enc -des-ede3 -K "$KEYHEX$KEYHEX$KEYHEX" -nosalt | od -An -tx1 | tr -d ' \n' | tr a-f A-F)
 SEAT_PASSWORD_HEX=$(printf '%s' "seat-demo" |
     openssl enc -des-ede3 -K "$KEYHEX$KEYHEX$KEYHEX" -nosalt | od -An -tx1 | tr -d ' \n' | tr a-f A-F)
@@ -173,6 +190,25 @@ awk -v port="$CHAT_PORT" '
     END { if (!done) { printf "[QKCHAT]\r\n"; put() } }
 ' "$INI" >"$INI.new"
 mv "$INI.new" "$INI"
+# The MU web shop is the stand-in shop (GBK pages): it signs in by itself; the signed-in marker is the
+# address of the menu frame of the shop's frame set, the signed-out one that of its login page.
+awk -v shop="http://127.0.0.1:$SHOP_PORT/gbk" -v pass="$SHOP_PASSWORD_HEX" '
+    function put() {
+        printf "AIRLINE_AUTOLOGIN=1\r\nAIRLINE_LOGIN_ID=agent-demo\r\nAIRLINE_LOGIN_PASSWD=%s\r\n", pass
+        printf "AIRLINE_LOGIN_ID_ELEMENT=textuser\r\nAIRLINE_LOGIN_PASSWD_ELEMENT=textpass\r\n"
+        printf "AIRLINE_LOGIN_OTHER=0\r\nAIRLINE_LOGIN_OTHER_ELEMENT=routine\r\n"
+        printf "AIRLINE_LOGINURL=%s/login.jsp\r\nAIRLINE_LOGINED_URL=%s/main.jsp\r\n", shop, shop
+        printf "AIRLINE_LOGINED_DATA=%s/menu.jsp\r\nAIRLINE_LOGOUTED_DATA=%s/login.jsp\r\n", shop, shop
+        printf "AIRLINE_PNRURL=%s/pnrdb/input.jsp\r\nAIRLINE_PNR_ELEMENT=pnr\r\n", shop
+        done = 1
+    }
+    /^\[/ { if (inside && !done) put(); inside = (toupper($0) ~ /^\[AIRLINE_MU\]/) }
+    inside && toupper($0) ~ /^AIRLINE_(AUTOLOGIN|LOGIN_ID|LOGIN_PASSWD|LOGIN_ID_ELEMENT|LOGIN_PASSWD_ELEMENT|LOGIN_OTHER|LOGIN_OTHER_ELEMENT|LOGINURL|LOGINED_URL|LOGINED_DATA|LOGOUTED_DATA|PNRURL|PNR_ELEMENT)=/ { next }
+    { print }
+    inside && !done { put() }
+    END { if (!done) { printf "[AIRLINE_MU]\r\n"; put() } }
+' "$INI" >"$INI.new"
+mv "$INI.new" "$INI"
 chmod 600 "$INI"
 
 export QKCLIENT_HOME="$DEMO"
@@ -183,6 +219,7 @@ DIAL_SEAT='{"command":"dial","params":"sip:8001@127.0.0.1:'"$SIP_PORT"'"}'
 echo "Demo seat 8001 at 127.0.0.1:$SIP_PORT: click 座席 to sign it in; dial 8002, the demo's other phone."
 echo "To have 8002 call the seat, send this to 127.0.0.1:$PEER_CONTROL_PORT (the other phone's control port):"
 echo "${#DIAL_SEAT}:$DIAL_SEAT,"
+echo "The main page's 东航网站 link opens the stand-in airline shop in its tab, signs in and opens PNR HX1234."
 echo "The tool bar's ID reads a demo identity card from the stand-in reader library; 保存 uploads it."
 # The stand-in identity-card reader library, found in the system's library paths.
 LD_LIBRARY_PATH="$ROOT/build/release/tests/idcard/reader${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
