@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(result->Items.size() <= text.size(), "no more flights than bytes");
     const qsizetype slotCount = layout == 2 ? TAvParser::kSlots2 : TAvParser::kSlots;
     for (const TAVRESULT_ITEM& item : result->Items) {
-        for (const QList<QByteArray>* slotList :
-             {&item.SeatMarks, &item.ClassCodes, &item.SubClasses, &item.SubClassStates})
-            FUZZ_CHECK(slotList->size() <= slotCount, "class slots bounded");
+        FUZZ_CHECK(item.SeatMarks.size() <= slotCount && item.ClassCodes.size() <= slotCount &&
+                       item.SubClasses.size() <= slotCount && item.SubClassStates.size() <= slotCount,
+                   "class slots bounded");
     }
     return 0;
 }
