@@ -57,13 +57,17 @@ private:
     pcre2_match_data* data = nullptr;
 };
 
-// Times the subject and the baseline in turn in every iteration (thread CPU time, so other load on the
-// machine counts little) and reports both medians and their ratio.
+// What a side-by-side benchmark times: the thread's CPU time (other load on the machine counts little), or
+// the wall clock (for round trips to a server).
+enum class TClockKind { ThreadCpu, Wall };
+
+// Times the subject and the baseline in turn in every iteration and reports both medians and their ratio.
 template <typename Subject, typename Baseline>
-void RunSideBySide(benchmark::State& state, Subject subject, Baseline baseline) {
-    auto now = [] {
+void RunSideBySide(benchmark::State& state, Subject subject, Baseline baseline,
+                   TClockKind clock = TClockKind::ThreadCpu) {
+    auto now = [clock] {
         timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        clock_gettime(clock == TClockKind::Wall ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID, &ts);
         return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
     };
     std::vector<double> subjectTimes;

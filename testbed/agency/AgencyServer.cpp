@@ -65,6 +65,8 @@ TAgencyServer::TAgencyServer(const TServerOptions& options)
                                  const httplib::ContentReader& reader) { Handle(req, res, &reader); };
     // Browsers keep idle connections open; a short keep-alive lets a stop end within a second.
     server->set_keep_alive_timeout(1);
+    // A kept-alive client's next request is answered at once, not after a delayed acknowledgement.
+    server->set_tcp_nodelay(true);
     server->Get(".*", plain);
     server->Delete(".*", plain);
     server->Options(".*", plain);

@@ -6,10 +6,33 @@
 
 namespace {
 
-QByteArray Convert(const QByteArray& input, const char* from, const char* to) {
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// One converter per direction and thread, opened at its first use and reset before every conversion.
+class TConverters {
+public:
+    ~TConverters() {
+        for (iconv_t cd : {toUtf8, toGbk})
+            if (cd != kNoConverter) iconv_close(cd);
+    }
+    iconv_t ToUtf8() { return Open(toUtf8, "UTF-8", "GBK"); }
+    iconv_t ToGbk() { return Open(toGbk, "GBK", "UTF-8"); }
+
+private:
+    static iconv_t Open(iconv_t& cd, const char* to, const char* from) {
+        if (cd == kNoConverter) cd = iconv_open(to, from);
+        if (cd != kNoConverter) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        return cd;
+    }
+    iconv_t toUtf8 = kNoConverter;
+    iconv_t toGbk = kNoConverter;
+};
+
+thread_local TConverters converters;
+
+QByteArray Convert(const QByteArray& input, iconv_t cd) {
     if (input.isEmpty()) return {};
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return input;
+    if (cd == kNoConverter) return input;
     QByteArray out;
     out.reserve(input.size() * 2);
     char buffer[4096];
@@ -33,18 +56,17 @@ QByteArray Convert(const QByteArray& input, const char* from, const char* to) {
     size_t outLeft = sizeof(buffer);
     iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
     out.append(buffer, static_cast<qsizetype>(outPtr - buffer));
-    iconv_close(cd);
     return out;
 }
 
 }  // namespace
 
 QByteArray GbkToUtf8(const QByteArray& gbk) {
-    return Convert(gbk, "GBK", "UTF-8");
+    return Convert(gbk, converters.ToUtf8());
 }
 
 QByteArray Utf8ToGbk(const QByteArray& utf8) {
-    return Convert(utf8, "UTF-8", "GBK");
+    return Convert(utf8, converters.ToGbk());
 }
 
 QString GbkToQString(const QByteArray& gbk) {

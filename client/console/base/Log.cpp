@@ -2,7 +2,6 @@
 
 #include "Gbk.h"
 
-#include <QDateTime>
 #include <QFile>
 
 #include <fcntl.h>
@@ -31,9 +30,17 @@ void TLog::WriteLine(const QByteArray& text) {
     if (text.size() > kMaxEntryBytes)
         kept = text.left(GbkSafeCutLength(text, 0, kMaxEntryBytes)) + "\r\n... (" +
                QByteArray::number(text.size()) + " bytes in all)";
-    QByteArray entry = "===" + QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toLatin1() +
-                       "===\r\n" + kept + "\r\n";
     std::lock_guard lock(writeMutex);
+    const std::time_t now = std::time(nullptr);
+    if (now != stampSecond) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+        stampSecond = now;
+    }
+    QByteArray entry;
+    entry.reserve(kept.size() + 40);
+    entry.append("===").append(stamp).append("===\r\n").append(kept).append("\r\n");
     const char* data = entry.constData();
     qsizetype left = entry.size();
     while (left > 0) {

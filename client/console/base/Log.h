@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <ctime>
 #include <mutex>
 
 // Time-stamped log file. Each entry is "===yyyy-mm-dd hh:nn:ss===" CRLF text CRLF, appended with one
@@ -24,6 +25,9 @@ private:
     QString path;
     int fd = -1;
     std::mutex writeMutex;
+    // The time stamp of the current second, made once a second (guarded by writeMutex).
+    std::time_t stampSecond = -1;
+    char stamp[32] = {};
 };
 
 // The program's own log, opened by the main window at start-up; null before that and in tools and tests

@@ -372,6 +372,13 @@ void SetPair(TAVRESULT_ITEM& item, int slot, QByteArrayView group) {
     item.SeatMarks.Set(slot, pair.size() > 1 ? pair.sliced(1, 1) : QByteArrayView());
 }
 
+// The pair groups of the one-line layout end with their two characters, with only blanks before them.
+void SetPair1(TAVRESULT_ITEM& item, int slot, QByteArrayView group) {
+    if (group.size() < 2) return SetPair(item, slot, group);
+    item.ClassCodes.Set(slot, group.sliced(group.size() - 2, 1));
+    item.SeatMarks.Set(slot, group.sliced(group.size() - 1, 1));
+}
+
 void SetFlight(TAVRESULT_ITEM& item, QByteArrayView airline, QByteArrayView number) {
     char flight[16];
     const qsizetype a = std::min<qsizetype>(airline.size(), 8);
@@ -384,7 +391,7 @@ void SetFlight(TAVRESULT_ITEM& item, QByteArrayView airline, QByteArrayView numb
 void FillFlight1(const TFlightGroups& m, TAVRESULT_ITEM& item) {
     SetFlight(item, m.Group(2), m.Group(3));
     item.FlightMark.Assign(m.Group(4));
-    for (int g = 5; g <= 14; ++g) SetPair(item, g - 5, m.Group(g));
+    for (int g = 5; g <= 14; ++g) SetPair1(item, g - 5, m.Group(g));
     item.FromCity.Assign(m.Group(15));
     item.ToCity.Assign(m.Group(16));
     item.DepartureTime.Assign(m.Group(17));
@@ -398,7 +405,7 @@ void FillFlight1(const TFlightGroups& m, TAVRESULT_ITEM& item) {
     item.ETicket = IsLetter(m.Group(25).first(std::min<qsizetype>(1, m.Group(25).size())), 'E');
     item.OperatingFlight.Assign(m.Group(28));
     for (int g = 31; g <= 51; ++g)
-        if (!m.Group(g).isEmpty()) SetPair(item, 10 + g - 31, m.Group(g));
+        if (!m.Group(g).isEmpty()) SetPair1(item, 10 + g - 31, m.Group(g));
     item.DepartureTerminal.Assign(m.Group(53));
     item.ArrivalTerminal.Assign(m.Group(54));
 }

@@ -125,18 +125,23 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<TTransfer*>(user);
     transfer->LastActivity = TClock::now();
     auto& response = transfer->Response;
-    const QByteArray line = QByteArray(data, static_cast<qsizetype>(size * count)).trimmed();
+    // Read in place; only what is kept is copied.
+    const QByteArrayView line = QByteArrayView(data, static_cast<qsizetype>(size * count)).trimmed();
     if (line.startsWith("HTTP/")) {
-        response.StatusLine = line;
-        response.Status = line.split(' ').value(1).toInt();
+        response.StatusLine = line.toByteArray();
+        // The second field between single blanks, as split(' ') gives it.
+        const qsizetype first = line.indexOf(' ');
+        QByteArrayView code = first < 0 ? QByteArrayView() : line.sliced(first + 1);
+        if (const qsizetype second = code.indexOf(' '); second >= 0) code = code.first(second);
+        response.Status = code.toInt();
         response.Headers.clear();
     } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        const QByteArray name = line.left(colon).trimmed();
-        const QByteArray value = line.mid(colon + 1).trimmed();
+        const QByteArrayView name = line.first(colon).trimmed();
+        const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
         if (IsRedirectStatus(response.Status) && name.compare("Location", Qt::CaseInsensitive) == 0 &&
             !RedirectAllowed(*transfer, value))
             return 0;
-        response.Headers.append({name, value});
+        response.Headers.append({name.toByteArray(), value});
     }
     return size * count;
 }
@@ -188,6 +193,9 @@ THttpClient::THttpClient(const THttpClientOptions& options) : options(options) {
     }
 
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // One kept connection: the new connection a Disconnect asks for closes the one kept before, so idle
+    // connections never pile up at the server.
+    curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, requestHeaders);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, kAcceptEncoding);
