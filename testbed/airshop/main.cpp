@@ -105,7 +105,9 @@ void Serve(httplib::Server& server, const TShop& shop, const TOptions& options) 
         if (!shop.SignedIn(req)) return toLogin(res);
         shop.Send(res, shop.Page("菜单",
                                  "<p><a href=\"" + p + "/pnrdb/input.jsp\" target=\"main\">PNR入库</a></p>" +
-                                     "<p><a href=\"" + p + "/logout.do\" target=\"_top\">退出</a></p>"));
+                                     "<p><a href=\"" + p + "/logout.do\" target=\"_top\">退出</a></p>" +
+                                     "<p><a id=\"help\" href=\"" + p +
+                                     "/welcome.jsp\" target=\"_blank\">帮助</a></p>"));
     });
     server.Get(p + "/welcome.jsp",
                [shop, options, toLogin](const httplib::Request& req, httplib::Response& res) {
@@ -118,7 +120,9 @@ void Serve(httplib::Server& server, const TShop& shop, const TOptions& options) 
             shop.Send(res, shop.Page("PNR入库",
                                      "<h3>PNR入库</h3><form name=\"pnrForm\" method=\"post\" action=\"" + p +
                                          "/pnrdb/import.do\">PNR <input type=\"text\" name=\"pnr\"> "
-                                         "<input type=\"submit\" value=\"导入\"></form>"));
+                                         "<input type=\"submit\" value=\"导入\"></form>" +
+                                         "<p><a id=\"help\" href=\"" + p +
+                                         "/welcome.jsp\" target=\"_blank\">帮助</a></p>"));
         });
     server.Post(p + "/pnrdb/import.do", [shop, toLogin](const httplib::Request& req, httplib::Response& res) {
         if (!shop.SignedIn(req)) return toLogin(res);

@@ -72,6 +72,7 @@ protected:
         s().AIRLINE_PNRURL = base + shopPath + "/pnrdb/input.jsp";
     }
     TAirlineTab* Tab() { return dynamic_cast<TAirlineTab*>(shop->View()); }
+    void ShowTab() { frmMain->pgcMain->setCurrentWidget(Tab()->Sheet); }
     QString Eval(const QString& script) { return Tab()->Browser->RunScript(script).toString(); }
     QString Field(const char* name) {
         return Eval(QStringLiteral("(document.getElementsByName('%1')[0] || {}).value || ''")
@@ -181,4 +182,49 @@ TEST_F(AirlineTabTest, PageThatNeverLoadsIsGivenUpAndTwoRequestsAtOnceAreRefused
     PointAt("/gbk");
     ASSERT_TRUE(OpenAirlineShop(*shop, "HX1234"));
     ASSERT_TRUE(AtPnrPageFilled(QStringLiteral("HX1234")));
+}
+
+TEST_F(AirlineTabTest, NewWindowsOpenInTheTemporaryTabExceptFromTheHomePage) {
+    ASSERT_TRUE(OpenAirlineShop(*shop, "HX1234"));
+    ASSERT_TRUE(AtPnrPageFilled(QStringLiteral("HX1234")));
+    Eval("document.getElementById('help').click(), ''");
+    ASSERT_TRUE(WaitUntil([&] {
+        return frmMain->pgcMain->currentWidget() == frmMain->tabTemp &&
+               BrowserTemp->GetLocationURL() == base + "/gbk/welcome.jsp";
+    }));
+
+    // From the signed-in home page the shop's new windows are suppressed.
+    ShowTab();
+    BrowserTemp->Navigate("about:blank");
+    shop->OpenHomePage();
+    ASSERT_TRUE(WaitUntil([&] { return SameAddressHere(s().AIRLINE_LOGINED_URL); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return Eval("(window.frames[0] && window.frames[0].document.getElementById('help')) ? 'yes' : ''") ==
+               QStringLiteral("yes");
+    }));
+    Eval("window.frames[0].document.getElementById('help').click(), ''");
+    QTest::qWait(1500);
+    EXPECT_EQ(frmMain->pgcMain->currentWidget(), Tab()->Sheet);
+    EXPECT_NE(BrowserTemp->GetLocationURL(), base + "/gbk/welcome.jsp");
+}
+
+TEST_F(AirlineTabTest, TheOtherEngineKindFillsNothingAndGoesByAddressMarkers) {
+    Setting.EMBED_BROWSER = "firefox";
+    s().AIRLINE_LOGINED_DATA = base + "/gbk/menu.jsp";
+    s().AIRLINE_LOGOUTED_DATA = base + "/gbk/login.jsp";
+    ASSERT_TRUE(OpenAirlineShop(*shop, "HX1234"));
+    EXPECT_EQ(Tab()->Browser->Kind, "FIREFOX");
+    ASSERT_TRUE(WaitUntil([&] { return !shop->Busy(); }));
+    EXPECT_EQ(Field("textuser"), QString());
+    EXPECT_EQ(Field("textpass"), QString());
+
+    // Signed in by hand, the address of the menu frame tells the state; the PNR page opens unfilled.
+    Eval(
+        "document.getElementsByName('textuser')[0].value = 'agent7';"
+        "document.getElementsByName('textpass')[0].value = 's3cret';"
+        "document.getElementsByName('btnLogin')[0].click(), ''");
+    ASSERT_TRUE(
+        WaitUntil([&] { return shop->LoggedIn && !shop->Busy() && SameAddressHere(s().AIRLINE_PNRURL); }));
+    EXPECT_EQ(Field("pnr"), QString());
+    EXPECT_EQ(Tab()->Sheet->property("imageIndex").toInt(), 55);
 }

@@ -1,8 +1,10 @@
 #include "AirlineAddress.h"
 #include "AirlineWeb.h"
 #include "AirlineWebs.h"
+#include "Cipher.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -327,4 +329,31 @@ TEST(AirlineWebs, ElevenShopsOverTheSettings) {
     EXPECT_EQ(AirlineWebAt(3), AirlineWebHU);
     FreeAirlineWebs();
     EXPECT_EQ(AirlineWebMU, nullptr);
+}
+
+TEST(AirlineWebs, StoredPasswordsAreDecipheredWithTheInstallationKey) {
+    TTempClientFolder folder;
+    const QByteArray previousKey = qgetenv("QKCLIENT_CIPHER_KEY");
+    const bool hadKey = qEnvironmentVariableIsSet("QKCLIENT_CIPHER_KEY");
+    qputenv("QKCLIENT_CIPHER_KEY", "k3y-0f-site");
+    folder.Write("QKClient.ini",
+                 "[AIRLINE_MU]\r\nAIRLINE_LOGIN_ID=mu-agent\r\nAIRLINE_LOGIN_PASSWD=" +
+                     DesEncryptHex("mu-pass", "k3y-0f-site") +
+                     "\r\n[AIRLINE_KN]\r\nAIRLINE_LOGIN_ID=kn-agent\r\nAIRLINE_LOGIN_PASSWD=XYZ\r\n");
+    LoadSettings("QKClient.ini");
+    CreateAirlineWebs();
+    EXPECT_EQ(AirlineWebMU->LoginId(), "mu-agent");
+    EXPECT_EQ(AirlineWebMU->LoginPassword(), "mu-pass");
+    // Not a cipher text: an empty password, the rest of the section as read.
+    EXPECT_EQ(AirlineWebKN->LoginPassword(), "");
+    EXPECT_EQ(AirlineWebKN->LoginId(), "kn-agent");
+    EXPECT_TRUE(AirlineWebKN->AutoLogin());
+    EXPECT_EQ(AirlineWebKN->LoginOtherElement(), "routine");
+    EXPECT_EQ(AirlineWebCA->Name(), Utf8ToGbk("国航"));
+    EXPECT_EQ(AirlineWebCA->LoggedInImage(), 43);
+    FreeAirlineWebs();
+    if (hadKey)
+        qputenv("QKCLIENT_CIPHER_KEY", previousKey);
+    else
+        qunsetenv("QKCLIENT_CIPHER_KEY");
 }
