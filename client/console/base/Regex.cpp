@@ -146,6 +146,8 @@ TRegexMatcher::TRegexMatcher(const TRegex& regex)
       engine(regex.engine),
       data(pcre2_match_data_create_from_pattern(compiled->Code, nullptr)),
       ovector(pcre2_get_ovector_pointer(static_cast<pcre2_match_data*>(data))) {
+    size_t jitSize = 0;
+    jit = pcre2_pattern_info(compiled->Code, PCRE2_INFO_JITSIZE, &jitSize) == 0 && jitSize > 0;
     static_assert(std::is_same_v<PCRE2_SIZE, std::size_t> && PCRE2_UNSET == ~std::size_t(0));
 }
 
@@ -157,7 +159,16 @@ bool TRegexMatcher::Match(QByteArrayView text, qsizetype offset) {
     matched = 0;
     if (offset < 0 || offset > text.size()) return false;
     subject = text;
-    const int rc = RunMatch(*compiled, engine, text, offset, static_cast<pcre2_match_data*>(data));
+    int rc = 0;
+    if (jit) {
+        // The compiled code is there and the subject is checked above: the direct entry skips the checks.
+        rc = pcre2_jit_match(compiled->Code, reinterpret_cast<PCRE2_SPTR>(text.data() ? text.data() : ""),
+                             static_cast<PCRE2_SIZE>(text.size()), static_cast<PCRE2_SIZE>(offset),
+                             engine == RegexEnginePerl ? PCRE2_NOTEMPTY : 0,
+                             static_cast<pcre2_match_data*>(data), compiled->Context);
+    } else {
+        rc = RunMatch(*compiled, engine, text, offset, static_cast<pcre2_match_data*>(data));
+    }
     if (rc <= 0) return false;
     matched = rc;
     return true;

@@ -83,6 +83,7 @@ private:
     void* data;                  // the match block
     const std::size_t* ovector;  // its offsets, start and end of every group
     int matched = 0;
+    bool jit = false;  // the pattern has JIT code
     QByteArrayView subject;
 };
 

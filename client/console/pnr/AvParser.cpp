@@ -141,7 +141,14 @@ public:
     TFlightTail(QByteArrayView line, TFlightGroups& g) : s(line.data()), n(line.size()), g(g) {}
 
     // True when the tail matched at pos; false when it did not or was given up.
-    bool Match(qsizetype pos) { return Blanks(pos, &TFlightTail::Percent1) && steps <= kMaxSteps; }
+    bool Match(qsizetype pos) {
+        // At the line's end every group of the tail is left out and "$" matches.
+        if (pos == n) {
+            for (int group = 26; group <= kGroups1; ++group) g.Unset(group);
+            return true;
+        }
+        return Blanks(pos, &TFlightTail::Percent1) && steps <= kMaxSteps;
+    }
 
 private:
     using TStep = bool (TFlightTail::*)(qsizetype);
@@ -328,30 +335,31 @@ private:
     TRegexMatcher whole;
 };
 
-// A line that cannot be a flight line of either layout: shorter than the pattern's least match, or without
-// four digits followed by a blank or "+" (the departure time).
+// A line that cannot be a flight line of either layout: shorter than the patterns' least match (sub-class
+// lines, blank lines, short notes).
 bool CannotBeFlight(QByteArrayView line, qsizetype leastLength) {
-    if (line.size() < leastLength) return true;
-    int digits = 0;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (IsDigit(c)) {
-            ++digits;
-        } else {
-            if (digits >= 4 && (IsSpace(c) || c == '+')) return false;
-            digits = 0;
-        }
-    }
-    return true;
+    return line.size() < leastLength;
 }
 
 QByteArray Bytes(QByteArrayView view) {
     return QByteArray::fromRawData(view.data(), view.size());
 }
 
+// ParseInteger, with the plain case of up to nine digits read in place.
+bool ReadNumber(QByteArrayView text, int& value) {
+    if (text.isEmpty() || text.size() > 9) return ParseInteger(Bytes(text), value);
+    int number = 0;
+    for (const char c : text) {
+        if (!IsDigit(c)) return ParseInteger(Bytes(text), value);
+        number = number * 10 + (c - '0');
+    }
+    value = number;
+    return true;
+}
+
 int NumberOr0(QByteArrayView text) {
     int value = 0;
-    return ParseInteger(Bytes(text), value) ? value : 0;
+    return ReadNumber(text, value) ? value : 0;
 }
 
 bool IsLetter(QByteArrayView text, char letter) {
@@ -482,7 +490,7 @@ bool ParseLines(const TLines& lines, TReader& reader, TFill fillFlight, int slot
             fillFlight(m, item);
             if (item.FromCity.isEmpty()) item.FromCity = lastTo;
             int lineNo = 0;
-            if (ParseInteger(Bytes(m.Group(1)), lineNo)) {
+            if (ReadNumber(m.Group(1), lineNo)) {
                 item.LineNo = lastNo = lineNo;
                 lastTo = item.ToCity;
             } else {
@@ -517,6 +525,38 @@ QByteArray Joined(const QByteArray& text) {
     return joined;
 }
 
+// The text's lines split at CR, where a CR right before ">" joins the next line to the line before it (as
+// Joined and a split at CR give them): views into the text, or for joined lines into joinedLines, which
+// gets room for the whole text once so its views stay valid.
+TLines SplitLines(const QByteArray& text, QByteArray& joinedLines) {
+    TLines lines;
+    const char* const end = text.constData() + text.size();
+    const char* lineStart = text.constData();
+    const char* pieceStart = lineStart;  // the part of the line not yet copied, once it is being joined
+    qsizetype joinedStart = -1;          // where the line starts in joinedLines, once it is being joined
+    for (const char* cr = text.constData();; ++cr) {
+        cr = static_cast<const char*>(std::memchr(cr, '\r', size_t(end - cr)));
+        if (cr && cr + 1 < end && cr[1] == '>') {
+            if (joinedLines.isNull()) joinedLines.reserve(text.size());
+            if (joinedStart < 0) joinedStart = joinedLines.size();
+            joinedLines.append(pieceStart, cr - pieceStart);
+            pieceStart = cr + 1;
+            continue;
+        }
+        const char* lineEnd = cr ? cr : end;
+        if (joinedStart < 0) {
+            lines.emplace_back(lineStart, lineEnd - lineStart);
+        } else {
+            joinedLines.append(pieceStart, lineEnd - pieceStart);
+            lines.emplace_back(joinedLines.constData() + joinedStart, joinedLines.size() - joinedStart);
+            joinedStart = -1;
+        }
+        if (!cr) break;
+        lineStart = pieceStart = cr + 1;
+    }
+    return lines;
+}
+
 // Group 1 of every match of a line pattern over the text, as views into it.
 TLines MatchedLines(const TRegex& pattern, const QByteArray& text) {
     TLines lines;
@@ -532,22 +572,12 @@ TLines MatchedLines(const TRegex& pattern, const QByteArray& text) {
 }  // namespace
 
 bool TAvParser::ParseAV(const QByteArray& text, bool cutByWidth, std::unique_ptr<TAVRESULT>& result) {
-    const QByteArray joined = Joined(text);
-    TLines lines;
-    if (cutByWidth) {
-        lines = MatchedLines(WidthLinePattern(), joined);
-    } else {
-        const char* from = joined.constData();
-        const char* const end = from + joined.size();
-        for (auto cr = static_cast<const char*>(std::memchr(from, '\r', end - from)); cr;
-             cr = static_cast<const char*>(std::memchr(from, '\r', end - from))) {
-            lines.emplace_back(from, cr - from);
-            from = cr + 1;
-        }
-        lines.emplace_back(from, end - from);
-    }
     TFlightReader1 reader;
-    return ParseLines(lines, reader, FillFlight1, kSlots, result);
+    if (cutByWidth)
+        return ParseLines(MatchedLines(WidthLinePattern(), Joined(text)), reader, FillFlight1, kSlots,
+                          result);
+    QByteArray joinedLines;
+    return ParseLines(SplitLines(text, joinedLines), reader, FillFlight1, kSlots, result);
 }
 
 bool TAvParser::ParseAV2(const QByteArray& text, std::unique_ptr<TAVRESULT>& result) {

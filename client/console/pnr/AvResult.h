@@ -46,6 +46,12 @@ public:
     ~TAvText() { Release(); }
 
     void Assign(QByteArrayView text) {
+        if (length != kOnHeap && text.size() <= kInPlace &&
+            (text.data() >= bytes + kInPlace || text.data() + text.size() <= bytes)) {
+            if (!text.isEmpty()) std::memcpy(bytes, text.data(), size_t(text.size()));
+            length = static_cast<uint8_t>(text.size());
+            return;
+        }
         // The view may lie inside this very field.
         if (text.size() <= kInPlace) {
             char copy[kInPlace];
