@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#ifdef QK_FUZZ_ENGINE
 #include <sanitizer/allocator_interface.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -15,10 +17,13 @@
 
 namespace {
 
+// Only the fuzzing build counts the heap (the sanitizer's hooks); a replay in the normal build runs the
+// same checks without this one.
 std::atomic<int> watchers{0};
 std::atomic<long long> current{0};
 std::atomic<long long> peak{0};
 
+#ifdef QK_FUZZ_ENGINE
 void MallocHook(const volatile void*, size_t size) {
     if (watchers.load(std::memory_order_relaxed) == 0) return;
     const long long now = current.fetch_add(static_cast<long long>(size)) + static_cast<long long>(size);
@@ -27,9 +32,9 @@ void MallocHook(const volatile void*, size_t size) {
     }
 }
 
+// Blocks allocated before the watch began count too: the growth may dip below zero.
 void FreeHook(const volatile void* ptr) {
     if (watchers.load(std::memory_order_relaxed) == 0 || ptr == nullptr) return;
-    // Blocks allocated before the watch began count too: the growth may dip below zero.
     current.fetch_sub(static_cast<long long>(__sanitizer_get_allocated_size(const_cast<const void*>(ptr))));
 }
 
@@ -37,6 +42,11 @@ bool InstallHooks() {
     __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHook);
     return true;
 }
+#else
+bool InstallHooks() {
+    return false;
+}
+#endif
 
 std::unique_ptr<QTemporaryDir> clientFolder;
 
@@ -50,7 +60,7 @@ void FuzzFail(const char* file, int line, const char* condition, const char* wha
 
 TMemoryWatch::TMemoryWatch() {
     static const bool installed = InstallHooks();
-    (void)installed;
+    hooked = installed;
     current = 0;
     peak = 0;
     ++watchers;
@@ -66,7 +76,7 @@ long long TMemoryWatch::Peak() const {
 
 void TMemoryWatch::Check(size_t inputSize, long long factor, const char* what, long long slack) const {
     const long long limit = factor * static_cast<long long>(inputSize) + slack;
-    if (Peak() <= limit) return;
+    if (!hooked || Peak() <= limit) return;
     std::fprintf(stderr, "\n== %s took %lld bytes of heap for %zu bytes of input (limit %lld)\n", what,
                  Peak(), inputSize, limit);
     FuzzFail(__FILE__, __LINE__, "Peak() <= limit", "memory beyond a small multiple of the input");

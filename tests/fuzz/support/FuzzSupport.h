@@ -23,7 +23,7 @@ inline QByteArray FuzzBytes(const uint8_t* data, size_t size) {
 }
 
 // Watches the heap while it lives: the highest growth over what was allocated when it began, on every
-// thread. The parsers promise a small multiple of their input.
+// thread. The parsers promise a small multiple of their input. Counted in the fuzzing build only.
 class TMemoryWatch {
 public:
     TMemoryWatch();
@@ -34,6 +34,9 @@ public:
     // Ends the run when the peak passed factor * inputSize + slack.
     void Check(size_t inputSize, long long factor, const char* what, long long slack = kSlack) const;
     static constexpr long long kSlack = 2 * 1024 * 1024;
+
+private:
+    bool hooked = false;
 };
 
 // Once per run: a core application (sockets, timers), the settings' defaults and a fresh client folder
