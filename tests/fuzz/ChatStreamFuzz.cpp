@@ -37,7 +37,7 @@ void CheckNotice(const QByteArray& text) {
         if (piece.Tag.isEmpty()) continue;
         const TNoticeLink link = RouteNoticeLink(piece.Tag, "http://127.0.0.1:8080/");
         if (link.Kind != TNoticeLink::RunCommand)
-            FUZZ_CHECK(link.Url.startsWith("http://") || link.Url.startsWith("https://"),
+            FUZZ_CHECK(link.Url.toLower().startsWith("http://") || link.Url.toLower().startsWith("https://"),
                        "a link opens only an http or https address");
         NoticeLinkTagText(piece.Tag);
     }

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -141,10 +142,14 @@ std::optional<QList<QByteArray>> TSessionRequests::GetPidOffices() {
 
 // Each "<OfficeN>…</OfficeN>" of the reply in one pass, tag names without case: N → the text up to the first
 // closing tag behind the first opening one.
+// An office's text runs from its first opening tag to the office tag that follows, which must close it:
+// texts never overlap, so a reply of any size lists its offices in no more memory than it holds itself.
 QHash<QByteArray, QByteArray> TSessionRequests::OfficeTags(const QByteArray& body) {
     const QByteArray lower = body.toLower();
-    QHash<QByteArray, qsizetype> openings;         // N → where its first text starts
-    QHash<QByteArray, QList<qsizetype>> closings;  // N → where each closing tag starts
+    QHash<QByteArray, QByteArray> tags;
+    QSet<QByteArray> opened;
+    QByteArray open;  // the office whose opening tag came last, until the next office tag
+    qsizetype textStart = 0;
     for (qsizetype at = lower.indexOf("<"); at >= 0; at = lower.indexOf('<', at + 1)) {
         const bool closing = lower.mid(at + 1, 1) == "/";
         const qsizetype name = at + (closing ? 2 : 1);
@@ -153,16 +158,13 @@ QHash<QByteArray, QByteArray> TSessionRequests::OfficeTags(const QByteArray& bod
         while (end < lower.size() && lower[end] >= '0' && lower[end] <= '9') ++end;
         if (end == name + 6 || end >= lower.size() || lower[end] != '>') continue;
         const QByteArray n = lower.mid(name + 6, end - name - 6);
-        if (closing)
-            closings[n].append(at);
-        else if (!openings.contains(n))
-            openings.insert(n, end + 1);
-    }
-    QHash<QByteArray, QByteArray> tags;
-    for (auto it = openings.cbegin(); it != openings.cend(); ++it) {
-        const QList<qsizetype>& ends = closings.value(it.key());
-        const auto close = std::lower_bound(ends.begin(), ends.end(), it.value());
-        if (close != ends.end()) tags.insert(it.key(), body.mid(it.value(), *close - it.value()));
+        if (closing && n == open) tags.insert(n, body.mid(textStart, at - textStart));
+        open.clear();
+        if (!closing && !opened.contains(n)) {
+            opened.insert(n);
+            open = n;
+            textStart = end + 1;
+        }
     }
     return tags;
 }

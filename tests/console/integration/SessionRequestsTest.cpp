@@ -39,6 +39,10 @@ TEST_F(SessionFixture, OfficeListFromTheReply) {
          "<OfficeNumber>99</OfficeNumber><OFFICE2>SHA2</office2><Office1>BJS1</Office1><Office1>X</Office1>"
          "<Office3>unclosed<Office01>Z</Office01>",
          QList<QByteArray>{"BJS1", "SHA2"}},
+        // Each office's text ends at the next office tag, which must close it: overlapping tags give none.
+        {"overlapping tags",
+         "<OfficeNumber>3</OfficeNumber><Office1>A<Office2>B</Office1></Office2><Office3>C</Office3>",
+         QList<QByteArray>{"", "", "C"}},
         {"tag beyond any list",
          "<OfficeNumber>2147483647</OfficeNumber><Office2000000000>X</Office2000000000>",
          QList<QByteArray>{}},
