@@ -9,6 +9,18 @@ scripts/install-deps.sh
 cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$ROOT/build/release" -j "$JOBS" --target QKClient qk-testbed qk-gateway qk-chatbed qk-airshop FakeTermb
 
+# The port a stand-in server prints as "listening on <port>" once it listens; its output and a failure
+# when it does not come up within five seconds.
+listening_port() {
+    for _ in $(seq 50); do
+        port=$(sed -n 's/^listening on //p' "$1")
+        [ -n "$port" ] && { echo "$port"; return 0; }
+        sleep 0.1
+    done
+    cat "$1" >&2
+    return 1
+}
+
 DEMO="$ROOT/build/demo-client"
 mkdir -p "$DEMO"
 # The A4 itinerary's style sheets beside the file it writes.
@@ -24,16 +36,7 @@ SIP_PIDS=""
 CHAT_PID=""
 SHOP_PID=""
 trap 'kill "$TESTBED_PID" $GATEWAY_PID $SIP_PIDS $CHAT_PID $SHOP_PID 2>/dev/null || true' EXIT INT TERM
-PORT=""
-for _ in $(seq 50); do
-    PORT=$(sed -n 's/^listening on //p' "$DEMO/testbed.out")
-    [ -n "$PORT" ] && break
-    sleep 0.1
-done
-if [ -z "$PORT" ]; then
-    cat "$DEMO/testbed.out" >&2
-    exit 1
-fi
+PORT=$(listening_port "$DEMO/testbed.out")
 
 # The stand-in payment gateway with the demo installation's check key (six digits, made once).
 GATEWAY_KEYFILE="$DEMO/gateway.key"
@@ -44,16 +47,7 @@ GATEWAY_KEY=$(head -n 1 "$GATEWAY_KEYFILE" | tr -d '\r\n')
 "$ROOT/build/release/testbed/qk-gateway" --check-key "$GATEWAY_KEY" \
     --log "$DEMO/gateway-requests.jsonl" >"$DEMO/gateway.out" 2>&1 &
 GATEWAY_PID=$!
-GATEWAY_PORT=""
-for _ in $(seq 50); do
-    GATEWAY_PORT=$(sed -n 's/^listening on //p' "$DEMO/gateway.out")
-    [ -n "$GATEWAY_PORT" ] && break
-    sleep 0.1
-done
-if [ -z "$GATEWAY_PORT" ]; then
-    cat "$DEMO/gateway.out" >&2
-    exit 1
-fi
+GATEWAY_PORT=$(listening_port "$DEMO/gateway.out")
 
 # The demo SIP registrar (kamailio) with the demo seat 8001 and a second phone 8002 (baresip, answering by
 # itself) to call; the tool bar's 座席 signs the seat in.
@@ -88,30 +82,12 @@ CHAT_CTL="$DEMO/chat.ctl"
 "$ROOT/build/release/testbed/qk-chatbed" --data "$ROOT/testbed/demo-data/chat.json" \
     <>"$CHAT_CTL" >"$DEMO/chat.out" 2>&1 &
 CHAT_PID=$!
-CHAT_PORT=""
-for _ in $(seq 50); do
-    CHAT_PORT=$(sed -n 's/^listening on //p' "$DEMO/chat.out")
-    [ -n "$CHAT_PORT" ] && break
-    sleep 0.1
-done
-if [ -z "$CHAT_PORT" ]; then
-    cat "$DEMO/chat.out" >&2
-    exit 1
-fi
+CHAT_PORT=$(listening_port "$DEMO/chat.out")
 
 # The stand-in airline web shop behind the demo page's "东航网站" link (account agent-demo / shop-demo).
 "$ROOT/build/release/testbed/qk-airshop" --user agent-demo --password shop-demo >"$DEMO/airshop.out" 2>&1 &
 SHOP_PID=$!
-SHOP_PORT=""
-for _ in $(seq 50); do
-    SHOP_PORT=$(sed -n 's/^listening on //p' "$DEMO/airshop.out")
-    [ -n "$SHOP_PORT" ] && break
-    sleep 0.1
-done
-if [ -z "$SHOP_PORT" ]; then
-    cat "$DEMO/airshop.out" >&2
-    exit 1
-fi
+SHOP_PORT=$(listening_port "$DEMO/airshop.out")
 
 # The demo installation's password cipher key, made once.
 KEYFILE="$DEMO/QKClient.key"

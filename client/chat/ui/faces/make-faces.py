@@ -2,11 +2,12 @@
 # Draws the chat emoticons: 57 round faces of 50x50 pixels (face 0 is the "no face" mark) and writes
 # them as PNG files. Standard library only, so it runs anywhere python3 does.
 # The pictures are this program's own and, like this script, free to use under CC0 1.0.
-import math
 import os
-import struct
 import sys
-import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "scripts"))
+from pixelcanvas import Canvas, png  # noqa: E402
 
 SIZE = 50
 COUNT = 57
@@ -14,66 +15,6 @@ COUNT = 57
 EYES = ["dot", "wide", "happy", "wink", "closed", "cross", "heart", "star"]
 MOUTHS = ["smile", "grin", "flat", "frown", "open", "tongue", "small"]
 COLOURS = [(255, 214, 64), (255, 190, 90), (250, 160, 150), (170, 215, 120), (140, 190, 240)]
-
-
-def png(path, pixels):
-    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in pixels)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
-
-
-class Canvas:
-    def __init__(self):
-        self.px = [[(0, 0, 0, 0) for _ in range(SIZE)] for _ in range(SIZE)]
-
-    def blend(self, x, y, colour, cover):
-        if not (0 <= x < SIZE and 0 <= y < SIZE) or cover <= 0:
-            return
-        cover = min(cover, 1.0)
-        r, g, b, a = self.px[y][x]
-        cr, cg, cb = colour
-        na = cover + a / 255 * (1 - cover)
-        if na <= 0:
-            return
-        mix = lambda c, o: int(round((c * cover + o * a / 255 * (1 - cover)) / na))
-        self.px[y][x] = (mix(cr, r), mix(cg, g), mix(cb, b), int(round(na * 255)))
-
-    def shape(self, inside, colour):
-        # 4x4 supersampling for soft edges.
-        for y in range(SIZE):
-            for x in range(SIZE):
-                hits = sum(inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4))
-                self.blend(x, y, colour, hits / 16)
-
-    def disc(self, cx, cy, r, colour):
-        self.shape(lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r, colour)
-
-    def ring(self, cx, cy, r, w, colour):
-        self.shape(lambda x, y: abs(math.hypot(x - cx, y - cy) - r) <= w / 2, colour)
-
-    def arc(self, cx, cy, r, w, start, end, colour):
-        def inside(x, y):
-            ang = math.degrees(math.atan2(y - cy, x - cx)) % 360
-            within = start <= ang <= end if start <= end else ang >= start or ang <= end
-            return within and abs(math.hypot(x - cx, y - cy) - r) <= w / 2
-        self.shape(inside, colour)
-
-    def line(self, x0, y0, x1, y1, w, colour):
-        def inside(x, y):
-            dx, dy = x1 - x0, y1 - y0
-            t = max(0, min(1, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy)))
-            return math.hypot(x - x0 - t * dx, y - y0 - t * dy) <= w / 2
-        self.shape(inside, colour)
-
-    def ellipse(self, cx, cy, rx, ry, colour):
-        self.shape(lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1, colour)
 
 
 INK = (60, 40, 30)
@@ -128,7 +69,7 @@ def mouth(c, kind):
 
 
 def face(i):
-    c = Canvas()
+    c = Canvas(SIZE)
     if i == 0:
         # No face: a plain grey ring.
         c.ring(25, 25, 20, 2.5, (150, 150, 150))
@@ -162,7 +103,7 @@ def main():
         if key in seen:
             raise SystemExit("face %d repeats another one" % i)
         seen.add(key)
-        png(os.path.join(out, "face%02d.png" % i), c.px)
+        png(os.path.join(out, "face%02d.png" % i), SIZE, c.px)
 
 
 if __name__ == "__main__":
