@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "LineLibrary.h"
+#include "SharedLibrary.h"
 
 namespace {
 
@@ -40,13 +41,10 @@ TLaiDianTong& Unit() {
 }
 
 void* LoadSolvek(const QString& folder, QString& error) {
-    const QString dir =
-        folder.isEmpty() && QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : folder;
-    void* library = nullptr;
-    if (!dir.isEmpty()) library = dlopen(QString(dir + "/libSolvek.so").toLocal8Bit().constData(), RTLD_NOW);
-    if (!library) library = dlopen("libSolvek.so", RTLD_NOW);
+    QByteArray loadError;
+    void* library = TSharedLibrary::Load("libSolvek.so", TSharedLibrary::ProgramFolder(folder), loadError);
     if (!library) {
-        error = QString::fromLocal8Bit(dlerror());
+        error = QString::fromLocal8Bit(loadError);
         return nullptr;
     }
     // The multiplexer cannot fail its own load when one of its line libraries is missing; it says so here.

@@ -1,5 +1,6 @@
 #include "SharedLibrary.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,22 +14,37 @@ TSharedLibrary::~TSharedLibrary() {
 bool TSharedLibrary::Open(const char* fileName, const QStringList& folders) {
     Close();
     error.clear();
+    path.clear();
+    handle = Load(fileName, folders, error, &path);
+    return handle != nullptr;
+}
+
+void* TSharedLibrary::Load(const char* fileName, const QStringList& folders, QByteArray& error,
+                           QByteArray* loadedPath) {
     QByteArrayList failures;
     for (const QString& folder : folders) {
         const QString file = QDir(folder).filePath(QString::fromLatin1(fileName));
         if (!QFileInfo(file).isFile()) continue;
-        path = QFile::encodeName(file);
-        handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-        if (handle) return true;
+        const QByteArray name = QFile::encodeName(file);
+        if (void* handle = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL)) {
+            if (loadedPath) *loadedPath = name;
+            return handle;
+        }
         failures << dlerror();
     }
-    path = fileName;
-    handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
-    if (handle) return true;
+    if (void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL)) {
+        if (loadedPath) *loadedPath = fileName;
+        return handle;
+    }
     failures << dlerror();
     error = QByteArray(fileName) + " not found or not loadable: " + failures.join("; ");
-    path.clear();
-    return false;
+    return nullptr;
+}
+
+QStringList TSharedLibrary::ProgramFolder(const QString& folder) {
+    if (!folder.isEmpty()) return {folder};
+    if (QCoreApplication::instance()) return {QCoreApplication::applicationDirPath()};
+    return {};
 }
 
 void TSharedLibrary::Close() {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "HandsetLibrary.h"
+#include "SharedLibrary.h"
 
 namespace {
 
@@ -37,16 +38,6 @@ TUSBPhone& Unit() {
     return unit;
 }
 
-void* LoadTessaly(const QString& folder, QString& error) {
-    const QString dir =
-        folder.isEmpty() && QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : folder;
-    void* library = nullptr;
-    if (!dir.isEmpty()) library = dlopen(QString(dir + "/libTessaly.so").toLocal8Bit().constData(), RTLD_NOW);
-    if (!library) library = dlopen("libTessaly.so", RTLD_NOW);
-    if (!library) error = QString::fromLocal8Bit(dlerror());
-    return library;
-}
-
 template <typename T>
 T Entry(void* library, const char* name) {
     return reinterpret_cast<T>(dlsym(library, name));
@@ -56,17 +47,18 @@ T Entry(void* library, const char* name) {
 
 void OpenUSBHandset(TUSBHandsetKeyRoutine keyRoutine) {
     TUSBPhone& unit = Unit();
-    QString folder, error;
+    QString folder;
     {
         std::lock_guard lock(unit.Lock);
         // Opened already: the handset is kept, with its routine.
         if (unit.Library) return;
         folder = unit.Folder;
     }
-    void* library = LoadTessaly(folder, error);
+    QByteArray error;
+    void* library = TSharedLibrary::Load("libTessaly.so", TSharedLibrary::ProgramFolder(folder), error);
     if (!library) {
         std::lock_guard lock(unit.Lock);
-        unit.Error = "no USB handset: " + error;
+        unit.Error = "no USB handset: " + QString::fromLocal8Bit(error);
         return;
     }
     const auto open = Entry<THandsetOpen>(library, "USBPhone_Open");

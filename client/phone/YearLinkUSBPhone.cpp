@@ -7,6 +7,7 @@
 
 #include <mutex>
 
+#include "SharedLibrary.h"
 #include "YearLinkLibrary.h"
 
 namespace {
@@ -30,17 +31,6 @@ TYearLinkUSBPhone& Unit() {
     return unit;
 }
 
-void* LoadYearLink(const QString& folder, QString& error) {
-    const QString dir =
-        folder.isEmpty() && QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : folder;
-    void* library = nullptr;
-    if (!dir.isEmpty())
-        library = dlopen(QString(dir + "/libYLUSBTEL.so").toLocal8Bit().constData(), RTLD_NOW);
-    if (!library) library = dlopen("libYLUSBTEL.so", RTLD_NOW);
-    if (!library) error = QString::fromLocal8Bit(dlerror());
-    return library;
-}
-
 int Send(TYearLinkDeviceIoControl control, int32_t command, intptr_t p1 = 0, intptr_t p2 = 0,
          intptr_t p5 = 0) {
     return control(command, p1, p2, 0, 0, p5);
@@ -53,7 +43,7 @@ bool OpenYearLinkHandset(TYearLinkEventRoutine eventRoutine) {
     void* library;
     TYearLinkDeviceIoControl control;
     bool wasOpen;
-    QString folder, error;
+    QString folder;
     {
         std::lock_guard lock(unit.Lock);
         library = unit.Library;
@@ -63,10 +53,11 @@ bool OpenYearLinkHandset(TYearLinkEventRoutine eventRoutine) {
     }
     // A library loaded by an earlier open is used again rather than loaded twice.
     if (!library) {
-        library = LoadYearLink(folder, error);
+        QByteArray error;
+        library = TSharedLibrary::Load("libYLUSBTEL.so", TSharedLibrary::ProgramFolder(folder), error);
         if (!library) {
             std::lock_guard lock(unit.Lock);
-            unit.Error = "no vendor USB handset (libYLUSBTEL.so): " + error;
+            unit.Error = "no vendor USB handset (libYLUSBTEL.so): " + QString::fromLocal8Bit(error);
             return false;
         }
         control = reinterpret_cast<TYearLinkDeviceIoControl>(dlsym(library, "YL_DeviceIoControl"));
