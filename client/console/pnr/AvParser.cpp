@@ -1,5 +1,6 @@
 #include "AvParser.h"
 
+#include "FlightLineByHand.h"
 #include "Regex.h"
 #include "TextUtil.h"
 
@@ -8,6 +9,9 @@
 #include <vector>
 
 namespace {
+
+using PatternChar::IsDigit;
+using PatternChar::IsSpace;
 
 // Display lines of the one-line layout when the text arrives cut by width: pieces of up to 80 characters,
 // each with its ">" tail and a trailing ESC "b".
@@ -71,7 +75,7 @@ const TRegex& FlightPattern() {
 }
 
 // The head alone: its first match is where the whole pattern's first match starts and the head's groups
-// are the same, whenever the tail then matches (see TFlightTail).
+// are the same, whenever the tail then matches (see FlightLineByHand::Tail).
 const TRegex& FlightHeadPattern() {
     static const TRegex pattern(QK_AV_FLIGHT_HEAD);
     return pattern;
@@ -98,219 +102,28 @@ const TRegex& FlightPattern2() {
 // No display line is longer; a longer line is no flight or sub-class line, and is not searched.
 constexpr qsizetype kMaxDisplayLine = 320;
 
-constexpr int kGroups1 = 55;
-constexpr int kHeadGroups = 25;
-
-bool IsSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool IsWord(char c) {
-    return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool IsPairMark(char c) {
-    return c == '$' || c == '#' || c == '&' || c == '*' || c == '~' || c == '%';
-}
-
-// The groups of a flight line as offsets into it.
-struct TFlightGroups {
-    QByteArrayView Line;
-    qsizetype Start[kGroups1 + 1];
-    qsizetype End[kGroups1 + 1];
-
-    void Set(int n, qsizetype start, qsizetype end) {
-        Start[n] = start;
-        End[n] = end;
-    }
-    void Unset(int n) { Start[n] = End[n] = -1; }
-    QByteArrayView Group(int n) const {
-        return Start[n] < 0 ? QByteArrayView() : Line.sliced(Start[n], End[n] - Start[n]);
-    }
-    void TakeFrom(const TRegexMatcher& m, int first, int last) {
-        for (int n = first; n <= last; ++n) Set(n, m.Start(n), m.End(n));
-    }
-};
-
-// The tail of the one-line flight pattern (groups 26 to 55, behind the head's end), matched by hand in the
-// order the pattern engine tries its choices, so the first match found is the engine's. A tail that does not
-// match, or takes more steps than a plain line needs, is left to the whole pattern.
-class TFlightTail {
-public:
-    TFlightTail(QByteArrayView line, TFlightGroups& g) : s(line.data()), n(line.size()), g(g) {}
-
-    // True when the tail matched at pos; false when it did not or was given up.
-    bool Match(qsizetype pos) {
-        // At the line's end every group of the tail is left out and "$" matches.
-        if (pos == n) {
-            for (int group = 26; group <= kGroups1; ++group) g.Unset(group);
-            return true;
-        }
-        return Blanks(pos, &TFlightTail::Percent1) && steps <= kMaxSteps;
-    }
-
-private:
-    using TStep = bool (TFlightTail::*)(qsizetype);
-    static constexpr int kMaxSteps = 4000;
-
-    qsizetype SpaceRun(qsizetype pos) const {
-        qsizetype end = pos;
-        while (end < n && IsSpace(s[end])) ++end;
-        return end - pos;
-    }
-    // \s* then next, longest run first.
-    bool Blanks(qsizetype pos, TStep next) {
-        for (qsizetype k = SpaceRun(pos); k >= 0; --k) {
-            if (++steps > kMaxSteps) return false;
-            if ((this->*next)(pos + k)) return true;
-        }
-        return false;
-    }
-    // (\d+\.?\d*\%)? at pos: its one possible end, or -1.
-    qsizetype PercentEnd(qsizetype pos) const {
-        qsizetype j = pos;
-        if (j >= n || !IsDigit(s[j])) return -1;
-        while (j < n && IsDigit(s[j])) ++j;
-        if (j < n && s[j] == '.') ++j;
-        while (j < n && IsDigit(s[j])) ++j;
-        return j < n && s[j] == '%' ? j + 1 : -1;
-    }
-    bool Optional(int group, qsizetype pos, qsizetype end, TStep next) {
-        if (end >= 0) {
-            g.Set(group, pos, end);
-            if ((this->*next)(end)) return true;
-            if (steps > kMaxSteps) return false;
-        }
-        g.Unset(group);
-        return (this->*next)(pos);
-    }
-    bool Percent1(qsizetype pos) { return Optional(26, pos, PercentEnd(pos), &TFlightTail::Blanks2); }
-    bool Blanks2(qsizetype pos) { return Blanks(pos, &TFlightTail::Percent2); }
-    bool Percent2(qsizetype pos) { return Optional(27, pos, PercentEnd(pos), &TFlightTail::Blanks3); }
-    bool Blanks3(qsizetype pos) { return Blanks(pos, &TFlightTail::Joint); }
-    // >?
-    bool Joint(qsizetype pos) {
-        if (pos < n && s[pos] == '>' && Blanks4(pos + 1)) return true;
-        if (steps > kMaxSteps) return false;
-        return Blanks4(pos);
-    }
-    bool Blanks4(qsizetype pos) { return Blanks(pos, &TFlightTail::Operating); }
-    // ((\w{2})(\w{2,5}))?, the longest number first.
-    bool Operating(qsizetype pos) {
-        qsizetype word = 0;
-        while (pos + word < n && word < 7 && IsWord(s[pos + word])) ++word;
-        for (qsizetype number = word - 2; number >= 2; --number) {
-            g.Set(28, pos, pos + 2 + number);
-            g.Set(29, pos, pos + 2);
-            g.Set(30, pos + 2, pos + 2 + number);
-            if (Blanks5(pos + 2 + number)) return true;
-            if (steps > kMaxSteps) return false;
-        }
-        g.Unset(28), g.Unset(29), g.Unset(30);
-        return Blanks5(pos);
-    }
-    bool Blanks5(qsizetype pos) { return Blanks(pos, &TFlightTail::Pairs); }
-    // The atomic run of sixteen (\s\w{2})?: each taken when it can be, never tried otherwise.
-    bool Pairs(qsizetype pos) {
-        for (int group = 31; group <= 46; ++group) {
-            if (pos + 2 < n && IsSpace(s[pos]) && IsWord(s[pos + 1]) && IsWord(s[pos + 2])) {
-                g.Set(group, pos, pos + 3);
-                pos += 3;
-            } else {
-                g.Unset(group);
-            }
-        }
-        return Marked1(pos);
-    }
-    // (\s*[$#&*~%]\w)?
-    bool Marked1(qsizetype pos) {
-        const qsizetype at = pos + SpaceRun(pos);
-        const bool found = at + 1 < n && IsPairMark(s[at]) && IsWord(s[at + 1]);
-        return Optional(47, pos, found ? at + 2 : -1, &TFlightTail::AfterMarked1);
-    }
-    // \s*(G48)?\s*(G49)?\s*(G50)?\s*(G51)?\s*(G52)?$ over a run of blanks that no pair mark follows: no
-    // marked pair can match, so the engine's first way is known: the line's end right behind the blanks, or
-    // the rest group starting two blanks before their end, or no match.
-    bool AfterMarked1(qsizetype pos) {
-        const qsizetype blanks = SpaceRun(pos);
-        const qsizetype at = pos + blanks;
-        if (at < n && IsPairMark(s[at])) return Blanks6(pos);
-        for (int group = 48; group <= 51; ++group) g.Unset(group);
-        if (at == n) {
-            for (int group = 52; group <= 55; ++group) g.Unset(group);
-            return true;
-        }
-        return blanks >= 2 && Rest(at - 2);
-    }
-    qsizetype MarkedEnd(qsizetype pos) const {
-        return pos + 1 < n && IsPairMark(s[pos]) && IsWord(s[pos + 1]) ? pos + 2 : -1;
-    }
-    bool Blanks6(qsizetype pos) { return Blanks(pos, &TFlightTail::Marked2); }
-    bool Marked2(qsizetype pos) { return Optional(48, pos, MarkedEnd(pos), &TFlightTail::Blanks7); }
-    bool Blanks7(qsizetype pos) { return Blanks(pos, &TFlightTail::Marked3); }
-    bool Marked3(qsizetype pos) { return Optional(49, pos, MarkedEnd(pos), &TFlightTail::Blanks8); }
-    bool Blanks8(qsizetype pos) { return Blanks(pos, &TFlightTail::Marked4); }
-    bool Marked4(qsizetype pos) { return Optional(50, pos, MarkedEnd(pos), &TFlightTail::Blanks9); }
-    bool Blanks9(qsizetype pos) { return Blanks(pos, &TFlightTail::Marked5); }
-    bool Marked5(qsizetype pos) { return Optional(51, pos, MarkedEnd(pos), &TFlightTail::Blanks10); }
-    bool Blanks10(qsizetype pos) { return Blanks(pos, &TFlightTail::Rest); }
-    // (T\d|--)? at pos (T in either case): its end, or -1.
-    qsizetype TerminalEnd(qsizetype pos) const {
-        if (pos + 1 >= n) return -1;
-        if ((s[pos] == 'T' || s[pos] == 't') && IsDigit(s[pos + 1])) return pos + 2;
-        if (s[pos] == '-' && s[pos + 1] == '-') return pos + 2;
-        return -1;
-    }
-    // (\s{2,}(T\d|--)?\s*(T\d|--)?(.*))?$ : once two blanks are there the group always reaches the end, so
-    // its first way is the match; without them only the line's end will do.
-    bool Rest(qsizetype pos) {
-        const qsizetype blanks = SpaceRun(pos);
-        if (blanks < 2) {
-            for (int group = 52; group <= 55; ++group) g.Unset(group);
-            return pos == n;
-        }
-        qsizetype at = pos + blanks;
-        g.Set(52, pos, n);
-        if (const qsizetype end = TerminalEnd(at); end >= 0) {
-            g.Set(53, at, end);
-            at = end;
-        } else {
-            g.Unset(53);
-        }
-        at += SpaceRun(at);
-        if (const qsizetype end = TerminalEnd(at); end >= 0) {
-            g.Set(54, at, end);
-            at = end;
-        } else {
-            g.Unset(54);
-        }
-        g.Set(55, at, n);
-        return true;
-    }
-
-    const char* s;
-    qsizetype n;
-    TFlightGroups& g;
-    int steps = 0;
-};
-
-// Reads one-line flight lines: the head by its pattern, the tail by hand; the whole pattern when the tail
-// gives up.
+// Reads one-line flight lines by hand, head and tail; the head's pattern when the head is not at the line's
+// start or is given up, the whole pattern when the tail does not match or is given up.
 class TFlightReader1 {
 public:
     TFlightReader1() : head(FlightHeadPattern()), whole(FlightPattern()) {}
 
     bool Match(QByteArrayView line, TFlightGroups& g) {
         g.Line = line;
-        if (!head.Match(line)) return false;
-        g.TakeFrom(head, 0, kHeadGroups);
-        if (TFlightTail(line, g).Match(head.End(0))) {
-            g.Set(0, head.Start(0), line.size());
+        qsizetype headStart = 0;
+        qsizetype headEnd = 0;
+        if (!FlightLineByHand::HeadAtStart(g, headEnd)) {
+            if (!head.Match(line)) return false;
+            g.TakeFrom(head, 1, kFlightHeadGroups);
+            headStart = head.Start(0);
+            headEnd = head.End(0);
+        }
+        if (FlightLineByHand::Tail(g, headEnd)) {
+            g.Set(0, headStart, line.size());
             return true;
         }
         if (!whole.Match(line)) return false;
-        g.TakeFrom(whole, 0, kGroups1);
+        g.TakeFrom(whole, 0, kFlightGroups);
         return true;
     }
 

@@ -46,18 +46,16 @@ public:
     ~TAvText() { Release(); }
 
     void Assign(QByteArrayView text) {
-        if (length != kOnHeap && text.size() <= kInPlace &&
-            (text.data() >= bytes + kInPlace || text.data() + text.size() <= bytes)) {
-            if (!text.isEmpty()) std::memcpy(bytes, text.data(), size_t(text.size()));
-            length = static_cast<uint8_t>(text.size());
-            return;
-        }
-        // The view may lie inside this very field.
         if (text.size() <= kInPlace) {
-            char copy[kInPlace];
-            if (!text.isEmpty()) std::memcpy(copy, text.data(), size_t(text.size()));
-            Release();
-            std::memcpy(bytes, copy, size_t(text.size()));
+            // Read in whole before written, so a view inside this very field is copied right.
+            if (length == kOnHeap) {
+                char copy[kInPlace];
+                SmallCopy(copy, text.data(), text.size());
+                Release();
+                SmallCopy(bytes, copy, text.size());
+            } else {
+                SmallCopy(bytes, text.data(), text.size());
+            }
             length = static_cast<uint8_t>(text.size());
             return;
         }
@@ -94,7 +92,33 @@ public:
 private:
     static constexpr int kInPlace = N > 8 ? N : 8;
     static constexpr uint8_t kOnHeap = 0xFF;
-    static_assert(kInPlace < kOnHeap);
+    static_assert(kInPlace <= 16);
+
+    // Copies up to 16 bytes with fixed-size moves (the field's texts are short, and a call to memcpy
+    // would cost more than the copy); every byte is read before any is written.
+    static void SmallCopy(char* to, const char* from, qsizetype size) {
+        if (size >= 8) {
+            uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + size - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + size - 8, &tail, 8);
+        } else if (size >= 4) {
+            uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + size - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + size - 4, &tail, 4);
+        } else if (size >= 2) {
+            uint16_t head, tail;
+            std::memcpy(&head, from, 2);
+            std::memcpy(&tail, from + size - 2, 2);
+            std::memcpy(to, &head, 2);
+            std::memcpy(to + size - 2, &tail, 2);
+        } else if (size == 1) {
+            to[0] = from[0];
+        }
+    }
 
     char* Block() const {
         char* block = nullptr;
