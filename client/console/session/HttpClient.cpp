@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <memory>
@@ -193,8 +194,7 @@ THttpClient::THttpClient(const THttpClientOptions& options) : options(options) {
     }
 
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    // One kept connection: the new connection a Disconnect asks for closes the one kept before, so idle
-    // connections never pile up at the server.
+    // One kept connection: a new one takes the place of the one kept before, so connections never pile up.
     curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, requestHeaders);
@@ -218,6 +218,16 @@ THttpClient::THttpClient(const THttpClientOptions& options) : options(options) {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
     ApplyProxy(this->options.Proxy);
+}
+
+void THttpClient::Disconnect() noexcept {
+    if (freshConnection) return;  // no request since the last one
+    freshConnection = true;
+    // libcurl closes a kept connection only when it next looks at it, or with the handle: the socket is
+    // shut down here, and the next request, on a fresh connection, makes libcurl drop the dead one.
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, SHUT_RDWR);
 }
 
 THttpClient::~THttpClient() {
@@ -341,7 +351,7 @@ THttpResponse THttpClient::Perform(const QByteArray& url) {
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     if (result != CURLE_OK) {
-        freshConnection = true;
+        Disconnect();
         if (transfer.TimedOut) throw THttpError("Read timed out");
         if (transfer.DeadlinePassed)
             throw THttpError(

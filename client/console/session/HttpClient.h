@@ -76,8 +76,9 @@ public:
     THttpResponse PostForm(const QByteArray& url, const QList<QByteArray>& fields,
                            const THttpCredentials* basicAuth = nullptr);
     THttpResponse PostMultipart(const QByteArray& url, const TMultipartForm& form);
-    // Drops the open connection, so the next request starts on a new one.
-    void Disconnect() { freshConnection = true; }
+    // Closes the open connection now (the server sees it end at once), so the next request starts on a new
+    // one.
+    void Disconnect() noexcept;
     // Takes a cookie for the client's own server (host only, path "/"), as if that server had set it; a
     // name or value with a tab or line break is refused (false).
     bool SetCookie(const QByteArray& name, const QByteArray& value);

@@ -150,9 +150,13 @@ void TRelay::LeaveBusy() {
 void TRelay::RelayCommand(const QByteArray& command, uint16_t kind, int32_t page, QByteArray& reply) {
     if (busy) return;
     busy = true;
+    // However the relay ends, its connection is closed behind it: no idle connection stays at the server.
     struct TLeave {
         TRelay* relay;
-        ~TLeave() { relay->LeaveBusy(); }
+        ~TLeave() {
+            if (relay->session.Http) relay->session.Http->Disconnect();
+            relay->LeaveBusy();
+        }
     } leave{this};
 
     WriteLog(session.Log, Utf8ToGbk("执行命令:") + command);
