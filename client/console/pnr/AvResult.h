@@ -97,27 +97,23 @@ private:
     // Copies up to 16 bytes with fixed-size moves (the field's texts are short, and a call to memcpy
     // would cost more than the copy); every byte is read before any is written.
     static void SmallCopy(char* to, const char* from, qsizetype size) {
-        if (size >= 8) {
-            uint64_t head, tail;
-            std::memcpy(&head, from, 8);
-            std::memcpy(&tail, from + size - 8, 8);
-            std::memcpy(to, &head, 8);
-            std::memcpy(to + size - 8, &tail, 8);
-        } else if (size >= 4) {
-            uint32_t head, tail;
-            std::memcpy(&head, from, 4);
-            std::memcpy(&tail, from + size - 4, 4);
-            std::memcpy(to, &head, 4);
-            std::memcpy(to + size - 4, &tail, 4);
-        } else if (size >= 2) {
-            uint16_t head, tail;
-            std::memcpy(&head, from, 2);
-            std::memcpy(&tail, from + size - 2, 2);
-            std::memcpy(to, &head, 2);
-            std::memcpy(to + size - 2, &tail, 2);
-        } else if (size == 1) {
+        if (size >= 8)
+            CopyEnds<uint64_t>(to, from, size);
+        else if (size >= 4)
+            CopyEnds<uint32_t>(to, from, size);
+        else if (size >= 2)
+            CopyEnds<uint16_t>(to, from, size);
+        else if (size == 1)
             to[0] = from[0];
-        }
+    }
+    // The first and the last word of a text of one to two words, which together cover it.
+    template <typename TWord>
+    static void CopyEnds(char* to, const char* from, qsizetype size) {
+        TWord head, tail;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + size - sizeof tail, &tail, sizeof tail);
     }
 
     char* Block() const {
