@@ -45,43 +45,6 @@ const TRegex& SubClassEntryPattern() {
     return pattern;
 }
 
-// Flight line of the one-line layout (55 groups): the head, up to the e-ticket mark, and the tail.
-#define QK_AV_FLIGHT_HEAD                                          \
-    /* 1 line number, 2 airline, 3 flight number, 4 flight mark */ \
-    R"re((?i)(\d*)[\+-]?\s++\*?(\w{2})(\w{2,5})(?>\s*\x1c?(.{1,2}[#\*!]?)?\x1d?\s*)re"                          \
-    /* 5-14 ten class/seat pairs */                                                                         \
-    R"re((\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+)re"                                             \
-    R"re((\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+))re"                                            \
-    /* 15, 16 cities; 17-20 times and day offsets; 21 aircraft; 22 stops; 23 service; 24 meal; */           \
-    /* 25 e-ticket */                                                                                       \
-    R"re((\w{3})?(\w{3})\s+(\d{4})(\+\d)?\s+(\d{4})(\+\d)?\s+)re"                                                \
-    R"re((\w{3})\s+(\w)([\s\^\'])([\w\s])\s+(\w\s)?)re"
-
-const TRegex& FlightPattern() {
-    static const TRegex pattern(
-        QK_AV_FLIGHT_HEAD
-        // 26, 27 percentages
-        R"re(\s*(\d+\.?\d*\%)?\s*(\d+\.?\d*\%)?)re"
-        // 28 operating flight (29 airline, 30 number) behind the ">" that joined the next display line
-        R"re(\s*>?\s*((\w{2})(\w{2,5}))?\s*)re"
-        // 31-46 sixteen further pairs, 47-51 five pairs marked with $ # & * ~ %
-        R"re((?>(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?)re"
-        R"re((\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?))re"
-        R"re((\s*[\$\#\&\*\~\%]\w)?\s*([\$\#\&\*\~\%]\w)?\s*([\$\#\&\*\~\%]\w)?\s*([\$\#\&\*\~\%]\w)?)re"
-        R"re(\s*([\$\#\&\*\~\%]\w)?)re"
-        // 52 the rest behind at least two blanks, with 53, 54 the terminals
-        R"re(\s*(\s{2,}(T\d|--)?\s*(T\d|--)?(.*))?$)re");
-    return pattern;
-}
-
-// The head alone: its first match is where the whole pattern's first match starts and the head's groups
-// are the same, whenever the tail then matches (see FlightLineByHand::Tail).
-const TRegex& FlightHeadPattern() {
-    static const TRegex pattern(QK_AV_FLIGHT_HEAD);
-    return pattern;
-}
-#undef QK_AV_FLIGHT_HEAD
-
 // Flight line of the two-line layout (44 groups, case-sensitive).
 const TRegex& FlightPattern2() {
     static const TRegex pattern(
@@ -106,19 +69,19 @@ constexpr qsizetype kMaxDisplayLine = 320;
 // start or is given up, the whole pattern when the tail does not match or is given up.
 class TFlightReader1 {
 public:
-    TFlightReader1() : head(FlightHeadPattern()), whole(FlightPattern()) {}
+    TFlightReader1() : head(FlightLineByHand::HeadPattern()), whole(FlightLineByHand::WholePattern()) {}
 
     bool Match(QByteArrayView line, TFlightGroups& g) {
         g.Line = line;
         qsizetype headStart = 0;
         qsizetype headEnd = 0;
-        if (!FlightLineByHand::HeadAtStart(g, headEnd)) {
+        if (FlightLineByHand::HeadAtStart(g, headEnd) != TByHand::Match) {
             if (!head.Match(line)) return false;
             g.TakeFrom(head, 1, kFlightHeadGroups);
             headStart = head.Start(0);
             headEnd = head.End(0);
         }
-        if (FlightLineByHand::Tail(g, headEnd)) {
+        if (FlightLineByHand::Tail(g, headEnd) == TByHand::Match) {
             g.Set(0, headStart, line.size());
             return true;
         }
@@ -280,7 +243,8 @@ bool ParseLines(const TLines& lines, TReader& reader, TFill fillFlight, int slot
     av->ToCity = header.Group(6).toByteArray();
 
     // Room for every line that may be a flight, so the list is made once.
-    const qsizetype leastLength = std::min(FlightPattern().MinLength(), FlightPattern2().MinLength());
+    const qsizetype leastLength =
+        std::min(FlightLineByHand::WholePattern().MinLength(), FlightPattern2().MinLength());
     qsizetype room = 0;
     for (qsizetype i = 1; i < qsizetype(lines.size()); ++i)
         if (lines[i].size() >= leastLength && lines[i].size() <= kMaxDisplayLine) ++room;

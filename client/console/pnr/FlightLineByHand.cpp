@@ -67,8 +67,8 @@ class TFlightHead : public TLineBacktracker<TFlightHead> {
 public:
     TFlightHead(QByteArrayView line, TFlightGroups& g) : TLineBacktracker(line, g) {}
 
-    // True when the head matched at the line's start; End() is then where it ends.
-    bool MatchAtStart() {
+    // Where the head matched at the line's start, End() is where it ends.
+    TByHand MatchAtStart() {
         // (\d*)[\+-]?\s++\*? : no shorter run of digits, left-out sign or star can lead anywhere else, as
         // a digit, sign or star is then where a blank or word character must be.
         qsizetype pos = 0;
@@ -76,10 +76,11 @@ public:
         g.Set(1, 0, pos);
         if (pos < n && (s[pos] == '+' || s[pos] == '-')) ++pos;
         const qsizetype blanks = SpaceRun(pos);
-        if (blanks == 0) return false;
+        if (blanks == 0) return TByHand::NoMatch;
         pos += blanks;
         if (pos < n && s[pos] == '*') ++pos;
-        return Flight(pos) && !GaveUp();
+        const bool matched = Flight(pos);
+        return GaveUp() ? TByHand::GaveUp : matched ? TByHand::Match : TByHand::NoMatch;
     }
     qsizetype End() const { return end; }
 
@@ -240,14 +241,14 @@ class TFlightTail : public TLineBacktracker<TFlightTail> {
 public:
     TFlightTail(QByteArrayView line, TFlightGroups& g) : TLineBacktracker(line, g) {}
 
-    // True when the tail matched at pos; false when it did not or was given up.
-    bool Match(qsizetype pos) {
+    TByHand Match(qsizetype pos) {
         // At the line's end every group of the tail is left out and "$" matches.
         if (pos == n) {
             for (int group = 26; group <= kFlightGroups; ++group) g.Unset(group);
-            return true;
+            return TByHand::Match;
         }
-        return Blanks(pos, &TFlightTail::Percent1) && !GaveUp();
+        const bool matched = Blanks(pos, &TFlightTail::Percent1);
+        return GaveUp() ? TByHand::GaveUp : matched ? TByHand::Match : TByHand::NoMatch;
     }
 
 private:
@@ -369,14 +370,53 @@ private:
 
 namespace FlightLineByHand {
 
-bool HeadAtStart(TFlightGroups& g, qsizetype& end) {
-    TFlightHead head(g.Line, g);
-    if (!head.MatchAtStart()) return false;
-    end = head.End();
-    return true;
+// Flight line of the one-line layout (55 groups): the head, up to the e-ticket mark, and the tail. The atomic
+// group opened before the flight mark closes behind the tenth pair.
+#define QK_AV_FLIGHT_HEAD                                          \
+    /* 1 line number, 2 airline, 3 flight number, 4 flight mark */ \
+    R"re((?i)(\d*)[\+-]?\s++\*?(\w{2})(\w{2,5})(?>\s*\x1c?(.{1,2}[#\*!]?)?\x1d?\s*)re"                          \
+    /* 5-14 ten class/seat pairs */                                                                         \
+    R"re((\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+)re"                                             \
+    R"re((\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+(\w{2})?\s+))re"                                            \
+    /* 15, 16 cities; 17-20 times and day offsets; 21 aircraft; 22 stops; 23 service; 24 meal; */           \
+    /* 25 e-ticket */                                                                                       \
+    R"re((\w{3})?(\w{3})\s+(\d{4})(\+\d)?\s+(\d{4})(\+\d)?\s+)re"                                                \
+    R"re((\w{3})\s+(\w)([\s\^\'])([\w\s])\s+(\w\s)?)re"
+
+const TRegex& WholePattern() {
+    static const TRegex pattern(
+        QK_AV_FLIGHT_HEAD
+        // 26, 27 percentages
+        R"re(\s*(\d+\.?\d*\%)?\s*(\d+\.?\d*\%)?)re"
+        // 28 operating flight (29 airline, 30 number) behind the ">" that joined the next display line
+        R"re(\s*>?\s*((\w{2})(\w{2,5}))?\s*)re"
+        // 31-46 sixteen further pairs, 47-51 five pairs marked with $ # & * ~ %
+        R"re((?>(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?)re"
+        R"re((\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?(\s\w{2})?))re"
+        R"re((\s*[\$\#\&\*\~\%]\w)?\s*([\$\#\&\*\~\%]\w)?\s*([\$\#\&\*\~\%]\w)?\s*([\$\#\&\*\~\%]\w)?)re"
+        R"re(\s*([\$\#\&\*\~\%]\w)?)re"
+        // 52 the rest behind at least two blanks, with 53, 54 the terminals
+        R"re(\s*(\s{2,}(T\d|--)?\s*(T\d|--)?(.*))?$)re");
+    return pattern;
 }
 
-bool Tail(TFlightGroups& g, qsizetype headEnd) {
+// The head alone: its first match is where the whole pattern's first match starts and the head's groups
+// are the same, whenever the tail then matches.
+const TRegex& HeadPattern() {
+    static const TRegex pattern(QK_AV_FLIGHT_HEAD);
+    return pattern;
+}
+#undef QK_AV_FLIGHT_HEAD
+
+
+TByHand HeadAtStart(TFlightGroups& g, qsizetype& end) {
+    TFlightHead head(g.Line, g);
+    const TByHand result = head.MatchAtStart();
+    if (result == TByHand::Match) end = head.End();
+    return result;
+}
+
+TByHand Tail(TFlightGroups& g, qsizetype headEnd) {
     return TFlightTail(g.Line, g).Match(headEnd);
 }
 

@@ -41,11 +41,18 @@ struct TFlightGroups {
 };
 
 // The one-line flight pattern read by hand, trying its choices in the order the pattern engine does, so what
-// is found is what the pattern finds. Each part answers false when it did not match or gave up (a line that
-// takes more steps than a plain one needs); the caller then asks the pattern.
+// is found is what the pattern finds. A line that takes more steps than a plain one needs is given up; the
+// caller then asks the pattern.
+enum class TByHand { Match, NoMatch, GaveUp };
+
 namespace FlightLineByHand {
-// The head (groups 1 to 25, g.Line set) when it matches at the line's start; where it ends in end.
-bool HeadAtStart(TFlightGroups& g, qsizetype& end);
+// The head (groups 1 to 25, g.Line set) at the line's start; where it ends in end. NoMatch says only that
+// the head does not match there: it may match further on.
+TByHand HeadAtStart(TFlightGroups& g, qsizetype& end);
 // The tail (groups 26 to 55) behind the head's end, up to the line's end.
-bool Tail(TFlightGroups& g, qsizetype headEnd);
+TByHand Tail(TFlightGroups& g, qsizetype headEnd);
+
+// The patterns read: the whole flight line (55 groups) and its head alone (groups 1 to 25).
+const TRegex& WholePattern();
+const TRegex& HeadPattern();
 }  // namespace FlightLineByHand
