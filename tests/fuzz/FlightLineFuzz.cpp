@@ -1,6 +1,6 @@
 // One flight line of the one-line availability layout, read by hand and by the patterns the hand reading
-// follows: wherever the hand reading settles (a match or none), the patterns must say the same, group by
-// group. Giving up is always allowed.
+// follows: a head or a whole line the hand reading finds is the patterns' first match, group by group, and
+// a head it finds missing at the line's start is missing there. Giving up is always allowed.
 #include "FlightLineByHand.h"
 #include "FuzzSupport.h"
 
@@ -44,10 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    SameGroups(g, head, 1, kFlightHeadGroups),
                "a head read by hand is the pattern's");
 
+    // A tail missing behind the head's first way is left to the whole pattern, which may still match by
+    // another way through the head (a shorter run of blanks, groups all alike): nothing to compare then.
     const bool wholeFound = whole.Match(line);
-    if (tail == TByHand::NoMatch)
-        FUZZ_CHECK(!(wholeFound && whole.Start(0) == 0 && SameGroups(g, whole, 1, kFlightHeadGroups)),
-                   "a tail missing behind the head is missing");
     if (tail == TByHand::Match) {
         g.Set(0, 0, line.size());
         FUZZ_CHECK(wholeFound && SameGroups(g, whole, 0, kFlightGroups), "a line read by hand is the pattern's");
