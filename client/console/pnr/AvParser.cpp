@@ -164,6 +164,11 @@ void SetPair1(TAVRESULT_ITEM& item, int slot, QByteArrayView group) {
 }
 
 void SetFlight(TAVRESULT_ITEM& item, QByteArrayView airline, QByteArrayView number) {
+    // The patterns read the two side by side: one text of the line.
+    if (airline.data() + airline.size() == number.data() && airline.size() <= 8 && number.size() <= 8) {
+        item.Flight.Assign(QByteArrayView(airline.data(), airline.size() + number.size()));
+        return;
+    }
     char flight[16];
     const qsizetype a = std::min<qsizetype>(airline.size(), 8);
     const qsizetype b = std::min<qsizetype>(number.size(), 8);
@@ -188,7 +193,9 @@ void FillFlight1(const TFlightGroups& m, TAVRESULT_ITEM& item) {
     item.MealM = IsLetter(m.Group(24), 'M');
     item.ETicket = IsLetter(m.Group(25).first(std::min<qsizetype>(1, m.Group(25).size())), 'E');
     item.OperatingFlight.Assign(m.Group(28));
-    for (int g = 31; g <= 51; ++g)
+    // The sixteen further pairs are tried one after another at the same place, so those found come first.
+    for (int g = 31; g <= 46 && !m.Group(g).isEmpty(); ++g) SetPair1(item, 10 + g - 31, m.Group(g));
+    for (int g = 47; g <= 51; ++g)
         if (!m.Group(g).isEmpty()) SetPair1(item, 10 + g - 31, m.Group(g));
     item.DepartureTerminal.Assign(m.Group(53));
     item.ArrivalTerminal.Assign(m.Group(54));
