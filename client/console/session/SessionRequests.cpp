@@ -169,14 +169,9 @@ QHash<QByteArray, QByteArray> TSessionRequests::OfficeTags(const QByteArray& bod
     return tags;
 }
 
-bool TSessionRequests::GetPersonInfo(const QByteArray& mobile, TPersonInfo& info) {
-    QByteArray body;
-    try {
-        body = FromServer(Get(Address(Setting.URL_PERSONINFO) + "&mobile=" + URLEncode(mobile)));
-    } catch (const std::exception& failure) {
-        ReportFailure(failure, true);
-        return false;
-    }
+TPersonInfo TPersonInfo::FromReply(const QByteArray& reply) {
+    const QByteArray body = FromServer(reply);
+    TPersonInfo info;
     info.UserID = GetTagValue("UserID", body);
     info.Name = GetTagValue("Name", body);
     info.Gender = GetTagValue("Gender", body);
@@ -184,6 +179,18 @@ bool TSessionRequests::GetPersonInfo(const QByteArray& mobile, TPersonInfo& info
     info.PhoneList = GetTagValue("PhoneList", body);
     info.Address = GetTagValue("Address", body);
     info.Points = GetTagValue("Points", body);
+    return info;
+}
+
+bool TSessionRequests::GetPersonInfo(const QByteArray& mobile, TPersonInfo& info) {
+    QByteArray reply;
+    try {
+        reply = Get(Address(Setting.URL_PERSONINFO) + "&mobile=" + URLEncode(mobile));
+    } catch (const std::exception& failure) {
+        ReportFailure(failure, true);
+        return false;
+    }
+    info = TPersonInfo::FromReply(reply);
     return true;
 }
 

@@ -19,6 +19,10 @@ struct TPersonInfo {
     QByteArray PhoneList;
     QByteArray Address;
     QByteArray Points;
+
+    // The customer a reply of the person lookup names (its character set converted as the server's
+    // replies are).
+    static TPersonInfo FromReply(const QByteArray& reply);
 };
 
 // The session's requests to the agency server other than the command relay: login, news, offices,

@@ -9,7 +9,6 @@
 #include "Log.h"
 #include "Main.h"
 #include "QKClientCmd.h"
-#include "Regex.h"
 #include "SessionRequests.h"
 
 #include <QHostInfo>
@@ -32,19 +31,6 @@ QHostAddress CallCentreAddress() {
     for (const QHostAddress& found : info.addresses())
         if (found.protocol() == QAbstractSocket::IPv4Protocol) return found;
     return {};
-}
-
-TPersonInfo PersonFromReply(const QByteArray& reply) {
-    const QByteArray body = RegexTest("(?i)UTF-?8", Setting.ETERM_CODE_IN) ? Utf8ToGbk(reply) : reply;
-    TPersonInfo info;
-    info.UserID = GetTagValue("UserID", body);
-    info.Name = GetTagValue("Name", body);
-    info.Gender = GetTagValue("Gender", body);
-    info.Company = GetTagValue("Company", body);
-    info.PhoneList = GetTagValue("PhoneList", body);
-    info.Address = GetTagValue("Address", body);
-    info.Points = GetTagValue("Points", body);
-    return info;
 }
 
 void WriteLog(const QByteArray& text) {
@@ -104,7 +90,7 @@ void TCallerIdDesk::LookUpAndNotify(const QByteArray& number, std::function<void
     lookup->Lookup(number, [this, number, done = std::move(done)](const TCallerLookup::TResult& result) {
         try {
             if (result.Ok) {
-                const TPersonInfo person = PersonFromReply(result.Body);
+                const TPersonInfo person = TPersonInfo::FromReply(result.Body);
                 form.ShowCallerNotice(number, &person);
             } else {
                 const QByteArray text = Utf8ToGbk("错误:") + result.Error;
