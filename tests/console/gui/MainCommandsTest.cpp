@@ -34,7 +34,9 @@
 #include <QUrl>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,14 @@ QJsonObject LockReply(const char* cmd, const char* body) {
 
 QAction* Item(const char* name) {
     return frmMain->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+// The steps of a case: the named commands in turn. The names are copied, since the steps outlive the list
+// they were written in.
+std::function<void()> Trigger(std::initializer_list<const char*> names) {
+    return [names = std::vector<const char*>(names)] {
+        for (const char* name : names) Item(name)->trigger();
+    };
 }
 
 // The program's windows and a session against the testbed that reports its lock to the main window; boxes
@@ -93,19 +103,14 @@ TEST_F(MainCommandsTest, EditCommandsOfTheMenuAndThePopUpMenuActOnTheConsole) {
         QString Text;       // the console afterwards
         QString Clipboard;  // afterwards
     };
-    const auto trigger = [](std::initializer_list<const char*> names) {
-        return [names] {
-            for (const char* name : names) Item(name)->trigger();
-        };
-    };
     const Case cases[] = {
-        {"copy", trigger({"menuSelectAll", "menuCopy"}), "AV PEKSHA", "AV PEKSHA"},
-        {"cut", trigger({"pmenuSelectAll", "pmenuCut"}), "", "AV PEKSHA"},
-        {"delete", trigger({"menuSelectAll", "pmenuDel"}), "", "old"},
-        {"paste", trigger({"pmenuPaste"}), "AV PEKSHAold", "old"},
-        {"undo", trigger({"menuUndo"}), "", "old"},
-        {"redo", trigger({"menuUndo", "pmenuRedo"}), "AV PEKSHA", "old"},
-        {"clear", trigger({"pmenuClear"}), "", "old"},
+        {"copy", Trigger({"menuSelectAll", "menuCopy"}), "AV PEKSHA", "AV PEKSHA"},
+        {"cut", Trigger({"pmenuSelectAll", "pmenuCut"}), "", "AV PEKSHA"},
+        {"delete", Trigger({"menuSelectAll", "pmenuDel"}), "", "old"},
+        {"paste", Trigger({"pmenuPaste"}), "AV PEKSHAold", "old"},
+        {"undo", Trigger({"menuUndo"}), "", "old"},
+        {"redo", Trigger({"menuUndo", "pmenuRedo"}), "AV PEKSHA", "old"},
+        {"clear", Trigger({"pmenuClear"}), "", "old"},
         {"clear on another tab",
          [] {
              frmMain->pgcMain->setCurrentWidget(frmMain->tabChat);
@@ -147,25 +152,20 @@ TEST_F(MainCommandsTest, EditCommandsOnABrowserTabActOnItsPage) {
     for (const char* name : {"menuDel", "pmenuCut", "pmenuCopy", "pmenuPaste", "pmenuDel"})
         Item(name)->setEnabled(true);
 
-    const auto trigger = [](std::initializer_list<const char*> names) {
-        return [names] {
-            for (const char* name : names) Item(name)->trigger();
-        };
-    };
     const struct {
         const char* Name;
         std::function<void()> Steps;
         QString Value;      // the text area afterwards
         QString Clipboard;  // afterwards
     } cases[] = {
-        {"copy", trigger({"menuSelectAll", "pmenuCopy"}), "AV PEKSHA", "AV PEKSHA"},
-        {"cut", trigger({"pmenuSelectAll", "menuCut"}), "", "AV PEKSHA"},
+        {"copy", Trigger({"menuSelectAll", "pmenuCopy"}), "AV PEKSHA", "AV PEKSHA"},
+        {"cut", Trigger({"pmenuSelectAll", "menuCut"}), "", "AV PEKSHA"},
         // Delete sends the browser's cut command, as Cut does.
-        {"delete", trigger({"menuSelectAll", "pmenuDel"}), "", "AV PEKSHA"},
-        {"delete of the menu", trigger({"menuSelectAll", "menuDel"}), "", "AV PEKSHA"},
-        {"paste", trigger({"menuSelectAll", "pmenuPaste"}), "old", "old"},
-        {"undo", trigger({"menuSelectAll", "menuCut", "menuUndo"}), "AV PEKSHA", "AV PEKSHA"},
-        {"redo", trigger({"menuSelectAll", "menuCut", "pmenuUndo", "menuRedo"}), "", "AV PEKSHA"},
+        {"delete", Trigger({"menuSelectAll", "pmenuDel"}), "", "AV PEKSHA"},
+        {"delete of the menu", Trigger({"menuSelectAll", "menuDel"}), "", "AV PEKSHA"},
+        {"paste", Trigger({"menuSelectAll", "pmenuPaste"}), "old", "old"},
+        {"undo", Trigger({"menuSelectAll", "menuCut", "menuUndo"}), "AV PEKSHA", "AV PEKSHA"},
+        {"redo", Trigger({"menuSelectAll", "menuCut", "pmenuUndo", "menuRedo"}), "", "AV PEKSHA"},
     };
     const QString value = "document.getElementById('t').value";
     for (const auto& c : cases) {
