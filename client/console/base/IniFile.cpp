@@ -161,7 +161,10 @@ void TIniFile::WriteString(const QByteArray& section, const QByteArray& key, con
     QByteArray clean = value;
     clean.replace('\r', ' ').replace('\n', ' ');
     if (auto* e = const_cast<Entry*>(FindEntry(section, key))) {
-        if (e->Value == clean) return;
+        // Writing back what was read keeps the line, also a value longer than reading takes.
+        if (e->Value == clean ||
+            (e->Value.size() > kMaxValueLength && e->Value.left(kMaxValueLength) == clean))
+            return;
         e->Value = clean;
         e->RawLine = e->Key + "=" + clean;
         modified = true;
@@ -179,11 +182,20 @@ void TIniFile::WriteString(const QByteArray& section, const QByteArray& key, con
     modified = true;
 }
 
+// A stored number that reads as the value written ("0x50" for 80) is kept as it is written in the file.
 void TIniFile::WriteInteger(const QByteArray& section, const QByteArray& key, int value) {
+    int stored = 0;
+    if (const Entry* e = FindEntry(section, key); e && ParseInteger(e->Value, stored) && stored == value)
+        return;
     WriteString(section, key, QByteArray::number(value));
 }
 
+// Likewise a stored switch that reads as the value written ("2" for true).
 void TIniFile::WriteBool(const QByteArray& section, const QByteArray& key, bool value) {
+    int stored = 0;
+    if (const Entry* e = FindEntry(section, key);
+        e && ParseInteger(e->Value, stored) && (stored != 0) == value)
+        return;
     WriteString(section, key, value ? "1" : "0");
 }
 

@@ -13,7 +13,8 @@ public:
 };
 
 // Windows-style ini file kept in memory: sections and keys matched without case, values kept as raw bytes
-// (GBK), every line that is not ours kept as it was. UpdateFile writes the whole file to a temporary file
+// (GBK), every line that is not ours kept as it was, and a line whose value reads as what is written back
+// kept as it was too. UpdateFile writes the whole file to a temporary file
 // and renames it over the old one (mode 0600), so a failed write leaves the old file intact.
 class TIniFile {
 public:

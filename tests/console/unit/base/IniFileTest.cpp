@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -121,6 +123,45 @@ TEST(IniFile, WrittenLineBreaksCannotForgeKeys) {
     EXPECT_EQ(ini.ReadInteger("A", "n", 0), -12);
     EXPECT_EQ(ini.ReadString("A", "b", {}), "1");
     EXPECT_EQ(ini.ReadSection("A"), (QList<QByteArray>{"k", "n", "b"}));
+}
+
+TEST(IniFile, WritingBackWhatWasReadKeepsTheLine) {
+    TTempClientFolder folder;
+    const QByteArray longText(3000, 'x');
+    const QByteArray original = "[S]\r\nhex=0x50\r\ndollar=$FF\r\nplus=+7\r\ntwo=2\r\nlong=" + longText +
+                                "\r\nnum=10\r\nflag=1\r\njunk=abc\r\n";
+    folder.Write("a.ini", original);
+    const struct {
+        const char* Key;
+        std::function<void(TIniFile&)> Write;
+        QByteArray Line;  // the key's line afterwards
+    } cases[] = {
+        {"hex", [](TIniFile& ini) { ini.WriteInteger("S", "hex", 80); }, "hex=0x50"},
+        {"dollar", [](TIniFile& ini) { ini.WriteInteger("S", "dollar", 255); }, "dollar=$FF"},
+        {"plus", [](TIniFile& ini) { ini.WriteInteger("S", "plus", 7); }, "plus=+7"},
+        {"two", [](TIniFile& ini) { ini.WriteBool("S", "two", true); }, "two=2"},
+        {"long", [&](TIniFile& ini) { ini.WriteString("S", "long", ini.ReadString("S", "long", {})); },
+         "long=" + longText},
+        // Another value replaces the line.
+        {"num", [](TIniFile& ini) { ini.WriteInteger("S", "num", 11); }, "num=11"},
+        {"flag", [](TIniFile& ini) { ini.WriteBool("S", "flag", false); }, "flag=0"},
+        {"junk", [](TIniFile& ini) { ini.WriteInteger("S", "junk", 0); }, "junk=0"},
+        {"two off", [](TIniFile& ini) { ini.WriteBool("S", "two", false); }, "two=0"},
+        {"long cut", [&](TIniFile& ini) { ini.WriteString("S", "long", longText.left(10)); },
+         "long=xxxxxxxxxx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key);
+        folder.Write("a.ini", original);
+        TIniFile ini(folder.File("a.ini"));
+        c.Write(ini);
+        ini.UpdateFile();
+        const QByteArray key = QByteArray(c.Key).split(' ').first();
+        QByteArray expected = original;
+        const qsizetype at = expected.indexOf("\n" + key + "=") + 1;
+        expected.replace(at, expected.indexOf('\r', at) - at, c.Line);
+        EXPECT_EQ(folder.Read("a.ini"), expected);
+    }
 }
 
 TEST(IniFile, EraseSectionDropsItsKeysOnly) {
