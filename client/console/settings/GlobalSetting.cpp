@@ -461,12 +461,13 @@ void LoadSettings(const QString& fileName, TLog* log) {
     if (log && cipherKey.isEmpty() && HasUnreadableSecret(Setting)) log->WriteLine(kNoCipherKeyNotice);
 }
 
-void SaveSettings(const QString& fileName, TLog* log) {
+bool SaveSettings(const QString& fileName, TLog* log) {
     TIniFile ini(ClientPath(fileName));
     const QByteArray cipherKey = PasswordCipherKey();
     const bool remembered = WriteSettings(ini, Setting, cipherKey);
     ini.UpdateFile();
     if (log && !remembered) log->WriteLine(kNoCipherKeyNotice);
+    return remembered;
 }
 
 void SaveTextStyles(const QString& fileName) {

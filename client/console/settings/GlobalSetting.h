@@ -221,8 +221,9 @@ std::array<TConsoleTextStyle, 6> DefaultConsoleTextStyles();
 // File names are bare names in the client folder. Notices worth the session log (a password not
 // remembered for want of a key) go to log when one is given.
 void LoadSettings(const QString& fileName, TLog* log = nullptr);
-// Throws TIniWriteError ("Unable to write to <path>"); the old file then stays as it was.
-void SaveSettings(const QString& fileName, TLog* log = nullptr);
+// Throws TIniWriteError ("Unable to write to <path>"); the old file then stays as it was. False when a
+// password typed during this run could not be remembered for want of a cipher key.
+bool SaveSettings(const QString& fileName, TLog* log = nullptr);
 void LoadKeyMap(const QString& fileName);
 void SaveKeyMap(const QString& fileName);
 // Section TERM_SETTING_FONT: the console styles, written only when the agent confirms the display settings.

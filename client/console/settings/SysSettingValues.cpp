@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <algorithm>
 #include <climits>
 #include <optional>
 
@@ -93,10 +92,6 @@ std::optional<int> ParseNumber(const QByteArray& text) {
     return value;
 }
 
-int Clamp(int value, const TSpinRange& range) {
-    return std::clamp(value, range.Min, range.Max);
-}
-
 TSysSettingRefusal Refusal(const char* control, const char* page, const QByteArray& field,
                            const QByteArray& message) {
     return {control, Gbk(page), field, message};
@@ -119,13 +114,16 @@ std::optional<TSysSettingRefusal> CheckField(const TFieldCheck& c, const V& v) {
         "'" + text + Gbk("' 不是") + Number(c.Min) + Gbk("到") + Number(c.Max) + Gbk("之间的整数"));
 }
 
-std::optional<TSysSettingRefusal> CheckAirlines(const V& v) {
+std::optional<TSysSettingRefusal> CheckAirlines(const V& v, const V& shown) {
     for (int i = 0; i < kAirlineCount; ++i) {
         const TAirlineAccountValues& a = v.Airlines[i];
+        const TAirlineAccountValues& before = shown.Airlines[i];
         const char* page = i < 6 ? "航空网站" : "航空网站2";
-        const std::pair<const QByteArray*, const char*> fields[] = {{&a.User, "User"}, {&a.Pass, "Pass"}};
-        for (const auto& [text, suffix] : fields) {
-            if (GbkToQString(*text).size() <= kMaxAccountLength) continue;
+        const std::pair<QByteArray TAirlineAccountValues::*, const char*> fields[] = {
+            {&TAirlineAccountValues::User, "User"}, {&TAirlineAccountValues::Pass, "Pass"}};
+        for (const auto& [field, suffix] : fields) {
+            const QByteArray& text = a.*field;
+            if (text == before.*field || GbkToQString(text).size() <= kMaxAccountLength) continue;
             TSysSettingRefusal r;
             r.Control = "ed" + a.Code + suffix;
             r.Page = Gbk(page);
@@ -141,24 +139,26 @@ bool IsPaymentPage(const TFieldCheck& c) {
     return QByteArray(c.Page) == "支付窗";
 }
 
-// Every field in page order; the first bad one. The spin edits hold their range by themselves; they are
-// checked for values that did not come from the controls.
-std::optional<TSysSettingRefusal> CheckAll(const V& v) {
-    for (const TFieldCheck& c : kFieldChecks)
-        if (!IsPaymentPage(c))
-            if (auto r = CheckField(c, v)) return r;
+// Every field the agent changed, in page order; the first bad one. A field left as shown is not checked: it
+// keeps its stored value, whatever that is. A spin edit shows a stored value outside its range too, so a
+// changed one is checked like the edits.
+std::optional<TSysSettingRefusal> CheckAll(const V& v, const V& shown) {
+    const auto checkFields = [&](bool paymentPage) -> std::optional<TSysSettingRefusal> {
+        for (const TFieldCheck& c : kFieldChecks)
+            if (IsPaymentPage(c) == paymentPage && v.*c.Text != shown.*c.Text)
+                if (auto r = CheckField(c, v)) return r;
+        return std::nullopt;
+    };
+    if (auto r = checkFields(false)) return r;
     for (const TSpinCheck& c : kSpinChecks) {
         const int value = v.*c.Value;
-        if (value >= c.Range.Min && value <= c.Range.Max) continue;
+        if (value == shown.*c.Value || (value >= c.Range.Min && value <= c.Range.Max)) continue;
         return Refusal(c.Control, c.Page, Gbk(c.Field),
                        "'" + Number(value) + Gbk("' 不是") + Number(c.Range.Min) + Gbk("到") +
                            Number(c.Range.Max) + Gbk("之间的整数"));
     }
-    if (auto r = CheckAirlines(v)) return r;
-    for (const TFieldCheck& c : kFieldChecks)
-        if (IsPaymentPage(c))
-            if (auto r = CheckField(c, v)) return r;
-    return std::nullopt;
+    if (auto r = CheckAirlines(v, shown)) return r;
+    return checkFields(true);
 }
 
 int Whole(const QByteArray& text) {
@@ -181,13 +181,50 @@ const TAirlineWebSettings* FindAirline(const TGlobalSetting& s, const QByteArray
     return FindAirline(const_cast<TGlobalSetting&>(s), code);
 }
 
-void TakeAirlines(const V& v, TGlobalSetting& s) {
-    for (const TAirlineAccountValues& a : v.Airlines) {
+// The values of the fields the agent changed; a field left as shown keeps its setting as stored, also what
+// the control could not show as it is (bytes that are no GBK text, a number written otherwise).
+class TTaking {
+public:
+    TTaking(const V& v, const V& shown) : v(v), shown(shown) {}
+
+    template <typename T>
+    bool Changed(T V::*field) const {
+        return v.*field != shown.*field;
+    }
+    void Text(QByteArray V::*field, QByteArray& setting) const {
+        if (Changed(field)) setting = v.*field;
+    }
+    void Integer(QByteArray V::*field, int& setting) const {
+        if (Changed(field)) setting = Whole(v.*field);
+    }
+    void Integer(int V::*field, int& setting) const {
+        if (Changed(field)) setting = v.*field;
+    }
+    void Switch(bool V::*field, bool& setting) const {
+        if (Changed(field)) setting = v.*field;
+    }
+    void Secret(QByteArray V::*field, TStoredSecret& secret, bool& typed) const {
+        if (!Changed(field)) return;
+        TakeSecret(secret, v.*field);
+        typed = true;
+    }
+
+    const V& v;
+    const V& shown;
+};
+
+void TakeAirlines(const V& v, const V& shown, TGlobalSetting& s, bool& passwordTyped) {
+    for (int i = 0; i < kAirlineCount; ++i) {
+        const TAirlineAccountValues& a = v.Airlines[i];
+        const TAirlineAccountValues& before = shown.Airlines[i];
         TAirlineWebSettings* airline = FindAirline(s, a.Code);
         if (!airline) continue;
-        airline->AIRLINE_LOGIN_ID = a.User;
-        TakeSecret(airline->AIRLINE_LOGIN_PASSWD, a.Pass);
-        airline->PNRWIN_ID = a.PnrWinId;
+        if (a.User != before.User) airline->AIRLINE_LOGIN_ID = a.User;
+        if (a.Pass != before.Pass) {
+            TakeSecret(airline->AIRLINE_LOGIN_PASSWD, a.Pass);
+            passwordTyped = true;
+        }
+        if (a.PnrWinId != before.PnrWinId) airline->PNRWIN_ID = a.PnrWinId;
     }
 }
 
@@ -242,8 +279,8 @@ TSysSettingValues SysSettingValuesFrom(const TGlobalSetting& s) {
     v.edCallerPort = Number(s.CALLER_PORT);
     v.edHyperAgentUDPServerPort = Number(s.CALLER_HYPERAGENTUDPSERVER_PORT);
 
-    v.seVoucherLeft = Clamp(s.PRINT_VOUCHER_X, kVoucherLeftRange);
-    v.seVoucherTop = Clamp(s.PRINT_VOUCHER_Y, kVoucherTopRange);
+    v.seVoucherLeft = s.PRINT_VOUCHER_X;
+    v.seVoucherTop = s.PRINT_VOUCHER_Y;
     v.edVoucherHeight = Number(s.PRINT_VOUCHER_HEIGHT);
     v.edVoucherWidth = Number(s.PRINT_VOUCHER_WIDTH);
     v.edVoucherXRatio = Number(s.PRINT_VOUCHER_XRATIO);
@@ -251,14 +288,14 @@ TSysSettingValues SysSettingValuesFrom(const TGlobalSetting& s) {
     v.cbVoucherPrintConfirm = s.PRINT_VOUCHER_PRINTCONFIRM;
     v.cbVoucherPrintLine = s.PRINT_VOUCHER_PRINTLINE;
 
-    v.seDeTop = Clamp(s.PRINT_DELIVER_Y, kDeliveryOffsetRange);
-    v.seDeLeft = Clamp(s.PRINT_DELIVER_X, kDeliveryOffsetRange);
+    v.seDeTop = s.PRINT_DELIVER_Y;
+    v.seDeLeft = s.PRINT_DELIVER_X;
     v.edDeWidth = Number(s.PRINT_DELIVER_WIDTH);
     v.edDeHeight = Number(s.PRINT_DELIVER_HEIGHT);
     v.edDeliveryXRatio = Number(s.PRINT_DELIVERY_XRATIO);
     v.edDeliveryYRatio = Number(s.PRINT_DELIVERY_YRATIO);
     // The count in effect since start, not the one saved for the next start.
-    v.edDeFlightNum = Clamp(s.PRINT_DELIVER_FLIGHTNUM, kFlightNumRange);
+    v.edDeFlightNum = s.PRINT_DELIVER_FLIGHTNUM;
     v.cbDePrintLine = s.PRINT_DELIVER_PRINTLINE;
     v.cbDePrintStaticText = s.PRINT_DELIVER_PRINTSTATICTEXT;
     v.cbCarDePrintLine = s.PRINT_CARDELIVER_PRINTLINE;
@@ -280,23 +317,25 @@ TSysSettingValues SysSettingValuesFrom(const TGlobalSetting& s) {
     return v;
 }
 
-bool TakeSysSettingValues(const TSysSettingValues& v, TGlobalSetting& s, TSysSettingTaken& taken,
-                          TSysSettingRefusal& refusal) {
-    if (const auto bad = CheckAll(v)) {
+bool TakeSysSettingValues(const TSysSettingValues& v, const TSysSettingValues& shown, TGlobalSetting& s,
+                          TSysSettingTaken& taken, TSysSettingRefusal& refusal) {
+    if (const auto bad = CheckAll(v, shown)) {
         refusal = *bad;
         return false;
     }
     taken = {};
-    s.DEFAULT_HOST = v.cmbHost;
-    s.DEFAULT_PORT = Whole(v.edPort);
-    s.DEFAULT_USER = v.edUserID;
-    TakeSecret(s.DEFAULT_PASSWORD, v.edPasswd);
-    s.IS_AUTO_CONNECT = v.cbAutoConnect;
+    const TTaking t(v, shown);
+    bool& typed = taken.PasswordTyped;
+    t.Text(&V::cmbHost, s.DEFAULT_HOST);
+    t.Integer(&V::edPort, s.DEFAULT_PORT);
+    t.Text(&V::edUserID, s.DEFAULT_USER);
+    t.Secret(&V::edPasswd, s.DEFAULT_PASSWORD, typed);
+    t.Switch(&V::cbAutoConnect, s.IS_AUTO_CONNECT);
 
-    s.LOCAL_HOST = v.cmbLocalHost;
-    s.LOCAL_PORT = Whole(v.edLocalPort);
-    s.LOCAL_USER = v.edLocalUserID;
-    TakeSecret(s.LOCAL_PASSWORD, v.edLocalPasswd);
+    t.Text(&V::cmbLocalHost, s.LOCAL_HOST);
+    t.Integer(&V::edLocalPort, s.LOCAL_PORT);
+    t.Text(&V::edLocalUserID, s.LOCAL_USER);
+    t.Secret(&V::edLocalPasswd, s.LOCAL_PASSWORD, typed);
     // Checked without a local host: the relay has nowhere to go, so the mode stays as it was.
     if (!v.cbIsLocal)
         s.IS_LOCAL = false;
@@ -307,76 +346,83 @@ bool TakeSysSettingValues(const TSysSettingValues& v, TGlobalSetting& s, TSysSet
         taken.IsLocal = true;
     }
 
-    s.HIDE_ON_MINIMIZE = v.cbHideOnMinimize;
-    s.QKCHAT_IS_AUTO_CONNECT = v.cbMsgAutoConnect;
-    s.QKCHAT_ACCEPT_NOTICE = v.cbMsgAcceptNotice;
+    t.Switch(&V::cbHideOnMinimize, s.HIDE_ON_MINIMIZE);
+    t.Switch(&V::cbMsgAutoConnect, s.QKCHAT_IS_AUTO_CONNECT);
+    t.Switch(&V::cbMsgAcceptNotice, s.QKCHAT_ACCEPT_NOTICE);
 
-    const QByteArray phoneType = v.rbPhoneTypeIAX ? "IAX" : "SIP";
-    taken.PhoneTypeChanged = !SameIgnoringCase(phoneType, s.PHONE_TYPE);
-    s.PHONE_TYPE = phoneType;
-    s.PHONE_CODEC = CodecOf(v.Codec);
+    if (t.Changed(&V::rbPhoneTypeIAX)) {
+        const QByteArray phoneType = v.rbPhoneTypeIAX ? "IAX" : "SIP";
+        taken.PhoneTypeChanged = !SameIgnoringCase(phoneType, s.PHONE_TYPE);
+        s.PHONE_TYPE = phoneType;
+    }
+    if (t.Changed(&V::Codec)) s.PHONE_CODEC = CodecOf(v.Codec);
 
-    s.PHONE_HOST = v.edPhoneHost;
-    s.PHONE_PORT = Whole(v.edPhonePort);
-    s.PHONE_IS_AUTO_CONNECT = v.cbPhoneAutoConnect;
-    s.PHONE_NAME = v.edPhoneName;
-    s.PHONE_NUMBER = v.edPhoneNumber;
-    TakeSecret(s.PHONE_PASSWORD, v.edPhonePassword);
-    s.PHONE_DIALOUTPREFIX = v.edPhoneDialOutPrefix;
+    t.Text(&V::edPhoneHost, s.PHONE_HOST);
+    t.Integer(&V::edPhonePort, s.PHONE_PORT);
+    t.Switch(&V::cbPhoneAutoConnect, s.PHONE_IS_AUTO_CONNECT);
+    t.Text(&V::edPhoneName, s.PHONE_NAME);
+    t.Text(&V::edPhoneNumber, s.PHONE_NUMBER);
+    t.Secret(&V::edPhonePassword, s.PHONE_PASSWORD, typed);
+    t.Text(&V::edPhoneDialOutPrefix, s.PHONE_DIALOUTPREFIX);
 
-    const QByteArray browser = v.rbFirefox ? "FIREFOX" : "IE";
-    taken.BrowserChanged = !SameIgnoringCase(browser, s.EMBED_BROWSER);
-    s.EMBED_BROWSER = browser;
+    if (t.Changed(&V::rbFirefox)) {
+        const QByteArray browser = v.rbFirefox ? "FIREFOX" : "IE";
+        taken.BrowserChanged = !SameIgnoringCase(browser, s.EMBED_BROWSER);
+        s.EMBED_BROWSER = browser;
+    }
 
-    if (v.rgProxyType >= 0) s.PROXY_TYPE = v.rgProxyType;
-    s.PROXY_SERVER = v.edProxyServer;
-    s.PROXY_PORT = Whole(v.edProxyPort);
-    s.PROXY_USERNAME = v.edProxyUser;
-    TakeSecret(s.PROXY_PASSWORD, v.edProxyPassword);
+    if (v.rgProxyType >= 0) t.Integer(&V::rgProxyType, s.PROXY_TYPE);
+    t.Text(&V::edProxyServer, s.PROXY_SERVER);
+    t.Integer(&V::edProxyPort, s.PROXY_PORT);
+    t.Text(&V::edProxyUser, s.PROXY_USERNAME);
+    t.Secret(&V::edProxyPassword, s.PROXY_PASSWORD, typed);
 
-    if (v.rgCaller >= 0) s.CALLER_METHOD = v.rgCaller;
-    s.CALLER_SERVER = v.edCallerServer;
-    s.CALLER_PORT = Whole(v.edCallerPort);
-    s.CALLER_LOCALHTTPSERVER_PORT = Whole(v.edLocalHttpServerPort);
-    s.CALLER_HYPERAGENTUDPSERVER_PORT = Whole(v.edHyperAgentUDPServerPort);
+    if (v.rgCaller >= 0) t.Integer(&V::rgCaller, s.CALLER_METHOD);
+    t.Text(&V::edCallerServer, s.CALLER_SERVER);
+    t.Integer(&V::edCallerPort, s.CALLER_PORT);
+    t.Integer(&V::edLocalHttpServerPort, s.CALLER_LOCALHTTPSERVER_PORT);
+    t.Integer(&V::edHyperAgentUDPServerPort, s.CALLER_HYPERAGENTUDPSERVER_PORT);
 
-    s.PRINT_DELIVERY_XRATIO = Whole(v.edDeliveryXRatio);
-    s.PRINT_DELIVERY_YRATIO = Whole(v.edDeliveryYRatio);
-    s.PRINT_DELIVER_WIDTH = Whole(v.edDeWidth);
-    s.PRINT_DELIVER_HEIGHT = Whole(v.edDeHeight);
-    s.PRINT_DELIVER_Y = v.seDeTop;
-    s.PRINT_DELIVER_X = v.seDeLeft;
-    s.PRINT_DELIVER_PRINTLINE = v.cbDePrintLine;
-    s.PRINT_DELIVER_PRINTSTATICTEXT = v.cbDePrintStaticText;
-    s.PRINT_CARDELIVER_PRINTLINE = v.cbCarDePrintLine;
-    s.PRINT_CARDELIVER_PRINTSTATICTEXT = v.cbCarDePrintStaticText;
+    t.Integer(&V::edDeliveryXRatio, s.PRINT_DELIVERY_XRATIO);
+    t.Integer(&V::edDeliveryYRatio, s.PRINT_DELIVERY_YRATIO);
+    t.Integer(&V::edDeWidth, s.PRINT_DELIVER_WIDTH);
+    t.Integer(&V::edDeHeight, s.PRINT_DELIVER_HEIGHT);
+    t.Integer(&V::seDeTop, s.PRINT_DELIVER_Y);
+    t.Integer(&V::seDeLeft, s.PRINT_DELIVER_X);
+    t.Switch(&V::cbDePrintLine, s.PRINT_DELIVER_PRINTLINE);
+    t.Switch(&V::cbDePrintStaticText, s.PRINT_DELIVER_PRINTSTATICTEXT);
+    t.Switch(&V::cbCarDePrintLine, s.PRINT_CARDELIVER_PRINTLINE);
+    t.Switch(&V::cbCarDePrintStaticText, s.PRINT_CARDELIVER_PRINTSTATICTEXT);
 
+    // The spin edit shows the count in effect since start: confirming it unchanged saves that count.
     s.PRINT_DELIVER_FLIGHTNUM_NEXT = v.edDeFlightNum;
     taken.FlightNumDiffers = s.PRINT_DELIVER_FLIGHTNUM_NEXT != s.PRINT_DELIVER_FLIGHTNUM;
 
-    s.PRINT_VOUCHER_XRATIO = Whole(v.edVoucherXRatio);
-    s.PRINT_VOUCHER_YRATIO = Whole(v.edVoucherYRatio);
-    s.PRINT_VOUCHER_HEIGHT = Whole(v.edVoucherHeight);
-    s.PRINT_VOUCHER_WIDTH = Whole(v.edVoucherWidth);
-    s.PRINT_VOUCHER_Y = v.seVoucherTop;
-    s.PRINT_VOUCHER_X = v.seVoucherLeft;
-    s.PRINT_VOUCHER_PRINTLINE = v.cbVoucherPrintLine;
-    s.PRINT_VOUCHER_PRINTCONFIRM = v.cbVoucherPrintConfirm;
+    t.Integer(&V::edVoucherXRatio, s.PRINT_VOUCHER_XRATIO);
+    t.Integer(&V::edVoucherYRatio, s.PRINT_VOUCHER_YRATIO);
+    t.Integer(&V::edVoucherHeight, s.PRINT_VOUCHER_HEIGHT);
+    t.Integer(&V::edVoucherWidth, s.PRINT_VOUCHER_WIDTH);
+    t.Integer(&V::seVoucherTop, s.PRINT_VOUCHER_Y);
+    t.Integer(&V::seVoucherLeft, s.PRINT_VOUCHER_X);
+    t.Switch(&V::cbVoucherPrintLine, s.PRINT_VOUCHER_PRINTLINE);
+    t.Switch(&V::cbVoucherPrintConfirm, s.PRINT_VOUCHER_PRINTCONFIRM);
 
-    s.PNRWIN_HOST = v.edPNRWinHost;
-    s.PNRWIN_PORT = v.edPNRWinPort.trimmed();
-    s.CHINAPAYACCOUNT = v.edChinaPayAccount;
+    t.Text(&V::edPNRWinHost, s.PNRWIN_HOST);
+    if (t.Changed(&V::edPNRWinPort)) s.PNRWIN_PORT = v.edPNRWinPort.trimmed();
+    t.Text(&V::edChinaPayAccount, s.CHINAPAYACCOUNT);
 
-    TakeAirlines(v, s);
+    TakeAirlines(v, shown, s, typed);
     return true;
 }
 
-bool TakeAirlineAccounts(const TSysSettingValues& v, TGlobalSetting& s, TSysSettingRefusal& refusal) {
-    if (const auto bad = CheckAirlines(v)) {
+bool TakeAirlineAccounts(const TSysSettingValues& v, const TSysSettingValues& shown, TGlobalSetting& s,
+                         TSysSettingRefusal& refusal) {
+    if (const auto bad = CheckAirlines(v, shown)) {
         refusal = *bad;
         return false;
     }
-    TakeAirlines(v, s);
+    bool typed = false;
+    TakeAirlines(v, shown, s, typed);
     return true;
 }
 

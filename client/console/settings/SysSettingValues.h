@@ -18,8 +18,8 @@ constexpr std::array<const char*, kAirlineCount> kAirlineGroupCodes = {"CA", "MU
                                                                        "KN", "3U", "PN", "SC", "HO"};
 
 // The settings dialog's controls as values, each field named after its control. Edits hold their text as
-// typed (GBK), spin edits their position, radio groups their item index (-1: no item checked, the setting
-// keeps its value).
+// typed (GBK), spin edits their position (a stored one outside the range too), radio groups their item index
+// (-1: no item checked, the setting keeps its value).
 struct TSysSettingValues {
     // "用户设置"
     QByteArray cmbHost, edPort, edUserID, edPasswd;
@@ -54,7 +54,7 @@ struct TSysSettingValues {
     QByteArray edChinaPayAccount, edPNRWinHost, edPNRWinPort;
 };
 
-// Ranges of the spin edits and the length limit of user names and passwords.
+// Ranges of the spin edits and the length limit of user names and passwords that the agent types.
 struct TSpinRange {
     int Min, Max, Step;
 };
@@ -76,19 +76,24 @@ struct TSysSettingTaken {
     bool PhoneTypeChanged = false;  // needs a restart
     bool BrowserChanged = false;    // needs a new sign-in
     bool FlightNumDiffers = false;  // the next start uses another flight-row count
+    bool PasswordTyped = false;     // the agent typed a password (it must be remembered)
 };
 
 // The controls as the settings show them.
 TSysSettingValues SysSettingValuesFrom(const TGlobalSetting& s);
 
-// Checks every field; the first bad one (in page order) is described in refusal and false returned, s then
-// untouched. Otherwise the values are taken into s in the dialog's order and what needs acting on is told.
-bool TakeSysSettingValues(const TSysSettingValues& v, TGlobalSetting& s, TSysSettingTaken& taken,
-                          TSysSettingRefusal& refusal);
+// Takes the controls v into s. shown is what the controls held when the dialog was shown: a field still as
+// shown is neither checked nor taken, so its setting stays as stored, also a value the control cannot show
+// whole or as it is. Every changed field is checked; the first bad one (in page order) is described in
+// refusal and false returned, s then untouched. Otherwise the changed values are taken into s in the dialog's
+// order and what needs acting on is told.
+bool TakeSysSettingValues(const TSysSettingValues& v, const TSysSettingValues& shown, TGlobalSetting& s,
+                          TSysSettingTaken& taken, TSysSettingRefusal& refusal);
 
-// The airline groups alone (what a test button puts in effect before it opens the shop), checked the same
-// way.
-bool TakeAirlineAccounts(const TSysSettingValues& v, TGlobalSetting& s, TSysSettingRefusal& refusal);
+// The airline groups alone (what a test button puts in effect before it opens the shop), checked and taken
+// the same way.
+bool TakeAirlineAccounts(const TSysSettingValues& v, const TSysSettingValues& shown, TGlobalSetting& s,
+                         TSysSettingRefusal& refusal);
 
 // The message box text of a refusal: the page, the field and what is wrong (GBK).
 QByteArray RefusalText(const TSysSettingRefusal& refusal);

@@ -2,6 +2,7 @@
 
 #include "Browser.h"
 #include "ChinaPNR.h"
+#include "ClientFolder.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "IniFile.h"
@@ -29,6 +30,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 TfrmSysSetting* frmSysSetting = nullptr;
@@ -36,7 +38,6 @@ TfrmSysSetting* frmSysSetting = nullptr;
 namespace {
 
 constexpr const char* kSettingsFile = "QKClient.ini";
-constexpr int kPortFieldLength = 12;
 constexpr int kVolumePositions = 10;
 // The page shown when the dialog first opens: the print windows' settings buttons open it.
 constexpr int kVoucherPage = 4;
@@ -49,23 +50,25 @@ QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-QLineEdit* Edit(QWidget* parent, const char* name, int maxLength = 0) {
+// No edit cuts what it shows: a stored value longer than a field's limit is shown whole and kept unless the
+// agent changes it; a longer one typed is refused on "确定" with the field named.
+QLineEdit* Edit(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0) edit->setMaxLength(maxLength);
     return edit;
 }
 
 QLineEdit* PasswordEdit(QWidget* parent, const char* name) {
-    QLineEdit* edit = Edit(parent, name, kMaxAccountLength);
+    QLineEdit* edit = Edit(parent, name);
     edit->setEchoMode(QLineEdit::Password);
     edit->setStyleSheet("lineedit-password-character: 42");
     return edit;
 }
 
-// A masked edit of digits: blanks are allowed (and trimmed when taken), nothing else.
-QLineEdit* DigitsEdit(QWidget* parent, const char* name, int digits) {
-    QLineEdit* edit = Edit(parent, name, digits);
+// A masked edit of digits: blanks are allowed (and trimmed when taken), nothing else. How many digits are
+// allowed is checked on "确定".
+QLineEdit* DigitsEdit(QWidget* parent, const char* name) {
+    QLineEdit* edit = Edit(parent, name);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9 ]*"), edit));
     return edit;
 }
@@ -141,6 +144,12 @@ void Show(QComboBox* combo, const QByteArray& gbk) {
     combo->setEditText(GbkToQString(gbk));
 }
 
+// A stored position outside the spin edit's range widens the range for it, so it is shown as it is.
+void Show(QSpinBox* spin, const TSpinRange& range, int value) {
+    spin->setRange(std::min(range.Min, value), std::max(range.Max, value));
+    spin->setValue(value);
+}
+
 QWidget* Panel(QWidget* page, const char* name) {
     auto* panel = new QWidget(page);
     panel->setObjectName(QString::fromLatin1(name));
@@ -205,8 +214,8 @@ QWidget* TfrmSysSetting::BuildUserPage() {
     cmbHost->setObjectName("cmbHost");
     cmbHost->setEditable(true);
     cmbHost->setMinimumContentsLength(24);
-    edPort = Edit(PanelUser, "edPort", kPortFieldLength);
-    edUserID = Edit(PanelUser, "edUserID", kMaxAccountLength);
+    edPort = Edit(PanelUser, "edPort");
+    edUserID = Edit(PanelUser, "edUserID");
     edPasswd = PasswordEdit(PanelUser, "edPasswd");
     cbAutoConnect = Check(PanelUser, "cbAutoConnect", "在这台电脑上保存我的用户名、口令，自动登录");
     cbHideOnMinimize = Check(PanelUser, "cbHideOnMinimize", "最小化时隐藏");
@@ -231,8 +240,8 @@ QWidget* TfrmSysSetting::BuildUserPage() {
     cmbLocalHost->setObjectName("cmbLocalHost");
     cmbLocalHost->setEditable(true);
     cmbLocalHost->addItem("127.0.0.1");
-    edLocalPort = Edit(local, "edLocalPort", kPortFieldLength);
-    edLocalUserID = Edit(local, "edLocalUserID", kMaxAccountLength);
+    edLocalPort = Edit(local, "edLocalPort");
+    edLocalUserID = Edit(local, "edLocalUserID");
     edLocalPasswd = PasswordEdit(local, "edLocalPasswd");
     cbIsLocal = Check(local, "cbIsLocal", "本地AV加速");
     auto* localLayout = new QFormLayout(local);
@@ -261,8 +270,8 @@ QWidget* TfrmSysSetting::BuildProxyPage() {
     auto* page = new QWidget;
     PanelProxy = Panel(page, "PanelProxy");
     edProxyServer = Edit(PanelProxy, "edProxyServer");
-    edProxyPort = Edit(PanelProxy, "edProxyPort", kPortFieldLength);
-    edProxyUser = Edit(PanelProxy, "edProxyUser", kMaxAccountLength);
+    edProxyPort = Edit(PanelProxy, "edProxyPort");
+    edProxyUser = Edit(PanelProxy, "edProxyUser");
     edProxyPassword = PasswordEdit(PanelProxy, "edProxyPassword");
     rgProxyType =
         RadioGroup(PanelProxy, "rgProxyType", "代理类型", {"不使用", "HTTP", "SOCK5"}, ProxyTypeItems);
@@ -282,7 +291,7 @@ QWidget* TfrmSysSetting::BuildPhonePage() {
     auto* page = new QWidget;
     PanelPhone = Panel(page, "PanelPhone");
     edPhoneHost = Edit(PanelPhone, "edPhoneHost");
-    edPhonePort = Edit(PanelPhone, "edPhonePort", kPortFieldLength);
+    edPhonePort = Edit(PanelPhone, "edPhonePort");
     edPhoneNumber = Edit(PanelPhone, "edPhoneNumber");
     edPhonePassword = PasswordEdit(PanelPhone, "edPhonePassword");
     edPhoneName = Edit(PanelPhone, "edPhoneName");
@@ -343,7 +352,7 @@ QWidget* TfrmSysSetting::BuildCallerPage() {
     rgCaller = RadioGroup(PanelCaller, "rgCaller", "外接来电方式", {"呼叫中心方式", "来电通方式", "功能关闭"},
                           CallerItems);
     QGroupBox* http = Group(PanelCaller, "设置(兼容小太阳)");
-    edLocalHttpServerPort = DigitsEdit(http, "edLocalHttpServerPort", 5);
+    edLocalHttpServerPort = DigitsEdit(http, "edLocalHttpServerPort");
     // Kept for the stored values only.
     edCallerServer = Edit(http, "edCallerServer");
     edCallerPort = Edit(http, "edCallerPort");
@@ -352,7 +361,7 @@ QWidget* TfrmSysSetting::BuildCallerPage() {
     auto* httpLayout = new QFormLayout(http);
     httpLayout->addRow(Text("端口："), edLocalHttpServerPort);
     QGroupBox* udp = Group(PanelCaller, "设置(兼容华欣)");
-    edHyperAgentUDPServerPort = DigitsEdit(udp, "edHyperAgentUDPServerPort", 5);
+    edHyperAgentUDPServerPort = DigitsEdit(udp, "edHyperAgentUDPServerPort");
     auto* udpLayout = new QFormLayout(udp);
     udpLayout->addRow(Text("端口："), edHyperAgentUDPServerPort);
     auto* layout = new QVBoxLayout(PanelCaller);
@@ -373,10 +382,10 @@ QWidget* TfrmSysSetting::BuildVoucherPage() {
     positionLayout->addRow(Text("左 边 距         * 0.1毫米"), seVoucherLeft);
     positionLayout->addRow(Text("页顶空白         * 0.1毫米"), seVoucherTop);
     QGroupBox* paper = Group(PanelVoucher, "纸张（单位：0.1毫米）");
-    edVoucherHeight = DigitsEdit(paper, "edVoucherHeight", 5);
-    edVoucherWidth = DigitsEdit(paper, "edVoucherWidth", 5);
-    edVoucherXRatio = DigitsEdit(paper, "edVoucherXRatio", 3);
-    edVoucherYRatio = DigitsEdit(paper, "edVoucherYRatio", 3);
+    edVoucherHeight = DigitsEdit(paper, "edVoucherHeight");
+    edVoucherWidth = DigitsEdit(paper, "edVoucherWidth");
+    edVoucherXRatio = DigitsEdit(paper, "edVoucherXRatio");
+    edVoucherYRatio = DigitsEdit(paper, "edVoucherYRatio");
     auto* paperLayout = new QFormLayout(paper);
     paperLayout->addRow(Text("纸张高度         * 0.1毫米"), edVoucherHeight);
     paperLayout->addRow(Text("纸张宽度         * 0.1毫米"), edVoucherWidth);
@@ -399,9 +408,9 @@ QWidget* TfrmSysSetting::BuildDeliveryPage() {
     QGroupBox* delivery = Group(PanelDelivery, "配送单设置");
     seDeTop = Spin(delivery, "seDeTop", kDeliveryOffsetRange);
     seDeLeft = Spin(delivery, "seDeLeft", kDeliveryOffsetRange);
-    edDeWidth = DigitsEdit(delivery, "edDeWidth", 5);
-    edDeHeight = DigitsEdit(delivery, "edDeHeight", 5);
-    edDeliveryXRatio = DigitsEdit(delivery, "edDeliveryXRatio", 3);
+    edDeWidth = DigitsEdit(delivery, "edDeWidth");
+    edDeHeight = DigitsEdit(delivery, "edDeHeight");
+    edDeliveryXRatio = DigitsEdit(delivery, "edDeliveryXRatio");
     // Kept for the stored value only, like its label.
     edDeliveryYRatio = Edit(delivery, "edDeliveryYRatio");
     edDeliveryYRatio->hide();
@@ -444,7 +453,7 @@ QWidget* TfrmSysSetting::BuildAirlinePage(int first, int count) {
         const QByteArray code = g.Code;
         g.Group = Group(page, kAirlineNames[i]);
         g.Group->setObjectName(QString::fromLatin1("gb" + code));
-        g.User = Edit(g.Group, ("ed" + code + "User").constData(), kMaxAccountLength);
+        g.User = Edit(g.Group, ("ed" + code + "User").constData());
         g.Pass = PasswordEdit(g.Group, ("ed" + code + "Pass").constData());
         g.PnrWinId = Edit(g.Group, ("ed" + code + "PNRWINID").constData());
         g.Test = new QPushButton(Text("测试"), g.Group);
@@ -466,7 +475,7 @@ QWidget* TfrmSysSetting::BuildPaymentPage() {
     auto* page = new QWidget;
     edChinaPayAccount = Edit(page, "edChinaPayAccount");
     edPNRWinHost = Edit(page, "edPNRWinHost");
-    edPNRWinPort = Edit(page, "edPNRWinPort", kPortFieldLength);
+    edPNRWinPort = Edit(page, "edPNRWinPort");
     auto* fields = new QFormLayout;
     fields->addRow(Text("汇付支付操作员号"), edChinaPayAccount);
     fields->addRow(Text("汇付窗地址"), edPNRWinHost);
@@ -593,8 +602,8 @@ void TfrmSysSetting::ShowValues(const TSysSettingValues& v) {
     Show(edCallerPort, v.edCallerPort);
     Show(edHyperAgentUDPServerPort, v.edHyperAgentUDPServerPort);
 
-    seVoucherLeft->setValue(v.seVoucherLeft);
-    seVoucherTop->setValue(v.seVoucherTop);
+    Show(seVoucherLeft, kVoucherLeftRange, v.seVoucherLeft);
+    Show(seVoucherTop, kVoucherTopRange, v.seVoucherTop);
     Show(edVoucherHeight, v.edVoucherHeight);
     Show(edVoucherWidth, v.edVoucherWidth);
     Show(edVoucherXRatio, v.edVoucherXRatio);
@@ -602,13 +611,13 @@ void TfrmSysSetting::ShowValues(const TSysSettingValues& v) {
     cbVoucherPrintConfirm->setChecked(v.cbVoucherPrintConfirm);
     cbVoucherPrintLine->setChecked(v.cbVoucherPrintLine);
 
-    seDeTop->setValue(v.seDeTop);
-    seDeLeft->setValue(v.seDeLeft);
+    Show(seDeTop, kDeliveryOffsetRange, v.seDeTop);
+    Show(seDeLeft, kDeliveryOffsetRange, v.seDeLeft);
     Show(edDeWidth, v.edDeWidth);
     Show(edDeHeight, v.edDeHeight);
     Show(edDeliveryXRatio, v.edDeliveryXRatio);
     Show(edDeliveryYRatio, v.edDeliveryYRatio);
-    edDeFlightNum->setValue(v.edDeFlightNum);
+    Show(edDeFlightNum, kFlightNumRange, v.edDeFlightNum);
     cbDePrintLine->setChecked(v.cbDePrintLine);
     cbDePrintStaticText->setChecked(v.cbDePrintStaticText);
     cbCarDePrintLine->setChecked(v.cbCarDePrintLine);
@@ -633,6 +642,8 @@ void TfrmSysSetting::showEvent(QShowEvent* event) {
 
 void TfrmSysSetting::FormShow() {
     ShowValues(SysSettingValuesFrom(Setting));
+    // Read back, so that what a control makes of a value it cannot show as it is counts as unchanged.
+    shownValues = Values();
     for (const TAirlineGroup& g : AirlineGroups) g.Test->setEnabled(static_cast<bool>(OpenAirlineTest));
 }
 
@@ -649,7 +660,7 @@ void TfrmSysSetting::ShowRefusal(const TSysSettingRefusal& refusal) {
 void TfrmSysSetting::btOkClick() {
     TSysSettingTaken taken;
     TSysSettingRefusal refusal;
-    if (!TakeSysSettingValues(Values(), Setting, taken, refusal)) {
+    if (!TakeSysSettingValues(Values(), shownValues, Setting, taken, refusal)) {
         ShowRefusal(refusal);
         return;
     }
@@ -657,29 +668,35 @@ void TfrmSysSetting::btOkClick() {
 }
 
 bool TfrmSysSetting::ApplyTaken(const TSysSettingTaken& taken) {
-    const auto warn = [this](const char* text) {
-        ShowMessageBox(this, QMessageBox::Warning, Text("警告"), Text(text));
+    const auto warn = [this](const QString& text) {
+        ShowMessageBox(this, QMessageBox::Warning, Text("警告"), text);
     };
     if (taken.IsLocal) {
         if (ClientCmd) ClientCmd->AvMode = 1;
         if (frmMain) frmMain->ShowAVMode();
     }
-    if (taken.PhoneTypeChanged) warn("更改座席类型需要关闭Tarnwick，重新启动程序!");
+    if (taken.PhoneTypeChanged) warn(Text("更改座席类型需要关闭Tarnwick，重新启动程序!"));
     if (CurPhone && CurPhone->Logined) CurPhone->SetCodec(Setting.PHONE_CODEC);
-    if (taken.BrowserChanged) warn("更改浏览器需要重新登录!");
+    if (taken.BrowserChanged) warn(Text("更改浏览器需要重新登录!"));
     // Every tray icon hides the window alike.
     if (frmMain)
         for (TTrayIcon* icon : {frmMain->TrayIcon, frmMain->TrayIconChat, frmMain->trayIconPhone})
             if (icon) icon->HideOnMinimize = Setting.HIDE_ON_MINIMIZE;
-    if (taken.FlightNumDiffers) warn("更改配送单模板要关闭Tarnwick，重新启动程序!");
+    if (taken.FlightNumDiffers) warn(Text("更改配送单模板要关闭Tarnwick，重新启动程序!"));
     if (PNRWinConn) PNRWinConn->SetServer(Setting.PNRWIN_HOST, Setting.PNRWIN_PORT);
+    bool remembered = true;
     try {
-        SaveSettings(kSettingsFile, MainLog);
+        remembered = SaveSettings(kSettingsFile, MainLog);
     } catch (const TIniWriteError& e) {
         if (MainLog) MainLog->WriteLine(e.what());
         ShowMessageBox(this, QMessageBox::Critical, Text("错误"), QString::fromLocal8Bit(e.what()));
         return false;
     }
+    // The typed password is in effect for this run; only the file could not keep it.
+    if (taken.PasswordTyped && !remembered)
+        warn(Text("本机没有口令密钥，输入的口令只在本次运行中有效，不能保存到设置文件。\n"
+                  "请把密钥写入文件 %1（或环境变量 QKCLIENT_CIPHER_KEY），再输入一次口令。")
+                 .arg(ClientPath("QKClient.key")));
     return true;
 }
 
@@ -706,7 +723,7 @@ void TfrmSysSetting::btnClearIECacheClick() {
 
 bool TfrmSysSetting::SaveAirLine() {
     TSysSettingRefusal refusal;
-    if (TakeAirlineAccounts(Values(), Setting, refusal)) return true;
+    if (TakeAirlineAccounts(Values(), shownValues, Setting, refusal)) return true;
     ShowRefusal(refusal);
     return false;
 }

@@ -117,6 +117,9 @@ private:
     void ShowRefusal(const TSysSettingRefusal& refusal);
     // Acts at once on what "确定" changed, in the dialog's order, up to the settings file.
     bool ApplyTaken(const TSysSettingTaken& taken);
+
+    // The controls as they were filled when the dialog was shown.
+    TSysSettingValues shownValues;
 };
 
 extern TfrmSysSetting* frmSysSetting;

@@ -146,6 +146,98 @@ QByteArray SettingsFile(const std::vector<TRow>& rows) {
     return scratch.Read("QKClient.ini");
 }
 
+// A stored value of a field of the dialog that the dialog cannot show or take as it is: longer than may be
+// typed, outside a range, written otherwise than the program writes it, no GBK text, or empty.
+struct TStored {
+    QByteArray Section, Key, Value;
+};
+
+std::vector<TStored> LongAndOddValues() {
+    const QByteArray longText = QByteArray("long-value-").repeated(30);
+    const QByteArray longName = Utf8ToGbk("很长的座席名称").repeated(5);
+    const QByteArray noGbk = "\x80\xff\xfe-not-gbk";
+    const auto password = [](const QByteArray& owner) { return Cipher(owner + "-0123456789abcdefghijk"); };
+    std::vector<TStored> values = {
+        {"QKCLIENT", "IS_LOCAL", "1"},
+        {"QKCLIENT", "DEFAULT_HOST", "host-" + longText},
+        {"QKCLIENT", "DEFAULT_PORT", "123456"},
+        {"QKCLIENT", "DEFAULT_USER", Utf8ToGbk("用户") + QByteArray(28, 'u')},
+        {"QKCLIENT", "DEFAULT_PASSWORD", password("sign-in")},
+        {"QKCLIENT", "LOCAL_HOST", "relay-" + longText},
+        {"QKCLIENT", "LOCAL_PORT", "0x1F90"},
+        {"QKCLIENT", "LOCAL_USER", QByteArray(25, 'r')},
+        {"QKCLIENT", "LOCAL_PASSWORD", password("relay")},
+        {"QKCLIENT", "IS_AUTO_CONNECT", "1"},
+        {"QKCLIENT", "ENCODE", "2"},
+        {"QKCLIENT", "HIDE_ON_MINIMIZE", "2"},
+        {"QKCLIENT", "EMBED_BROWSER", "firefox"},
+        {"QKCHAT", "QKCHAT_IS_AUTO_CONNECT", "1"},
+        {"QKCHAT", "QKCHAT_ACCEPT_NOTICE", "0"},
+        {"PHONE", "PHONE_TYPE", "iax"},
+        {"PHONE", "PHONE_HOST", "pbx-" + longText},
+        {"PHONE", "PHONE_PORT", "70000"},
+        {"PHONE", "PHONE_IS_AUTO_CONNECT", "0"},
+        {"PHONE", "PHONE_NAME", longName + noGbk},
+        {"PHONE", "PHONE_NUMBER", QByteArray(40, '8')},
+        {"PHONE", "PHONE_PASSWORD", password("seat")},
+        {"PHONE", "PHONE_DIALOUTPREFIX", ""},
+        {"PHONE", "PHONE_CODEC", "g711a"},
+        {"PROXY", "PROXY_SERVER", "proxy-" + longText},
+        {"PROXY", "PROXY_PORT", "-1"},
+        {"PROXY", "PROXY_USERNAME", QByteArray(30, 'x')},
+        {"PROXY", "PROXY_PASSWORD", password("proxy")},
+        {"PROXY", "PROXY_TYPE", "7"},
+        {"CALLER", "CALLER_METHOD", "9"},
+        {"CALLER", "CALLER_SERVER", ""},
+        {"CALLER", "CALLER_PORT", "123456789"},
+        {"CALLER", "CALLER_LOCALHTTPSERVER_PORT", "0"},
+        {"CALLER", "CALLER_HYPERAGENTUDPSERVER_PORT", "65536"},
+        {"PRINT_VOUCHER", "PRINT_VOUCHER_XRATIO", "1000"},
+        {"PRINT_VOUCHER", "PRINT_VOUCHER_YRATIO", "0"},
+        {"PRINT_VOUCHER", "PRINT_VOUCHER_WIDTH", "123456"},
+        {"PRINT_VOUCHER", "PRINT_VOUCHER_HEIGHT", "-5"},
+        {"PRINT_VOUCHER", "PRINT_VOUCHER_X", "600"},
+        {"PRINT_VOUCHER", "PRINT_VOUCHER_Y", "-300"},
+        {"PRINT_VOUCHER", "PRINT_VOUCHER_PRINTLINE", "1"},
+        {"PRINT_VOUCHER", "PRINT_VOUCHER_PRINTCONFIRM", "0"},
+        {"PRINT_DELIVERY", "PRINT_DELIVERY_XRATIO", "1000"},
+        {"PRINT_DELIVERY", "PRINT_DELIVERY_YRATIO", "$3E8"},
+        {"PRINT_DELIVERY", "PRINT_DELIVER_WIDTH", "999999"},
+        {"PRINT_DELIVERY", "PRINT_DELIVER_HEIGHT", "100000"},
+        {"PRINT_DELIVERY", "PRINT_DELIVER_X", "-251"},
+        {"PRINT_DELIVERY", "PRINT_DELIVER_Y", "300"},
+        {"PRINT_DELIVERY", "PRINT_DELIVER_PRINTLINE", "0"},
+        {"PRINT_DELIVERY", "PRINT_DELIVER_PRINTSTATICTEXT", "1"},
+        {"PRINT_DELIVERY", "PRINT_DELIVER_FLIGHTNUM", "20"},
+        {"PRINT_CARDELIVERY", "PRINT_CARDELIVER_PRINTLINE", "1"},
+        {"PRINT_CARDELIVERY", "PRINT_CARDELIVER_PRINTSTATICTEXT", "0"},
+        {"PAY", "PNRWIN_HOST", ""},
+        {"PAY", "PNRWIN_PORT", "99999 x"},
+        {"PAY", "CHINAPAYACCOUNT", "operator-" + longText},
+    };
+    for (const char* code : kAirlineGroupCodes) {
+        const QByteArray section = "AIRLINE_" + QByteArray(code);
+        values.push_back({section, "AIRLINE_LOGIN_ID", Utf8ToGbk("代理") + QByteArray(26, code[0])});
+        values.push_back({section, "AIRLINE_LOGIN_PASSWD", password(section)});
+        values.push_back({section, "PNRWIN_ID", "payer-" + longText + code});
+    }
+    return values;
+}
+
+// The values as a settings file, a section's keys together.
+QByteArray SettingsFile(const std::vector<TStored>& values) {
+    QList<QByteArray> sections;
+    for (const TStored& v : values)
+        if (!sections.contains(v.Section)) sections.append(v.Section);
+    QByteArray file;
+    for (const QByteArray& section : sections) {
+        file += "[" + section + "]\r\n";
+        for (const TStored& v : values)
+            if (v.Section == section) file += v.Key + "=" + v.Value + "\r\n";
+    }
+    return file;
+}
+
 const std::array<QRadioButton*, 3>* RadioItems(const TfrmSysSetting& dialog, const QByteArray& name) {
     if (name == "rgProxyType") return &dialog.ProxyTypeItems;
     if (name == "rgCaller") return &dialog.CallerItems;
@@ -277,6 +369,91 @@ TEST_F(SysSettingTest, EveryControlIsShownFromItsSettingAndSavedBackOnOk) {
     EXPECT_EQ(Shown(dialog, "edDeFlightNum"), "3");
 }
 
+TEST_F(SysSettingTest, AnUnchangedOkWritesBackLongAndOddValuesAsTheyWere) {
+    const std::vector<TStored> values = LongAndOddValues();
+    folder.Write("QKClient.ini", SettingsFile(values));
+    LoadSettings("QKClient.ini");
+    // Saving once adds the keys the file lacks; every value it held stays as it was.
+    SaveSettings("QKClient.ini");
+    const QByteArray before = folder.Read("QKClient.ini");
+    for (const TStored& v : values)
+        EXPECT_TRUE(before.contains("\r\n" + v.Key + "=" + v.Value + "\r\n")) << v.Key.constData();
+
+    TfrmSysSetting dialog;
+    dialog.show();
+    // Shown whole, not cut to what may be typed.
+    EXPECT_EQ(dialog.edPasswd->text(), "sign-in-0123456789abcdefghijk");
+    EXPECT_EQ(dialog.edLocalUserID->text(), QString(25, 'r'));
+    EXPECT_EQ(dialog.AirlineGroups[1].Pass->text(), "AIRLINE_MU-0123456789abcdefghijk");
+    EXPECT_EQ(dialog.edVoucherXRatio->text(), "1000");
+    EXPECT_EQ(dialog.seVoucherLeft->value(), 600);
+    EXPECT_EQ(dialog.seVoucherTop->value(), -300);
+    EXPECT_EQ(dialog.edDeFlightNum->value(), 20);
+    dialog.btOkClick();
+    EXPECT_TRUE(boxes.isEmpty()) << BoxTexts().join("; ").toStdString();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(folder.Read("QKClient.ini"), before);
+    EXPECT_EQ(Setting.LOCAL_PASSWORD.Value, "relay-0123456789abcdefghijk");
+    EXPECT_EQ(Setting.PRINT_VOUCHER_X, 600);
+
+    // A change in one field writes that field alone.
+    dialog.show();
+    dialog.cmbHost->setEditText("agency.example");
+    dialog.btOkClick();
+    EXPECT_TRUE(boxes.isEmpty()) << BoxTexts().join("; ").toStdString();
+    QByteArray expected = before;
+    const QByteArray oldHost = "DEFAULT_HOST=host-" + QByteArray("long-value-").repeated(30);
+    ASSERT_TRUE(expected.contains(oldHost));
+    expected.replace(oldHost, "DEFAULT_HOST=agency.example");
+    EXPECT_EQ(folder.Read("QKClient.ini"), expected);
+}
+
+TEST_F(SysSettingTest, ATypedValueOverItsLimitIsRefusedWithTheFieldNamed) {
+    folder.Write("QKClient.ini", SettingsFile(LongAndOddValues()));
+    LoadSettings("QKClient.ini");
+    SaveSettings("QKClient.ini");
+    const QByteArray before = folder.Read("QKClient.ini");
+    const struct {
+        const char* Control;
+        QByteArray Typed;
+        const char* Page;
+        const char* Field;
+    } cases[] = {
+        {"edUserID", Utf8ToGbk("一二三四五六七八九十一二三四五六七八九十一"), "用户设置", "用户名"},
+        {"edLocalPasswd", QByteArray(21, 's'), "用户设置", "本地口令"},
+        // A long stored value changed to another long one.
+        {"edLocalUserID", QByteArray(26, 'r'), "用户设置", "本地用户名"},
+        {"edProxyPassword", "proxy-0123456789abcdefghijk!", "网络", "代理口令"},
+        {"edPhonePort", "70001", "呼叫中心", "呼叫中心服务器端口"},
+        {"edLocalHttpServerPort", "", "外接来电", "端口(兼容小太阳)"},
+        {"edVoucherXRatio", "1001", "行程单", "调整比率X"},
+        {"seVoucherLeft", "595", "行程单", "左边距"},
+        {"edDeWidth", "1000000", "配送单", "纸张宽度"},
+        {"edDeFlightNum", "19", "配送单", "航段数"},
+        {"edMUUser", QByteArray(21, 'm'), "航空网站", "东航用户名"},
+        {"edHOPass", QByteArray(21, 'h'), "航空网站2", "吉祥密码"},
+        {"edPNRWinPort", "99999", "支付窗", "汇付窗端口"},
+    };
+    TfrmSysSetting dialog;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Control);
+        boxes.clear();
+        dialog.show();
+        Type(dialog, c.Control, c.Typed);
+        dialog.btOkClick();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].Caption, QString::fromUtf8("错误"));
+        EXPECT_TRUE(boxes[0].Text.contains(QString::fromUtf8(c.Page))) << boxes[0].Text.toStdString();
+        EXPECT_TRUE(boxes[0].Text.contains(QString::fromUtf8(c.Field))) << boxes[0].Text.toStdString();
+        EXPECT_TRUE(dialog.isVisible());
+        // The page of the field is in front.
+        EXPECT_TRUE(
+            dialog.RzPageControl1->currentWidget()->findChild<QWidget*>(QString::fromLatin1(c.Control)));
+        EXPECT_EQ(folder.Read("QKClient.ini"), before);
+        dialog.hide();
+    }
+}
+
 TEST_F(SysSettingTest, ABadFieldKeepsTheDialogOpenAndChangesNothing) {
     folder.Write("QKClient.ini", "[QKCLIENT]\r\nDEFAULT_HOST=old.example\r\n");
     LoadSettings("QKClient.ini");
@@ -397,6 +574,21 @@ TEST_F(SysSettingTest, APasswordWithoutAKeyIsNotRememberedAndTheStoredOneStays) 
     EXPECT_EQ(saved.ReadString("PROXY", "PROXY_PASSWORD", {}), "0123456789ABCDEF");
     EXPECT_EQ(saved.ReadString("PHONE", "PHONE_PASSWORD", {}), "");
     EXPECT_FALSE(folder.Read("QKClient.ini").contains("typed"));
+    // The agent is told, with where the key goes, and the password serves this run.
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].Caption, QString::fromUtf8("警告"));
+    EXPECT_TRUE(boxes[0].Text.contains(QString::fromUtf8("不能保存"))) << boxes[0].Text.toStdString();
+    EXPECT_TRUE(boxes[0].Text.contains(folder.File("QKClient.key"))) << boxes[0].Text.toStdString();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(Setting.PHONE_PASSWORD.Value, "typed");
+    dialog.show();
+    EXPECT_EQ(dialog.edPhonePassword->text(), "typed");
+
+    // Confirming again without typing a password says nothing more.
+    boxes.clear();
+    dialog.btOkClick();
+    EXPECT_TRUE(boxes.isEmpty()) << BoxTexts().join("; ").toStdString();
+    EXPECT_EQ(Setting.PHONE_PASSWORD.Value, "typed");
 }
 
 TEST_F(SysSettingTest, TheAirlineTestButtonsWaitForTheWebShops) {

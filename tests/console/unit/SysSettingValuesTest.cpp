@@ -73,12 +73,13 @@ TEST(SysSettingValuesTest, ABadFieldIsRefusedByNameAndNothingIsTaken) {
         SCOPED_TRACE(c.Name);
         TGlobalSetting s = Defaults();
         TSysSettingValues v = SysSettingValuesFrom(s);
+        const TSysSettingValues shown = v;
         v.cmbHost = "changed.example";  // a good change in the same confirmation
         v.rbPhoneTypeIAX = true;
         c.Spoil(v);
         TSysSettingTaken taken;
         TSysSettingRefusal refusal;
-        ASSERT_FALSE(TakeSysSettingValues(v, s, taken, refusal));
+        ASSERT_FALSE(TakeSysSettingValues(v, shown, s, taken, refusal));
         EXPECT_EQ(refusal.Control, c.Control);
         EXPECT_EQ(refusal.Field, Utf8ToGbk(c.Field));
         EXPECT_TRUE(RefusalText(refusal).contains(Utf8ToGbk(c.Field)));
@@ -90,13 +91,14 @@ TEST(SysSettingValuesTest, ABadFieldIsRefusedByNameAndNothingIsTaken) {
 TEST(SysSettingValuesTest, TwentyCharactersAndBlanksAroundNumbersAreAccepted) {
     TGlobalSetting s = Defaults();
     TSysSettingValues v = SysSettingValuesFrom(s);
+    const TSysSettingValues shown = v;
     v.edUserID = Utf8ToGbk("一二三四五六七八九十一二三四五六七八九十");  // 20 characters, 40 bytes
     v.edPort = " 8080 ";
     v.edVoucherXRatio = " 95";
     v.edPNRWinPort = " 6181 ";
     TSysSettingTaken taken;
     TSysSettingRefusal refusal;
-    ASSERT_TRUE(TakeSysSettingValues(v, s, taken, refusal)) << RefusalText(refusal).toStdString();
+    ASSERT_TRUE(TakeSysSettingValues(v, shown, s, taken, refusal)) << RefusalText(refusal).toStdString();
     EXPECT_EQ(s.DEFAULT_USER, v.edUserID);
     EXPECT_EQ(s.DEFAULT_PORT, 8080);
     EXPECT_EQ(s.PRINT_VOUCHER_XRATIO, 95);
@@ -123,11 +125,12 @@ TEST(SysSettingValuesTest, TheLocalRelaySwitchNeedsALocalHost) {
         s.IS_LOCAL = c.Before;
         s.ENCODE = 1;
         TSysSettingValues v = SysSettingValuesFrom(s);
+        const TSysSettingValues shown = v;
         v.cbIsLocal = c.Checked;
         v.cmbLocalHost = c.Host;
         TSysSettingTaken taken;
         TSysSettingRefusal refusal;
-        ASSERT_TRUE(TakeSysSettingValues(v, s, taken, refusal));
+        ASSERT_TRUE(TakeSysSettingValues(v, shown, s, taken, refusal));
         EXPECT_EQ(s.IS_LOCAL, c.After);
         EXPECT_EQ(taken.IsLocal, c.After);
         EXPECT_EQ(s.ENCODE, c.Encode);
@@ -139,20 +142,21 @@ TEST(SysSettingValuesTest, TheRestartAndSignInWarningsFollowRealChanges) {
     s.PHONE_TYPE = "iax";
     s.EMBED_BROWSER = "firefox";
     TSysSettingValues v = SysSettingValuesFrom(s);
+    const TSysSettingValues shown = v;
     EXPECT_TRUE(v.rbPhoneTypeIAX);
     EXPECT_TRUE(v.rbFirefox);
     TSysSettingTaken taken;
     TSysSettingRefusal refusal;
-    ASSERT_TRUE(TakeSysSettingValues(v, s, taken, refusal));
+    ASSERT_TRUE(TakeSysSettingValues(v, shown, s, taken, refusal));
     EXPECT_FALSE(taken.PhoneTypeChanged);
     EXPECT_FALSE(taken.BrowserChanged);
     EXPECT_FALSE(taken.FlightNumDiffers);
-    EXPECT_EQ(s.PHONE_TYPE, "IAX");
+    EXPECT_EQ(s.PHONE_TYPE, "iax");  // left as shown: kept as stored
 
     v.rbPhoneTypeIAX = false;
     v.rbFirefox = false;
     v.edDeFlightNum = 5;
-    ASSERT_TRUE(TakeSysSettingValues(v, s, taken, refusal));
+    ASSERT_TRUE(TakeSysSettingValues(v, shown, s, taken, refusal));
     EXPECT_TRUE(taken.PhoneTypeChanged);
     EXPECT_TRUE(taken.BrowserChanged);
     EXPECT_TRUE(taken.FlightNumDiffers);
@@ -162,7 +166,7 @@ TEST(SysSettingValuesTest, TheRestartAndSignInWarningsFollowRealChanges) {
     EXPECT_EQ(s.PRINT_DELIVER_FLIGHTNUM_NEXT, 5);
 
     // Until the restart the count in effect stays 2: confirming again warns again, and the dialog shows 2.
-    ASSERT_TRUE(TakeSysSettingValues(v, s, taken, refusal));
+    ASSERT_TRUE(TakeSysSettingValues(v, shown, s, taken, refusal));
     EXPECT_FALSE(taken.PhoneTypeChanged);
     EXPECT_TRUE(taken.FlightNumDiffers);
     EXPECT_EQ(SysSettingValuesFrom(s).edDeFlightNum, 2);
@@ -178,13 +182,14 @@ TEST(SysSettingValuesTest, CodecsAndRadioGroupsMapToTheirSettings) {
     s.PROXY_TYPE = 7;
     s.CALLER_METHOD = 2;
     TSysSettingValues v = SysSettingValuesFrom(s);
+    const TSysSettingValues shown = v;
     EXPECT_EQ(v.rgProxyType, 7);
     v.rgProxyType = -1;  // a stored index outside the group checks no item: the setting keeps its value
     v.rgCaller = 1;
     v.Codec = "G711U";
     TSysSettingTaken taken;
     TSysSettingRefusal refusal;
-    ASSERT_TRUE(TakeSysSettingValues(v, s, taken, refusal));
+    ASSERT_TRUE(TakeSysSettingValues(v, shown, s, taken, refusal));
     EXPECT_EQ(s.PROXY_TYPE, 7);
     EXPECT_EQ(s.CALLER_METHOD, 1);
     EXPECT_EQ(s.PHONE_CODEC, "G711U");
@@ -197,12 +202,13 @@ TEST(SysSettingValuesTest, APasswordIsChangedOnlyWhenSomethingElseIsTyped) {
     s.DEFAULT_PASSWORD.Readable = false;
     s.PROXY_PASSWORD.Value = "proxy-secret";
     TSysSettingValues v = SysSettingValuesFrom(s);
+    const TSysSettingValues shown = v;
     EXPECT_EQ(v.edPasswd, "");
     EXPECT_EQ(v.edProxyPassword, "proxy-secret");
     v.edLocalPasswd = "relay-new";
     TSysSettingTaken taken;
     TSysSettingRefusal refusal;
-    ASSERT_TRUE(TakeSysSettingValues(v, s, taken, refusal));
+    ASSERT_TRUE(TakeSysSettingValues(v, shown, s, taken, refusal));
     EXPECT_FALSE(s.DEFAULT_PASSWORD.Edited);
     EXPECT_EQ(s.DEFAULT_PASSWORD.Stored, "0123456789ABCDEF");
     EXPECT_FALSE(s.PROXY_PASSWORD.Edited);
@@ -213,6 +219,7 @@ TEST(SysSettingValuesTest, APasswordIsChangedOnlyWhenSomethingElseIsTyped) {
 TEST(SysSettingValuesTest, EachAirlineGroupGoesToItsOwnAirline) {
     TGlobalSetting s = Defaults();
     TSysSettingValues v = SysSettingValuesFrom(s);
+    const TSysSettingValues shown = v;
     for (int i = 0; i < kAirlineCount; ++i) {
         const QByteArray code = kAirlineGroupCodes[i];
         EXPECT_EQ(v.Airlines[i].Code, code);
@@ -222,7 +229,7 @@ TEST(SysSettingValuesTest, EachAirlineGroupGoesToItsOwnAirline) {
     }
     v.edPort = "x";  // the test buttons take the airline groups alone
     TSysSettingRefusal refusal;
-    ASSERT_TRUE(TakeAirlineAccounts(v, s, refusal));
+    ASSERT_TRUE(TakeAirlineAccounts(v, shown, s, refusal));
     EXPECT_EQ(s.DEFAULT_PORT, 80);
     for (const char* code : kAirlineGroupCodes) {
         SCOPED_TRACE(code);
@@ -233,7 +240,7 @@ TEST(SysSettingValuesTest, EachAirlineGroupGoesToItsOwnAirline) {
         EXPECT_EQ(a.PNRWIN_ID, "payer-" + QByteArray(code));
     }
     v.Airlines[4].Pass = QByteArray(21, 'p');
-    ASSERT_FALSE(TakeAirlineAccounts(v, s, refusal));
+    ASSERT_FALSE(TakeAirlineAccounts(v, shown, s, refusal));
     EXPECT_EQ(refusal.Control, "edZHPass");
     EXPECT_EQ(Airline(s, "AIRLINE_ZH").AIRLINE_LOGIN_PASSWD.Value, "pass-ZH");
 }
