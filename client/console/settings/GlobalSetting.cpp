@@ -4,6 +4,7 @@
 #include "ClientFolder.h"
 #include "Gbk.h"
 #include "IniFile.h"
+#include "KeyMapRows.h"
 #include "Log.h"
 #include "SettingSecrets.h"
 
@@ -496,12 +497,7 @@ void LoadKeyMap(const QString& fileName) {
         entry.Ctrl = ini.ReadBool(sec, "CTRL", false) ? 1 : 0;
         entry.Shift = ini.ReadBool(sec, "SHIFT", false) ? 1 : 0;
         entry.Code = ini.ReadInteger(sec, "CODE", 0);
-        if (entry.Ctrl) entry.Caption += "CTRL+";
-        if (entry.Shift) entry.Caption += "SHIFT+";
-        if (entry.Code >= 112)
-            entry.Caption += "F" + QByteArray::number(entry.Code - 111);
-        else if (entry.Code > 0)
-            entry.Caption += static_cast<char>(entry.Code);
+        entry.Caption = KeyCaption(entry);
         entry.Function = ini.ReadString(sec, "FUNCTION", {});
         map.append(entry);
     }

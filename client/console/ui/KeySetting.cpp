@@ -26,6 +26,8 @@ TfrmKeySetting* frmKeySetting = nullptr;
 namespace {
 
 constexpr qint64 kMaxKeyListBytes = 64 * 1024;
+// On a row's command cell: the index in keptEntries of the key map entry the row was filled from.
+constexpr int kKeptEntryRole = Qt::UserRole;
 
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -105,7 +107,9 @@ void TfrmKeySetting::FormCreate() {
     sgKeyMap->setHorizontalHeaderLabels({Text("自动输入指令"), Text("快捷键")});
     sgKeyMap->setColumnWidth(0, 170);
     sgKeyMap->setColumnWidth(1, 170);
-    for (const KEYMAPING& entry : KeyMap) AddRow(GbkToQString(entry.Function), GbkToQString(entry.Caption));
+    keptEntries = KeyMap;
+    for (qsizetype i = 0; i < keptEntries.size(); ++i)
+        AddRow(GbkToQString(keptEntries[i].Function), GbkToQString(keptEntries[i].Caption), int(i));
     btDel->setEnabled(sgKeyMap->rowCount() > 0);
 }
 
@@ -130,11 +134,23 @@ void TfrmKeySetting::showEvent(QShowEvent* event) {
     ShowMessageBox(this, QMessageBox::Critical, Text("错误"), error);
 }
 
-void TfrmKeySetting::AddRow(const QString& function, const QString& caption) {
+void TfrmKeySetting::AddRow(const QString& function, const QString& caption, int keptEntry) {
     const int row = sgKeyMap->rowCount();
     sgKeyMap->insertRow(row);
-    sgKeyMap->setItem(row, 0, new QTableWidgetItem(function));
+    auto* command = new QTableWidgetItem(function);
+    if (keptEntry >= 0) command->setData(kKeptEntryRole, keptEntry);
+    sgKeyMap->setItem(row, 0, command);
     sgKeyMap->setItem(row, 1, new QTableWidgetItem(caption));
+}
+
+std::optional<KEYMAPING> TfrmKeySetting::KeptEntry(int row) const {
+    const QVariant index = sgKeyMap->item(row, 0)->data(kKeptEntryRole);
+    if (!index.isValid() || index.toInt() < 0 || index.toInt() >= keptEntries.size()) return std::nullopt;
+    const KEYMAPING& entry = keptEntries[index.toInt()];
+    if (sgKeyMap->item(row, 0)->text() != GbkToQString(entry.Function) ||
+        sgKeyMap->item(row, 1)->text() != GbkToQString(entry.Caption))
+        return std::nullopt;
+    return entry;
 }
 
 bool TfrmKeySetting::eventFilter(QObject* watched, QEvent* event) {
@@ -190,11 +206,16 @@ void TfrmKeySetting::btDelClick() {
 }
 
 bool TfrmKeySetting::UpdateKeMap(QString* error) {
+    // A row the agent left as it was filled keeps its entry whole: code, modifiers and command bytes.
     QList<TKeyMapRow> rows;
     for (int row = 0; row < sgKeyMap->rowCount(); ++row)
-        rows.append(
-            {QStringToGbk(sgKeyMap->item(row, 0)->text()), QStringToGbk(sgKeyMap->item(row, 1)->text())});
-    return KeyMapFromRows(rows, KeyMap, error);
+        rows.append({QStringToGbk(sgKeyMap->item(row, 0)->text()),
+                     QStringToGbk(sgKeyMap->item(row, 1)->text()), KeptEntry(row)});
+    if (!KeyMapFromRows(rows, KeyMap, error)) return false;
+    // Every row now shows an entry of the map, kept as it is until the agent changes the row.
+    keptEntries = KeyMap;
+    for (int row = 0; row < sgKeyMap->rowCount(); ++row) sgKeyMap->item(row, 0)->setData(kKeptEntryRole, row);
+    return true;
 }
 
 void TfrmKeySetting::btOkClick() {

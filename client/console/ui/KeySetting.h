@@ -1,8 +1,12 @@
 #pragma once
 
+#include "GlobalSetting.h"
 #include "SingleWindow.h"
 
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -41,8 +45,12 @@ protected:
 private:
     void FormCreate();
     void LoadKeyList();
-    void AddRow(const QString& function, const QString& caption);
+    // keptEntry: the index in keptEntries the row is filled from, -1 for a row the agent added.
+    void AddRow(const QString& function, const QString& caption, int keptEntry = -1);
+    // The entry the row was filled from, while the row still shows it as it was.
+    std::optional<KEYMAPING> KeptEntry(int row) const;
 
+    QList<KEYMAPING> keptEntries;
     QString keyListPath;
     QString keyListError;  // told once, when the window is first shown
 };

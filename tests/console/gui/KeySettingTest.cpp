@@ -160,6 +160,82 @@ TEST_F(KeySettingTest, AddDeleteUpdateAndSaveRoundTripThroughKeymapIni) {
     EXPECT_EQ(ini.ReadString("KEY3", "FUNCTION", {}), "PAT:A");
 }
 
+TEST_F(KeySettingTest, SavingTheGridUnchangedWritesKeymapIniBackAsItWas) {
+    // Keys without a character of their own, written otherwise than the program writes them, with commands
+    // that are long, empty or no GBK text.
+    const struct {
+        QByteArray Ctrl, Shift, Code, Function;
+        QString Caption;  // as the grid shows it
+    } entries[] = {
+        {"0", "0", "97", "AV:PEKSHA", "Num1"},
+        {"1", "0", "32", "SD1Y1", "CTRL+Space"},
+        {"0", "1", "13", "PAT:A", "SHIFT+Enter"},
+        {"0", "0", "9", "RT", "Tab"},
+        {"1", "1", "8", "XE1", "CTRL+SHIFT+Backspace"},
+        {"0", "0", "111", "", "Num/"},
+        {"2", "0", "0x41", "SSR FOID", "CTRL+A"},
+        {"0", "0", "186",
+         "\x80\xff"
+         "FD:PEK",
+         "Key186"},
+        {"0", "1", "116", Utf8ToGbk("XN:张三") + QByteArray(3000, 'x'), "SHIFT+F5"},
+        {"1", "0", "-4", "OSI", "CTRL+"},
+    };
+    QByteArray file = "[KEYMAP]\r\nKEYNUM=" + QByteArray::number(std::size(entries)) + "\r\n";
+    int i = 0;
+    for (const auto& e : entries)
+        file += "[KEY" + QByteArray::number(++i) + "]\r\nCTRL=" + e.Ctrl + "\r\nSHIFT=" + e.Shift +
+                "\r\nCODE=" + e.Code + "\r\nFUNCTION=" + e.Function + "\r\n";
+    folder.Write("keymap.ini", file);
+    LoadKeyMap("keymap.ini");
+    const QList<KEYMAPING> loaded = KeyMap;
+
+    TfrmKeySetting dialog;
+    ASSERT_EQ(dialog.sgKeyMap->rowCount(), int(std::size(entries)));
+    for (int row = 0; row < dialog.sgKeyMap->rowCount(); ++row)
+        EXPECT_EQ(dialog.sgKeyMap->item(row, 1)->text(), entries[row].Caption) << row;
+    dialog.btOkClick();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(folder.Read("keymap.ini"), file);
+    ASSERT_EQ(KeyMap.size(), loaded.size());
+    for (qsizetype row = 0; row < KeyMap.size(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(KeyMap[row].Ctrl, loaded[row].Ctrl);
+        EXPECT_EQ(KeyMap[row].Shift, loaded[row].Shift);
+        EXPECT_EQ(KeyMap[row].Code, loaded[row].Code);
+        EXPECT_EQ(KeyMap[row].Function, loaded[row].Function);
+    }
+
+    // A row the agent changes is read from its caption, names and small letters alike; the others stay.
+    Select(dialog, 1);
+    dialog.sgKeyMapDblClick();
+    dialog.cmbKey->setEditText("ctrl+num2");
+    dialog.btUpdateClick();
+    Select(dialog, 3);
+    dialog.sgKeyMapDblClick();
+    dialog.cmbKey->setEditText("shift+a");
+    dialog.btUpdateClick();
+    dialog.btOkClick();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(KeyMap[1].Code, 98);
+    EXPECT_TRUE(KeyMap[1].Ctrl && !KeyMap[1].Shift);
+    EXPECT_EQ(KeyMap[3].Code, 65);
+    EXPECT_TRUE(KeyMap[3].Shift && !KeyMap[3].Ctrl);
+    EXPECT_EQ(KeyMap[0].Code, 97);
+    EXPECT_EQ(KeyMap[2].Code, 13);
+    EXPECT_EQ(KeyMap[7].Function,
+              "\x80\xff"
+              "FD:PEK");
+    QByteArray expected = file;
+    expected.replace("[KEY2]\r\nCTRL=1\r\nSHIFT=0\r\nCODE=32", "[KEY2]\r\nCTRL=1\r\nSHIFT=0\r\nCODE=98");
+    expected.replace("[KEY4]\r\nCTRL=0\r\nSHIFT=0\r\nCODE=9", "[KEY4]\r\nCTRL=0\r\nSHIFT=1\r\nCODE=65");
+    EXPECT_EQ(folder.Read("keymap.ini"), expected);
+
+    // Saved again unchanged, the file stays as it is now.
+    dialog.btOkClick();
+    EXPECT_EQ(folder.Read("keymap.ini"), expected);
+}
+
 TEST_F(KeySettingTest, ABadRowLeavesKeyMapAndTheFileUnchanged) {
     TfrmKeySetting dialog;
     dialog.btOkClick();

@@ -27,6 +27,21 @@ TEST(KeyMapRowsTest, CaptionsGiveModifiersAndCode) {
         {"F3+B", 0, 0, 66},
         {"SHIFT+1", 0, 1, 49},
         {"CTRL+Shift+F9", 1, 1, 120},
+        // Key names, in any case.
+        {"Num1", 0, 0, 97},
+        {"ctrl+num2", 1, 0, 98},
+        {"CTRL+Space", 1, 0, 32},
+        {"SHIFT+ENTER", 0, 1, 13},
+        {"tab", 0, 0, 9},
+        {"Backspace", 0, 0, 8},
+        {"Esc", 0, 0, 27},
+        {"Num*", 0, 0, 106},
+        {"NumPlus", 0, 0, 107},
+        {"Num-", 0, 0, 109},
+        {"Key186", 0, 0, 186},
+        {"key7", 0, 0, 7},
+        {"Key", 0, 0, 75},
+        {"Keyx", 0, 0, 75},
     };
     for (const auto& row : rows) {
         KEYMAPING entry;
@@ -39,6 +54,36 @@ TEST(KeyMapRowsTest, CaptionsGiveModifiersAndCode) {
         EXPECT_EQ(entry.Caption, row.Caption);
         EXPECT_EQ(entry.Function, "SSR FOID");
     }
+}
+
+TEST(KeyMapRowsTest, EveryCaptionReadsBackAsItsKey) {
+    for (int code = 0; code <= 300; ++code)
+        for (uint8_t ctrl : {0, 1})
+            for (uint8_t shift : {0, 1}) {
+                KEYMAPING entry;
+                entry.Ctrl = ctrl, entry.Shift = shift, entry.Code = code;
+                const QByteArray caption = KeyCaption(entry);
+                KEYMAPING read;
+                ASSERT_TRUE(ParseKeyCaption(caption, read)) << caption.constData();
+                EXPECT_EQ(read.Code, code) << caption.constData();
+                EXPECT_EQ(read.Ctrl, ctrl) << caption.constData();
+                EXPECT_EQ(read.Shift, shift) << caption.constData();
+                // A caption is one line of printable text.
+                for (char c : caption) EXPECT_TRUE(c > ' ' && c < 0x7F) << code;
+            }
+}
+
+TEST(KeyMapRowsTest, AKeptRowGivesItsEntryAsItIs) {
+    KEYMAPING kept;
+    kept.Ctrl = 1, kept.Code = 97, kept.Caption = "odd", kept.Function = "\x80\xff";
+    QList<KEYMAPING> map;
+    ASSERT_TRUE(KeyMapFromRows({{"AV", "ctrl+a", kept}, {"RT", "ctrl+a", std::nullopt}}, map));
+    ASSERT_EQ(map.size(), 2);
+    EXPECT_EQ(map[0].Code, 97);
+    EXPECT_EQ(map[0].Function, "\x80\xff");
+    EXPECT_EQ(map[0].Caption, "odd");
+    EXPECT_EQ(map[1].Code, 65);
+    EXPECT_EQ(map[1].Function, "RT");
 }
 
 TEST(KeyMapRowsTest, OnlyF1ToF24AreFunctionKeys) {

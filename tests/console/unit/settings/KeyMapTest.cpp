@@ -33,9 +33,24 @@ TEST_F(KeyMapFile, CaptionsAreBuiltFromModifiersAndCode) {
         const char* Code;
         const char* Caption;
     } rows[] = {
-        {"1", "1", "65", "CTRL+SHIFT+A"}, {"0", "0", "116", "F5"},     {"0", "0", "112", "F1"},
-        {"0", "0", "123", "F12"},         {"0", "1", "48", "SHIFT+0"}, {"1", "0", "111", "CTRL+o"},
-        {"2", "0", "0x41", "CTRL+A"},     {"0", "0", "-4", ""},
+        {"1", "1", "65", "CTRL+SHIFT+A"},
+        {"0", "0", "116", "F5"},
+        {"0", "0", "112", "F1"},
+        {"0", "0", "123", "F12"},
+        {"0", "1", "48", "SHIFT+0"},
+        {"1", "0", "111", "CTRL+Num/"},
+        {"2", "0", "0x41", "CTRL+A"},
+        {"0", "0", "-4", ""},
+        // Keys without a character that reads back as the key are named.
+        {"0", "0", "97", "Num1"},
+        {"1", "0", "32", "CTRL+Space"},
+        {"0", "1", "13", "SHIFT+Enter"},
+        {"0", "0", "9", "Tab"},
+        {"0", "0", "8", "Backspace"},
+        {"0", "0", "186", "Key186"},
+        {"0", "0", "43", "Key43"},
+        {"0", "0", "136", "Key136"},
+        {"0", "0", "135", "F24"},
     };
     for (const auto& row : rows) {
         Load(QByteArray("[KEYMAP]\r\nKEYNUM=1\r\n[KEY1]\r\nCTRL=") + row.Ctrl + "\r\nSHIFT=" + row.Shift +
