@@ -20,6 +20,13 @@ bool Succeeded(const QByteArray& raw) {
     return GetTagValue("respone", raw).compare(kSuccessCode, Qt::CaseInsensitive) == 0;
 }
 
+// A reply names the record it is about; one about another record (or about none) is no outcome of this
+// order, whatever its result code says.
+bool IsAboutRecord(const QByteArray& replyPnr, const QByteArray& orderPnr) {
+    const QByteArray pnr = replyPnr.trimmed();
+    return !pnr.isEmpty() && pnr.compare(orderPnr.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 TPaymentStart TPaymentSteps::Start(const TPaymentRequest& request) {
@@ -59,6 +66,7 @@ TPaymentOutcome TPaymentSteps::Pay(const TPaymentForm& form) {
         return Message("提示", gateway.Error());
     if (!TChinaPNR::ParseReply(raw, text, error)) return Message("提示", error);
     if (!Succeeded(raw)) return Message("提示", text);
+    if (!IsAboutRecord(GetTagValue("pnrno", raw), gateway.PnrNo)) return OtherRecord(raw, text);
     QByteArray ignored;
     if (session)
         session->PnrWinSetAmount(gateway.Guid, GetTagValue("pnrno", raw), GetTagValue("amt", raw), ignored);
@@ -72,6 +80,7 @@ TPaymentOutcome TPaymentSteps::Draw() {
     if (!gateway.RequestDraw(raw)) return Message("提示", gateway.Error());
     if (!TChinaPNR::ParseReply(raw, text, error)) return Message("提示", error);
     if (!Succeeded(raw)) return Message("提示", text);
+    if (!IsAboutRecord(GetTagValue("pnrno", raw), gateway.PnrNo)) return OtherRecord(raw, text);
     if (!TChinaPNR::ParseDrawReply(raw, tickets, error)) return Message("提示", error);
     QByteArray ignored;
     if (session)
@@ -79,6 +88,15 @@ TPaymentOutcome TPaymentSteps::Draw() {
     else
         Note("payment window: no session to report the tickets of order " + gateway.Guid + " to");
     return Message("提示--出票成功", text, true);
+}
+
+TPaymentOutcome TPaymentSteps::OtherRecord(const QByteArray& raw, const QByteArray& text) const {
+    const QByteArray replyPnr = GetTagValue("pnrno", raw);
+    Note("payment window: the gateway's reply is about PNR '" + replyPnr + "', not PNR '" + gateway.PnrNo +
+         "' of order " + gateway.Guid + "; nothing reported");
+    return Message("提示", Utf8ToGbk("支付网关的应答不属于本订单，没有向服务器报告。\r\n应答的PNR：") +
+                               replyPnr + Utf8ToGbk("\r\n本订单 ") + gateway.Guid + Utf8ToGbk(" 的PNR：") +
+                               gateway.PnrNo + "\r\n\r\n" + text);
 }
 
 void TPaymentSteps::Note(const QByteArray& text) const {

@@ -39,12 +39,14 @@ public:
     TPaymentStart Start(const TPaymentRequest& request);
     // "入库+支付+出票": tells the agency server, then submits the whole job (request Q).
     TPaymentOutcome PayAll(const TPaymentForm& form, const QByteArray& returnUrl);
-    // "支付": request P; on success the agency server learns the PNR and the amount.
+    // "支付": request P; on success for the order's PNR the agency server learns the PNR and the amount.
     TPaymentOutcome Pay(const TPaymentForm& form);
-    // "单独出票": request D; on success the agency server learns the tickets.
+    // "单独出票": request D; on success for the order's PNR the agency server learns the tickets.
     TPaymentOutcome Draw();
 
 private:
+    // A success reply about another record than the order's: a failure, told with both records.
+    TPaymentOutcome OtherRecord(const QByteArray& raw, const QByteArray& text) const;
     void Note(const QByteArray& text) const;
 
     TChinaPNR& gateway;

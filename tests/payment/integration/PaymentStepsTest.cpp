@@ -125,6 +125,51 @@ TEST_F(PaymentStepsTest, RefusedOrFailedPaymentReportsNothing) {
     EXPECT_TRUE(Notices().isEmpty());
 }
 
+TEST_F(PaymentStepsTest, ASuccessReplyAboutAnotherRecordIsAFailureAndReportsNothing) {
+    const QString longPnr = QString("Z").repeated(300);
+    const auto reply = [](const QString& pnr) {
+        return "<result><respone>000000</respone><status>02</status>" + pnr +
+               "<message>支付成功</message><ordid>PAY1</ordid><amt>1176.00</amt>"
+               "<draw><ticket><passenger>张三</passenger><ticketno>781-1</ticketno></ticket></draw></result>";
+    };
+    const struct {
+        const char* Name;
+        const char* Type;
+        QString PnrElement;
+        QByteArray Shown;  // the reply's record as the message names it
+    } cases[] = {
+        {"another record", "P", "<pnrno>ZZ9999</pnrno>", "ZZ9999"},
+        {"a long one", "P", "<pnrno>" + longPnr + "</pnrno>", longPnr.toLatin1()},
+        {"an empty one", "P", "<pnrno></pnrno>", ""},
+        {"none named", "P", "", ""},
+        {"another record issued", "D", "<pnrno>ZZ9999</pnrno>", "ZZ9999"},
+        {"none named issued", "D", "", ""},
+    };
+    TPaymentSteps reporting(client, session.get());
+    StartOrder();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        gateway.Script(c.Type, {{"body", reply(c.PnrElement)}});
+        const TPaymentOutcome outcome = QByteArray(c.Type) == "P" ? reporting.Pay(form) : reporting.Draw();
+        EXPECT_EQ(outcome.Caption, Gbk("提示"));
+        EXPECT_FALSE(outcome.Close);
+        EXPECT_TRUE(outcome.Text.startsWith(Gbk("支付网关的应答不属于本订单，没有向服务器报告。")))
+            << GbkToUtf8(outcome.Text).toStdString();
+        EXPECT_TRUE(outcome.Text.contains(Gbk("应答的PNR：") + c.Shown + "\r\n"))
+            << GbkToUtf8(outcome.Text).toStdString();
+        EXPECT_TRUE(outcome.Text.contains(Gbk("本订单 10001 的PNR：HX1234")));
+        // The gateway's own text follows in full.
+        EXPECT_TRUE(outcome.Text.contains(Gbk("返回代码:000000"))) << GbkToUtf8(outcome.Text).toStdString();
+        EXPECT_TRUE(Notices().isEmpty());
+    }
+
+    // The order's own record, written in small letters and with blanks, is this order's payment.
+    gateway.Script("P", {{"body", reply("<pnrno> hx1234 </pnrno>")}});
+    EXPECT_EQ(reporting.Pay(form).Caption, Gbk("提示--支付成功"));
+    ASSERT_EQ(Notices().size(), 1);
+    EXPECT_EQ(Notices()[0].QueryValue("orderid"), "10001");
+}
+
 TEST_F(PaymentStepsTest, DrawSuccessReportsTheTicketsAndCloses) {
     TPaymentSteps reporting(client, session.get());
     StartOrder();
