@@ -97,7 +97,7 @@ bool TChinaPNR::Send(const TGatewayRequest& request, const QByteArray& passwordN
     const QByteArray refused = request.RefusedField();
     if (!refused.isEmpty())
         return Fail(Utf8ToGbk("支付请求的 ") + refused +
-                    Utf8ToGbk(" 含有不允许的字符(& = 回车 换行 或空字符)，请求没有发送。"));
+                    Utf8ToGbk(" 含有不允许的字符(& 回车 换行 或空字符)，请求没有发送。"));
     WriteLog("payment gateway: request " + type + " for PNR " + PnrNo + " (airline " + Airlines + ", user " +
              UserName + ", B2B password " + Present(B2bPassword) + passwordNote + ") to " + host + ":" +
              port);

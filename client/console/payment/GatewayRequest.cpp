@@ -64,7 +64,7 @@ TGatewayRequest TGatewayRequest::Query(const QByteArray& pnr, const QByteArray& 
 QByteArray TGatewayRequest::RefusedField() const {
     for (const TGatewayField& field : fields)
         for (char c : field.Value)
-            if (c == '&' || c == '=' || c == '\r' || c == '\n' || c == '\0') return field.Name;
+            if (c == '&' || c == '\r' || c == '\n' || c == '\0') return field.Name;
     return {};
 }
 

@@ -12,8 +12,8 @@ struct TGatewayField {
 };
 
 // A request to the payment gateway (type I, P, D or Q): its fields after VERSION and REQTYPE, without
-// ChkValue. The body is not escaped, as the gateway expects, so values that would add or break fields are
-// refused.
+// ChkValue. The body is not escaped, as the gateway expects, so values that would add a field or a line are
+// refused; "=" inside a value is sent as it is (a field is named up to its first "=").
 class TGatewayRequest {
 public:
     static TGatewayRequest Policy(const QByteArray& pnr, const QByteArray& airline,
@@ -35,7 +35,7 @@ public:
     char Type() const { return type; }
     const QList<TGatewayField>& Fields() const { return fields; }
 
-    // The name of the first field whose value holds "&", "=", CR, LF or NUL; empty when there is none.
+    // The name of the first field whose value holds "&", CR, LF or NUL; empty when there is none.
     QByteArray RefusedField() const;
     // MD5HexUpper of key, "10", the type letter and the checked values in body order.
     QByteArray CheckValue(const QByteArray& checkKey) const;

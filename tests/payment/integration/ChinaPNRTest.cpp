@@ -155,6 +155,14 @@ TEST_F(ChinaPNRTest, NothingIsSentWithoutCheckKeyOrWithAValueThatBreaksTheBody) 
     EXPECT_TRUE(client.Error().contains("B2BPSWD")) << GbkToUtf8(client.Error()).toStdString();
     EXPECT_FALSE(client.Error().contains("se&cret"));
     EXPECT_TRUE(gateway.Requests().isEmpty());
+
+    // "=" inside a value adds no field: it is sent as it is, and the gateway checks it.
+    ASSERT_TRUE(client.RequestPolicy("G77", "MU", "HX1234", "1000", "", "agent01", "se=cret==", reply))
+        << GbkToUtf8(client.Error()).toStdString();
+    const TGatewayRecord got = gateway.LastRequest();
+    EXPECT_TRUE(got.CheckOk) << got.Problem.constData();
+    EXPECT_EQ(got.Value("B2BPSWD"), "se=cret==");
+    EXPECT_TRUE(got.Body.contains("&B2BPSWD=se=cret==&")) << got.Body.constData();
 }
 
 TEST_F(ChinaPNRTest, UnreachableGatewayIsAFailureWithAMessage) {

@@ -67,8 +67,8 @@ TEST(GatewayRequest, ValuesThatWouldBreakTheBodyAreRefused) {
     const struct {
         const char* value;
         bool refused;
-    } cases[] = {{"a&b", true},  {"a=b", true},   {"a\rb", true},   {"a\nb", true},
-                 {"a b", false}, {"张三", false}, {"a+b%20", false}};
+    } cases[] = {{"a&b", true},   {"a\rb", true},    {"a\nb", true}, {"a b", false},
+                 {"张三", false}, {"a+b%20", false}, {"a=b", false}, {"==", false}};
     for (const auto& c : cases) {
         QByteArray value(c.value);
         EXPECT_EQ(TGatewayRequest::Draw("HX1234", "MU", value, "secret").RefusedField(),
