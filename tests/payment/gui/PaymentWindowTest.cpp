@@ -18,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -156,6 +159,29 @@ TEST_F(PaymentWindowTest, PayThenIssueReportsEachOutcomeToTheAgencyServer) {
     EXPECT_EQ(notices[1].QueryValue("act"), "pnrwinoperatesetremit");
     EXPECT_EQ(notices[1].QueryValue("drawresult"), "000000");
     EXPECT_EQ(notices[1].QueryValue("des"), Utf8ToGbk("781-2345678901 张三;781-2345678902 李四;"));
+}
+
+TEST_F(PaymentWindowTest, TheSuccessBoxIsWideEnoughForItsCaption) {
+    QString caption;
+    int width = 0;
+    WithWindow([&] {
+        SetMessageBoxHandler({});
+        QTimer::singleShot(0, frmPNRWin, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            caption = box->windowTitle();
+            width = box->width();
+            box->accept();
+        });
+        frmPNRWin->edPNRPassword->setText("pay123");
+        frmPNRWin->btnPNRWINPay->click();
+    });
+    EXPECT_EQ(caption, Utf8("提示--支付成功"));
+    // The caption in a bold face, and room for the frame's icon and three buttons beside it.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    EXPECT_GE(width, metrics.horizontalAdvance(caption) + 6 * metrics.height());
 }
 
 TEST_F(PaymentWindowTest, CombinedButtonSubmitsTheJobAndCloses) {
