@@ -371,6 +371,9 @@ void TfrmMain::ShowSettingsOnToolbar() {
     const auto& styles = Setting.TermStyles;
     spFontSize->setValue(styles[0].FontSize);
     edFont->setCurrentFont(QFont(GbkToQString(styles[0].FontName)));
+    // A face the desk lacks shows as its substitute: that is no choice of the agent's.
+    shownFontFace = edFont->currentFont().family();
+    shownFontSize = spFontSize->value();
     ShowColor(edBackColor, Setting.BACKGROUND);
     ShowColor(edCmdColor, styles[0].Color);
     ShowColor(edResultColor, styles[1].Color);

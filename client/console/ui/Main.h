@@ -302,6 +302,10 @@ private:
     bool signedIn = false;
     bool logoutDeferred = false;  // asked to sign out while a relay waits for a check code
     int lockSecondsLeft = 0;
+    // The display editors' face and size as last shown or confirmed, and the office choice in force.
+    QString shownFontFace;
+    int shownFontSize = 0;
+    int officeInForce = 0;
     bool updateAsked = false;  // the agent asked for the update check: its outcome is shown either way
     void BindCommands();
     // Runs an edit step on the console, writable for the step.

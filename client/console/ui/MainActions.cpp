@@ -284,11 +284,17 @@ void TfrmMain::actDisplayNeedCangeExecute() {
 
 void TfrmMain::actDisplayChangeOKExecute() {
     auto styles = Setting.TermStyles;
-    const QByteArray face = QStringToGbk(edFont->currentFont().family());
+    // The face and the size go to every style when the agent changed them; left alone, each style keeps
+    // its own.
+    const QString face = edFont->currentFont().family();
+    const bool faceChanged = face != shownFontFace;
+    const bool sizeChanged = spFontSize->value() != shownFontSize;
     for (TConsoleTextStyle& style : styles) {
-        style.FontSize = spFontSize->value();
-        style.FontName = face;
+        if (sizeChanged) style.FontSize = spFontSize->value();
+        if (faceChanged) style.FontName = QStringToGbk(face);
     }
+    shownFontFace = face;
+    shownFontSize = spFontSize->value();
     styles[0].Color = ColorValue(edCmdColor);
     styles[1].Color = ColorValue(edResultColor);
     styles[2].Color = ColorValue(edSystemInfoColor);
@@ -312,9 +318,12 @@ void TfrmMain::actDisplayChangeOKExecute() {
 
 void TfrmMain::cbOfficeChange() {
     if (!ConsoleTabActive() || !ClientCmd) {
+        // Nothing was sent: the box shows the office in force again.
+        cbOffice->setCurrentIndex(officeInForce);
         ShowMessageBox(this, QMessageBox::Information, Text("警告"), Text("请切换到黑屏下进行操作"));
         return;
     }
+    officeInForce = cbOffice->currentIndex();
     QString office = cbOffice->currentText();
     if (office.compare(Text("随机"), Qt::CaseInsensitive) == 0) office.clear();
     ClientCmd->ExecCommand("USE ETERM " + QStringToGbk(office));

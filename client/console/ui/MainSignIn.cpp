@@ -121,6 +121,7 @@ void TfrmMain::LoginDone(const QByteArray& reply) {
     cbOffice->addItem(Text("随机"));
     if (const auto offices = ClientCmd->GetPidOffices())
         for (const QByteArray& office : *offices) cbOffice->addItem(GbkToQString(office));
+    officeInForce = cbOffice->currentIndex();
 
     signedIn = true;
     ShowSessionCommands(true);

@@ -255,20 +255,23 @@ TEST_F(MainCommandsTest, TheOfficeChoiceRunsUseEtermOnTheConsoleTabOnly) {
     testbed.SetReplies({ScriptedReply("qkair/index.php?ctl=client&act=useibeeterm", "OK")});
     frmMain->cbOffice->addItems({QString::fromUtf8("随机"), "BJS123"});
     frmMain->pgcMain->setCurrentWidget(frmMain->tabAir);
-    for (int index : {1, 0}) {
+    for (int index : {0, 1}) {
         frmMain->cbOffice->setCurrentIndex(index);
         frmMain->cbOfficeChange();
     }
     QList<QByteArray> sent;
     for (const TTestbedRequest& request : testbed.Requests())
         if (request.Target.contains("act=useibeeterm")) sent << request.FormValue("cmd");
-    EXPECT_EQ(sent, (QList<QByteArray>{"USE ETERM BJS123", "USE ETERM "}));
+    EXPECT_EQ(sent, (QList<QByteArray>{"USE ETERM ", "USE ETERM BJS123"}));
     EXPECT_TRUE(boxes.isEmpty());
 
+    // Refused on another tab: nothing is sent and the box shows the office in force again.
     frmMain->pgcMain->setCurrentWidget(frmMain->tabMain);
+    frmMain->cbOffice->setCurrentIndex(0);
     frmMain->cbOfficeChange();
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("警告:请切换到黑屏下进行操作")});
     EXPECT_EQ(testbed.Requests().size(), 2);
+    EXPECT_EQ(frmMain->cbOffice->currentText(), "BJS123");
 }
 
 TEST_F(MainCommandsTest, HelpAndLogOpenThroughTheDesktop) {
@@ -281,11 +284,11 @@ TEST_F(MainCommandsTest, HelpAndLogOpenThroughTheDesktop) {
 }
 
 TEST_F(MainCommandsTest, TheConfirmedDisplayTakesEffectAtOnceAndIsSavedAndReadBack) {
+    const auto configured = Setting.TermStyles;
     frmMain->spFontSize->setEnabled(true);
     frmMain->spFontSize->setValue(frmMain->spFontSize->value() == 15 ? 16 : 15);
     EXPECT_TRUE(frmMain->btnColorOK->isEnabled());
     const int size = frmMain->spFontSize->value();
-    const QString face = frmMain->edFont->currentFont().family();
     const std::pair<QToolButton*, uint32_t> colours[] = {
         {frmMain->edBackColor, 0x102030},   {frmMain->edCmdColor, 0x0000FF},
         {frmMain->edResultColor, 0x00FF00}, {frmMain->edSystemInfoColor, 0xFF},
@@ -301,7 +304,8 @@ TEST_F(MainCommandsTest, TheConfirmedDisplayTakesEffectAtOnceAndIsSavedAndReadBa
     const uint32_t expected[] = {0x0000FF, 0x00FF00, 0xFF, disOrder, 0x808080, 0x123456};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(shown[i].FontSize, size) << i;
-        EXPECT_EQ(shown[i].FontName, QStringToGbk(face)) << i;
+        // The face was left alone: each style keeps its own, not the editor's stand-in for it.
+        EXPECT_EQ(shown[i].FontName, configured[i].FontName) << i;
         EXPECT_EQ(shown[i].Color, expected[i]) << i;
     }
 
@@ -314,6 +318,56 @@ TEST_F(MainCommandsTest, TheConfirmedDisplayTakesEffectAtOnceAndIsSavedAndReadBa
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(Setting.TermStyles[i].FontSize, size) << i;
         EXPECT_EQ(Setting.TermStyles[i].Color, expected[i]) << i;
+    }
+}
+
+TEST_F(MainCommandsTest, TheDisplayConfirmationGivesEveryStyleOnlyWhatTheAgentChanged) {
+    // Faces the desk lacks, which the font editor shows as a stand-in, and sizes of their own.
+    Setting.TermStyles = DefaultConsoleTextStyles();
+    Setting.TermStyles[0].FontName = "No Such Face QK";
+    Setting.TermStyles[2].FontName = Utf8ToGbk("宋体");
+    Setting.TermStyles[2].FontSize = 9;
+    Setting.TermStyles[5].FontSize = 14;
+    frmMain->ShowSettingsOnToolbar();
+    const auto configured = Setting.TermStyles;
+    ASSERT_NE(frmMain->edFont->currentFont().family(), "No Such Face QK");
+
+    const auto confirm = [] {
+        frmMain->btnColorOK->setEnabled(true);
+        frmMain->btnColorOK->click();
+    };
+    // A colour alone.
+    frmMain->edCmdColor->setProperty("colorValue", 0x0000FF);
+    confirm();
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Setting.TermStyles[i].FontName, configured[i].FontName) << i;
+        EXPECT_EQ(Setting.TermStyles[i].FontSize, configured[i].FontSize) << i;
+    }
+    EXPECT_EQ(Setting.TermStyles[0].Color, 0x0000FFu);
+    TIniFile ini(ClientPath("QKClient.ini"));
+    EXPECT_EQ(ini.ReadString("TERM_SETTING_FONT", "STYLE0_FONT", {}), "No Such Face QK");
+    EXPECT_EQ(ini.ReadString("TERM_SETTING_FONT", "STYLE2_SIZE", {}), "9");
+
+    // The face the agent chooses goes to every style; the sizes stay.
+    int other = 0;
+    while (other < frmMain->edFont->count() &&
+           frmMain->edFont->itemText(other) == frmMain->edFont->currentFont().family())
+        ++other;
+    ASSERT_LT(other, frmMain->edFont->count());
+    frmMain->edFont->setCurrentFont(QFont(frmMain->edFont->itemText(other)));
+    const QByteArray face = QStringToGbk(frmMain->edFont->currentFont().family());
+    confirm();
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Setting.TermStyles[i].FontName, face) << i;
+        EXPECT_EQ(Setting.TermStyles[i].FontSize, configured[i].FontSize) << i;
+    }
+
+    // Then a size: every style takes it, and the chosen face stays.
+    frmMain->spFontSize->setValue(frmMain->spFontSize->value() + 1);
+    confirm();
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Setting.TermStyles[i].FontName, face) << i;
+        EXPECT_EQ(Setting.TermStyles[i].FontSize, frmMain->spFontSize->value()) << i;
     }
 }
 
