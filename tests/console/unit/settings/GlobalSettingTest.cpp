@@ -600,8 +600,12 @@ TEST_F(Settings, TextStylesRoundTripThroughTheirOwnSection) {
         EXPECT_EQ(Setting.TermStyles[i].Underline, edited[i].Underline) << i;
     }
     EXPECT_EQ(Saved("TERM_SETTING", "BACKGROUND"), "$404040");  // the style writer touches its section only
+    // The settings writer keeps it as written while it holds the same colour, and writes a new one.
     SaveSettings("QKClient.ini");
-    EXPECT_EQ(Saved("TERM_SETTING", "BACKGROUND"), "4210752");
+    EXPECT_EQ(Saved("TERM_SETTING", "BACKGROUND"), "$404040");
+    Setting.BACKGROUND = 0x404041;
+    SaveSettings("QKClient.ini");
+    EXPECT_EQ(Saved("TERM_SETTING", "BACKGROUND"), "4210753");
 }
 
 }  // namespace
