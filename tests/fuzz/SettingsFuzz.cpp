@@ -1,7 +1,9 @@
 // The settings file, keys and hotkeys: whatever "QKClient.ini" and "keymap.ini" hold, reading and saving
-// them gives a file that reads and saves to the same bytes again.
+// them gives a file that reads and saves to the same bytes again, and every hotkey's caption reads back as
+// its key.
 #include "FuzzSupport.h"
 #include "GlobalSetting.h"
+#include "KeyMapRows.h"
 
 #include <QFile>
 
@@ -44,6 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ReadFile(settings) == first, "saved settings read and save to the same file");
 
     LoadKeyMap("keymap.ini");
+    for (const KEYMAPING& entry : KeyMap) {
+        KEYMAPING read;
+        FUZZ_CHECK(ParseKeyCaption(entry.Caption, read), "a hotkey's caption reads back");
+        FUZZ_CHECK(read.Ctrl == entry.Ctrl && read.Shift == entry.Shift &&
+                       (entry.Code <= 0 || read.Code == entry.Code),
+                   "a hotkey's caption reads back as its key");
+    }
     SaveKeyMap("keymap.ini");
     const QByteArray firstKeys = ReadFile(keys);
     LoadKeyMap("keymap.ini");

@@ -4,6 +4,7 @@
 #include "TextUtil.h"
 
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -11,7 +12,7 @@ constexpr int kFirstFunctionKeyCode = 112;  // F1
 constexpr int kFunctionKeyCount = 24;
 constexpr int kFirstNumberPadCode = 96;  // Num0
 constexpr char kCodeName[] = "Key";      // "Key186": a key known by its code only
-constexpr int kMaxCodeDigits = 6;
+constexpr int kMaxCodeDigits = 10;       // any code a key map holds
 
 struct TKeyName {
     int Code;
@@ -44,12 +45,12 @@ int CodeOfName(const QByteArray& part) {
     if (part.left(prefix).compare(kCodeName, Qt::CaseInsensitive) != 0) return -1;
     const QByteArray digits = part.mid(prefix);
     if (digits.isEmpty() || digits.size() > kMaxCodeDigits) return -1;
-    int code = 0;
+    long long code = 0;
     for (char c : digits) {
         if (c < '0' || c > '9') return -1;
         code = code * 10 + (c - '0');
     }
-    return code;
+    return code <= std::numeric_limits<int>::max() ? static_cast<int>(code) : -1;
 }
 
 // The code of a key name of KeyCaption, any case; -1 for none.

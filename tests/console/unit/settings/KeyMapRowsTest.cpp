@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(KeyMapRowsTest, CaptionsGiveModifiersAndCode) {
@@ -40,6 +42,8 @@ TEST(KeyMapRowsTest, CaptionsGiveModifiersAndCode) {
         {"Num-", 0, 0, 109},
         {"Key186", 0, 0, 186},
         {"key7", 0, 0, 7},
+        {"Key2147483647", 0, 0, 2147483647},
+        {"Key2147483648", 0, 0, 75},
         {"Key", 0, 0, 75},
         {"Keyx", 0, 0, 75},
     };
@@ -57,7 +61,9 @@ TEST(KeyMapRowsTest, CaptionsGiveModifiersAndCode) {
 }
 
 TEST(KeyMapRowsTest, EveryCaptionReadsBackAsItsKey) {
-    for (int code = 0; code <= 300; ++code)
+    std::vector<int> codes = {100000, 2147483647};
+    for (int code = 0; code <= 300; ++code) codes.push_back(code);
+    for (int code : codes)
         for (uint8_t ctrl : {0, 1})
             for (uint8_t shift : {0, 1}) {
                 KEYMAPING entry;
