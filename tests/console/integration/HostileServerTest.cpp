@@ -116,7 +116,10 @@ TEST_F(HostileServerTest, TricklingReplyEndsAtTheTotalTimeOut) {
 }
 
 TEST_F(HostileServerTest, RepliesOverTheSizeLimitEndWithAMessage) {
-    Setting.HTTP_TOTAL_TIMEOUT = 60;
+    // The size limit ends these replies, not the clock: on a loaded machine the server may pause for more
+    // than the fixture's one second while it makes megabytes.
+    Setting.HTTP_READ_TIMEOUT = 60;
+    Setting.HTTP_TOTAL_TIMEOUT = 600;
     const QByteArray tooLarge = "Reply too large: more than 8388608 bytes";
     struct Case {
         const char* name;
