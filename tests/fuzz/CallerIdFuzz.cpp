@@ -94,9 +94,9 @@ void CheckNotice(const QByteArray& fields) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSetUp();
     listener = new TCallerHttpListener;
-    const auto take = [](const QByteArray& number, std::function<void()> done) {
+    const auto take = [](const QByteArray& number, const TCallerHttpListener::TDone& done) {
         numbers.append(number);
-        done();
+        done(true);
     };
     listener->UserInfo = take;
     listener->CallerId = take;

@@ -3,12 +3,13 @@
 #include "Gbk.h"
 #include "NoticeMarkup.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
-#include <QTextFrame>
-#include <QTextFrameFormat>
 #include <QUrl>
 
 namespace {
@@ -35,26 +36,23 @@ QTextCharFormat StyleFormat(int style, int pointSize) {
     return format;
 }
 
+// Marks the blocks that paintEvent draws a border around.
+constexpr int kBorderedProperty = QTextFormat::UserProperty + 1;
+const QColor kBorderColour = Qt::yellow;
+
+// The bordered paragraph is a block with a background, its border drawn over it when painted. A frame
+// would draw it too, but every frame makes each later change of the document cost more.
 QTextBlockFormat ParagraphFormat(int paragraphStyle) {
     QTextBlockFormat format;
     if (paragraphStyle == kNoticeBorderParagraph) {
-        format.setTopMargin(5);
+        format.setProperty(kBorderedProperty, true);
+        format.setBackground(QColor(255, 240, 240));
+        format.setTopMargin(2 + 5);
+        format.setBottomMargin(1);
+        format.setLeftMargin(1);
+        format.setRightMargin(1);
         format.setLineHeight(130, QTextBlockFormat::ProportionalHeight);
     }
-    return format;
-}
-
-// The bordered paragraph: a frame with a yellow border around one block.
-QTextFrameFormat BorderFrame() {
-    QTextFrameFormat format;
-    format.setBorder(1);
-    format.setBorderBrush(Qt::yellow);
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    format.setBackground(QColor(255, 240, 240));
-    format.setLeftMargin(1);
-    format.setRightMargin(1);
-    format.setTopMargin(2 + 5);
-    format.setBottomMargin(1);
     return format;
 }
 
@@ -70,20 +68,18 @@ TLinkView::TLinkView(int pointSize, QWidget* parent) : QTextBrowser(parent), poi
 
 void TLinkView::AppendPiece(const QByteArray& text, int textStyle, const QByteArray& tag, bool newParagraph,
                             int paragraphStyle) {
-    // A piece that continues a paragraph goes where the last one ended, which is inside the frame of a
-    // bordered paragraph rather than at the end of the document.
+    // A piece that continues a paragraph goes where the last one ended.
     QTextCursor cursor = tail;
     if (newParagraph || cursor.isNull()) {
         cursor = QTextCursor(document());
         cursor.movePosition(QTextCursor::End);
-        if (paragraphStyle == kNoticeBorderParagraph) {
-            cursor.insertFrame(BorderFrame());
-            cursor.setBlockFormat(ParagraphFormat(paragraphStyle));
-        } else if (cursor.block().length() == 1) {
-            // The empty block a new document, or a bordered paragraph's frame, leaves behind.
+        const bool bordered = paragraphStyle == kNoticeBorderParagraph;
+        if (document()->isEmpty() || (!bordered && cursor.block().length() == 1)) {
+            // A new document's empty block, or a paragraph that got no text, takes the new paragraph.
             cursor.setBlockFormat(ParagraphFormat(paragraphStyle));
         } else {
             cursor.insertBlock(ParagraphFormat(paragraphStyle));
+            DropOldestParagraphs();
         }
     }
     QTextCharFormat format = StyleFormat(textStyle, pointSize);
@@ -103,6 +99,35 @@ void TLinkView::AppendPiece(const QByteArray& text, int textStyle, const QByteAr
 
 void TLinkView::ScrollToEnd() {
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void TLinkView::DropOldestParagraphs() {
+    const int count = document()->blockCount();
+    if (paragraphLimit <= 0 || count <= paragraphLimit + paragraphLimit / 4) return;
+    const QTextBlock firstKept = document()->findBlockByNumber(count - paragraphLimit);
+    // The block that becomes the first keeps its own paragraph format, not the removed first block's.
+    const QTextBlockFormat format = firstKept.blockFormat();
+    QTextCursor cursor(document());
+    cursor.setPosition(firstKept.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(format);
+}
+
+void TLinkView::paintEvent(QPaintEvent* event) {
+    QTextBrowser::paintEvent(event);
+    // Borders of the bordered paragraphs in view only, so painting costs the same however long the text.
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const qreal bottom = offset.y() + viewport()->height();
+    QPainter painter(viewport());
+    painter.setPen(kBorderColour);
+    for (QTextBlock block = document()->findBlock(layout->hitTest(offset, Qt::FuzzyHit)); block.isValid();
+         block = block.next()) {
+        const QRectF box = layout->blockBoundingRect(block);
+        if (box.top() > bottom) break;
+        if (block.blockFormat().boolProperty(kBorderedProperty))
+            painter.drawRect(box.translated(-offset).adjusted(0, 0, -1, -1));
+    }
 }
 
 void TLinkView::AnchorClicked(const QUrl& url) {

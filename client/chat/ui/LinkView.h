@@ -21,6 +21,12 @@ public:
                      int paragraphStyle);
     // Puts the newest text in view.
     void ScrollToEnd();
+    // Keeps about the newest maxParagraphs paragraphs: once a quarter more have come, the oldest go in one
+    // step, so that what is kept is laid out again once for many appends. 0 (the default) keeps all.
+    void SetParagraphLimit(int maxParagraphs) { paragraphLimit = maxParagraphs; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 signals:
     // A click on a link item: its tag and its text style.
@@ -28,8 +34,10 @@ signals:
 
 private:
     void AnchorClicked(const QUrl& url);
+    void DropOldestParagraphs();
 
     int pointSize;
+    int paragraphLimit = 0;
     QTextCursor tail;  // the end of the last piece
 };
 

@@ -29,6 +29,9 @@ constexpr int kShapeHeight = 11;
 constexpr int kViewHeight = 208;
 constexpr int kCloseLeft = 267;
 constexpr int kNoticePointSize = 9;
+// The newest notices are kept (a notice takes about two paragraphs), so a flood of them costs the same for
+// each and takes bounded memory.
+constexpr int kMaxNoticeParagraphs = 1000;
 
 // The server every relative link address is taken from: the session's own when one exists.
 QByteArray ServerBase() {
@@ -95,6 +98,7 @@ TfrmSystemMsg::TfrmSystemMsg(QWidget* parent) : TSingleWindow("frmSystemMsg", "ç
 
     rvChat = new TLinkView(kNoticePointSize, this);
     rvChat->setObjectName("rvChat");
+    rvChat->SetParagraphLimit(kMaxNoticeParagraphs);
     rvChat->setGeometry(0, kShapeHeight, kWidth, kViewHeight);
     QPalette palette = rvChat->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Highlight).lighter(170));

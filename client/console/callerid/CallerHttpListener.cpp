@@ -2,41 +2,33 @@
 
 #include "CallerNotice.h"
 #include "Gbk.h"
-
-#include <httplib.h>
+#include "LocalHttpServer.h"
 
 #include <QMetaObject>
+#include <QThread>
 
-#include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <mutex>
 
 namespace {
 
 constexpr char kTextGbk[] = "text/plain; charset=GBK";
-constexpr size_t kMaxBody = 4096;
-constexpr int kMaxKeepAlive = 20;
-constexpr int kSocketTimeoutSeconds = 10;
+constexpr char kText[] = "text/plain";
 
-bool SameIgnoringCase(const std::string& a, const char* b) {
-    return QByteArray::fromStdString(a).compare(QByteArray(b), Qt::CaseInsensitive) == 0;
+bool SameIgnoringCase(const QByteArray& a, const char* b) {
+    return a.compare(QByteArray(b), Qt::CaseInsensitive) == 0;
 }
 
-// The value of a query parameter whose name matches ignoring case; empty when there is none.
-std::string Parameter(const httplib::Request& request, const char* name) {
-    for (const auto& [key, value] : request.params)
-        if (SameIgnoringCase(key, name)) return value;
-    return {};
+TLocalHttpServer::TAnswer Refusal(int status) {
+    return {{status, kText, {}}, true};
 }
 
 }  // namespace
 
 struct TCallerHttpListener::TShared {
     std::mutex lock;
-    std::condition_variable changed;
-    bool stopping = false;
-    int generation = 0;  // a request handed over before a restart is not handled by the new run
+    TLocalHttpServer* server = nullptr;  // on the listener's thread; cleared when a run stops
+    int run = 0;                         // a request of an earlier run is not handled by a later one
 };
 
 TCallerHttpListener::TCallerHttpListener(QObject* parent)
@@ -48,89 +40,93 @@ TCallerHttpListener::~TCallerHttpListener() {
 
 bool TCallerHttpListener::Start(const QByteArray& address, int port, QString& error) {
     Stop();
-    int generation = 0;
+    int run = 0;
     {
         std::lock_guard guard(shared->lock);
-        shared->stopping = false;
-        generation = ++shared->generation;
+        run = ++shared->run;
     }
-    server = std::make_unique<httplib::Server>();
-    server->set_payload_max_length(kMaxBody);
-    server->set_keep_alive_max_count(kMaxKeepAlive);
-    server->set_read_timeout(kSocketTimeoutSeconds, 0);
-    server->set_write_timeout(kSocketTimeoutSeconds, 0);
-
     const QByteArray callerIdReply = Utf8ToGbk("来电号码：");
-    // Runs on a connection thread: the request is read here, the work is handed to the owning thread.
-    const auto handle = [this, state = shared, generation, callerIdReply](const httplib::Request& request,
-                                                                          httplib::Response& response) {
-        const bool userInfo = SameIgnoringCase(request.path, "/userinfo");
-        const bool callerId = SameIgnoringCase(request.path, "/CALLERID");
-        if (!userInfo && !callerId) {
-            response.set_content("", kTextGbk);
-            return;
-        }
-        const QByteArray number =
-            QByteArray::fromStdString(Parameter(request, userInfo ? "tel" : "TeleCode"));
-        if (number.size() > kMaxCallerNumberLength) {
-            response.status = 400;
-            return;
-        }
-        auto done = std::make_shared<bool>(false);
-        const auto finish = [state, done] {
-            std::lock_guard guard(state->lock);
-            *done = true;
-            state->changed.notify_all();
-        };
+    auto* server = new TLocalHttpServer;
+    // Runs on the listener's thread: the request is read there, the work is handed to the owning thread.
+    server->Request = [this, state = shared, run, callerIdReply](quint64 id, const THttpRequest& request) {
+        if (request.Method != "GET" && request.Method != "HEAD") return Refusal(405);
+        const bool userInfo = SameIgnoringCase(request.Path, "/userinfo");
+        const bool callerId = SameIgnoringCase(request.Path, "/CALLERID");
+        if (!userInfo && !callerId) return TLocalHttpServer::TAnswer{{200, kTextGbk, {}}, true};
+        const QByteArray number = request.Parameter(userInfo ? "tel" : "TeleCode");
+        if (number.size() > kMaxCallerNumberLength) return Refusal(400);
+        const TLocalHttpServer::TReply handled{200, kTextGbk,
+                                               userInfo ? QByteArray("OK") : callerIdReply + number};
+
         QMetaObject::invokeMethod(
             this,
-            [this, state, generation, number, userInfo, finish] {
+            [this, state, run, id, number, userInfo, handled] {
                 {
                     std::lock_guard guard(state->lock);
-                    if (state->stopping || state->generation != generation) return;
+                    if (!state->server || state->run != run) return;
                 }
+                const TDone done = [state, run, id, handled](bool taken) {
+                    std::lock_guard guard(state->lock);
+                    TLocalHttpServer* server = state->server;
+                    if (!server || state->run != run) return;
+                    const TLocalHttpServer::TReply reply =
+                        taken ? handled : TLocalHttpServer::TReply{503, kText, {}};
+                    QMetaObject::invokeMethod(
+                        server, [server, id, reply] { server->Reply(id, reply); }, Qt::QueuedConnection);
+                };
                 const THandler& handler = userInfo ? UserInfo : CallerId;
                 try {
                     if (handler) {
-                        handler(number, finish);
+                        handler(number, done);
                         return;
                     }
                 } catch (const std::exception&) {
                     // The request is answered all the same; the handler has logged what it could.
                 }
-                finish();
+                done(true);
             },
             Qt::QueuedConnection);
-        {
-            std::unique_lock guard(state->lock);
-            state->changed.wait_for(guard, std::chrono::seconds(kHandlerWaitSeconds),
-                                    [&] { return *done || state->stopping; });
-        }
-        const QByteArray body = userInfo ? QByteArray("OK") : callerIdReply + number;
-        response.set_content(body.toStdString(), kTextGbk);
+        // Sent if the handler has not finished within the server's wait, or when the listener stops.
+        return TLocalHttpServer::TAnswer{handled, false};
     };
-    server->Get(".*", handle);
 
-    const std::string host = address.toStdString();
-    boundPort = port == 0 ? server->bind_to_any_port(host) : (server->bind_to_port(host, port) ? port : -1);
-    if (boundPort <= 0) {
-        error = QStringLiteral("cannot listen on %1:%2").arg(QString::fromLatin1(address)).arg(port);
-        server.reset();
-        boundPort = 0;
+    thread = new QThread;
+    thread->setObjectName("caller-id http");
+    thread->start();
+    server->moveToThread(thread);
+    bool listening = false;
+    QString reason;
+    QMetaObject::invokeMethod(
+        server, [&] { listening = server->Listen(address, port, reason); }, Qt::BlockingQueuedConnection);
+    if (!listening) {
+        error = QStringLiteral("cannot listen on %1:%2: %3")
+                    .arg(QString::fromLatin1(address))
+                    .arg(port)
+                    .arg(reason);
+        server->deleteLater();
+        Stop();
         return false;
     }
-    serverThread = std::thread([s = server.get()] { s->listen_after_bind(); });
+    boundPort = server->Port();
+    std::lock_guard guard(shared->lock);
+    shared->server = server;
     return true;
 }
 
 void TCallerHttpListener::Stop() {
+    TLocalHttpServer* server = nullptr;
     {
         std::lock_guard guard(shared->lock);
-        shared->stopping = true;
-        shared->changed.notify_all();
+        server = shared->server;
+        shared->server = nullptr;
     }
-    if (server) server->stop();
-    if (serverThread.joinable()) serverThread.join();
-    server.reset();
+    if (server) server->deleteLater();
+    if (thread) {
+        // The thread ends once it has freed the server, which only closes sockets: no client is waited for.
+        thread->quit();
+        thread->wait();
+        delete thread;
+        thread = nullptr;
+    }
     boundPort = 0;
 }

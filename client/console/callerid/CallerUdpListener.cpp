@@ -3,7 +3,9 @@
 #include "CallerNotice.h"
 #include "Log.h"
 
+#include <QMetaObject>
 #include <QNetworkDatagram>
+#include <QPointer>
 #include <QUdpSocket>
 
 #include <exception>
@@ -13,6 +15,15 @@ namespace {
 // Longer datagrams are cut to the record anyway; this only bounds what is read.
 constexpr qint64 kMaxDatagram = 512;
 constexpr int kMaxLoggedSenders = 64;
+constexpr int kDatagramsPerTurn = 64;
+
+// 127.0.0.1 (also as ::ffff:127.0.0.1) or ::1.
+bool IsOwnLoopback(const QHostAddress& sender) {
+    if (sender == QHostAddress(QHostAddress::LocalHostIPv6)) return true;
+    bool v4 = false;
+    const quint32 address = sender.toIPv4Address(&v4);
+    return v4 && address == QHostAddress(QHostAddress::LocalHost).toIPv4Address();
+}
 
 }  // namespace
 
@@ -22,31 +33,50 @@ bool TCallerUdpListener::Start(int port, int type, const QHostAddress& host, QSt
     Stop();
     recordType = type;
     callCentre = host;
-    socket = new QUdpSocket(this);
-    const QHostAddress bindTo = host.isNull() || host.isLoopback() ? QHostAddress(QHostAddress::LocalHost)
-                                                                   : QHostAddress(QHostAddress::AnyIPv4);
-    // Not shared: a port that another program holds must fail here, not split the datagrams.
-    if (!socket->bind(bindTo, static_cast<quint16>(port), QAbstractSocket::DontShareAddress)) {
-        error = socket->errorString();
-        delete socket;
-        socket = nullptr;
+    QAbstractSocket::SocketError failure = QAbstractSocket::UnknownSocketError;
+    // A call centre elsewhere: every interface listens, and the sender decides.
+    const bool loopbackOnly = host.isNull() || host.isLoopback();
+    if (!Bind(loopbackOnly ? QHostAddress::LocalHost : QHostAddress::Any, port, error, failure)) {
+        Stop();
         return false;
     }
-    connect(socket, &QUdpSocket::readyRead, this, &TCallerUdpListener::ReadDatagrams);
+    // ::1 on the same port, where the machine has it; a port taken there is taken.
+    QString v6Error;
+    if (loopbackOnly && !Bind(QHostAddress::LocalHostIPv6, Port(), v6Error, failure) &&
+        failure == QAbstractSocket::AddressInUseError) {
+        error = v6Error;
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+bool TCallerUdpListener::Bind(const QHostAddress& address, int port, QString& error,
+                              QAbstractSocket::SocketError& failure) {
+    auto* socket = new QUdpSocket(this);
+    // Not shared: a port that another program holds must fail here, not split the datagrams.
+    if (!socket->bind(address, static_cast<quint16>(port), QAbstractSocket::DontShareAddress)) {
+        error = socket->errorString();
+        failure = socket->error();
+        delete socket;
+        return false;
+    }
+    connect(socket, &QUdpSocket::readyRead, this, [this, socket] { ReadDatagrams(socket); });
+    sockets.append(socket);
     return true;
 }
 
 void TCallerUdpListener::Stop() {
-    delete socket;
-    socket = nullptr;
+    qDeleteAll(sockets);
+    sockets.clear();
 }
 
 int TCallerUdpListener::Port() const {
-    return socket ? socket->localPort() : 0;
+    return sockets.isEmpty() ? 0 : sockets.first()->localPort();
 }
 
 bool TCallerUdpListener::Accepted(const QHostAddress& sender) {
-    if (sender.isLoopback()) return true;
+    if (IsOwnLoopback(sender)) return true;
     if (!callCentre.isNull() && sender.isEqual(callCentre, QHostAddress::ConvertV4MappedToIPv4)) return true;
     const QString who = sender.toString();
     if (log && refusedLogged.size() < kMaxLoggedSenders && !refusedLogged.contains(who)) {
@@ -56,8 +86,11 @@ bool TCallerUdpListener::Accepted(const QHostAddress& sender) {
     return false;
 }
 
-void TCallerUdpListener::ReadDatagrams() {
-    while (socket && socket->hasPendingDatagrams()) {
+void TCallerUdpListener::ReadDatagrams(QUdpSocket* socket) {
+    // A turn reads a bounded batch; the socket does not announce what is left, so the next turn is asked
+    // for here, behind whatever else waits (a flood must not keep the window from its other work).
+    for (int i = 0; i < kDatagramsPerTurn; ++i) {
+        if (!sockets.contains(socket) || !socket->hasPendingDatagrams()) return;
         const QNetworkDatagram datagram = socket->receiveDatagram(kMaxDatagram);
         if (!datagram.isValid() || !Accepted(datagram.senderAddress())) continue;
         try {
@@ -66,4 +99,10 @@ void TCallerUdpListener::ReadDatagrams() {
             // A datagram that cannot be handled is dropped; the next one is read as usual.
         }
     }
+    QMetaObject::invokeMethod(
+        this,
+        [this, next = QPointer<QUdpSocket>(socket)] {
+            if (next) ReadDatagrams(next);
+        },
+        Qt::QueuedConnection);
 }

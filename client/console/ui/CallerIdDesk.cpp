@@ -43,7 +43,8 @@ TCallerIdDesk::TCallerIdDesk(TfrmMain& form) : QObject(&form), form(form) {}
 
 TCallerIdDesk::~TCallerIdDesk() = default;
 
-bool TCallerIdDesk::Start() {
+bool TCallerIdDesk::Start(int& failedPort) {
+    failedPort = 0;
     if (!ClientCmd) return false;
     // The lookups get a client of their own that carries the session, so they never wait for the
     // session's client on the main thread, nor it for them.
@@ -61,57 +62,74 @@ bool TCallerIdDesk::Start() {
     bool ok = true;
     QString error;
     http = new TCallerHttpListener(this);
-    http->UserInfo = [this](const QByteArray& number, std::function<void()> done) {
-        LookUpAndNotify(number, std::move(done));
+    http->UserInfo = [this](const QByteArray& number, const TCallerHttpListener::TDone& done) {
+        LookUpAndNotify(number, done);
     };
-    http->CallerId = [this](const QByteArray& number, std::function<void()> done) {
+    http->CallerId = [this](const QByteArray& number, const TCallerHttpListener::TDone& done) {
         form.OpenCallerPage(number);
-        done();
+        done(true);
     };
     const QByteArray address = Setting.CALLER_LOCALHTTPSERVER_ADDRESS.trimmed();
     if (!http->Start(address.isEmpty() ? QByteArray(kDefaultHttpAddress) : address,
                      Setting.CALLER_LOCALHTTPSERVER_PORT, error)) {
         WriteLog("caller-ID HTTP listener: " + error.toLocal8Bit());
+        failedPort = Setting.CALLER_LOCALHTTPSERVER_PORT;
         return false;
     }
 
     udp = new TCallerUdpListener(this);
     udp->SetLog(MainLog);
-    udp->Number = [this](const QByteArray& number) { LookUpAndNotify(number, [] {}); };
+    udp->Number = [this](const QByteArray& number) { LookUpAndNotify(number, [](bool) {}); };
     if (!udp->Start(Setting.CALLER_HYPERAGENTUDPSERVER_PORT, Setting.CALLER_HYPERAGENTUDPSERVER_TYPE,
                     CallCentreAddress(), error)) {
         WriteLog("caller-ID UDP listener: " + error.toLocal8Bit());
+        failedPort = Setting.CALLER_HYPERAGENTUDPSERVER_PORT;
         ok = false;
     }
     return ok;
 }
 
-void TCallerIdDesk::LookUpAndNotify(const QByteArray& number, std::function<void()> done) {
-    lookup->Lookup(number, [this, number, done = std::move(done)](const TCallerLookup::TResult& result) {
+void TCallerIdDesk::LookUpAndNotify(const QByteArray& number, const TCallerHttpListener::TDone& done) {
+    const bool queued = lookup->Lookup(number, [this, number, done](const TCallerLookup::TResult& result) {
         try {
-            if (result.Ok) {
-                const TPersonInfo person = TPersonInfo::FromReply(result.Body);
-                form.ShowCallerNotice(number, &person);
-            } else {
-                const QByteArray text = Utf8ToGbk("错误:") + result.Error;
-                if (ClientCmd) ClientCmd->ShowSystemMessage(text);
-                WriteLog(text);
-                form.ShowCallerNotice(number, nullptr);
-            }
+            // A repeat's notice is on screen already.
+            if (!result.Repeat) Notify(number, result);
         } catch (const std::exception& e) {
             WriteLog(QByteArray("caller-ID notice: ") + e.what());
         }
-        done();
+        done(true);
     });
+    if (queued) {
+        if (dropped > 1)
+            WriteLog("caller-ID: " + QByteArray::number(dropped - 1) +
+                     " more numbers dropped while look-ups were waiting");
+        dropped = 0;
+        return;
+    }
+    // One line for a burst: the first number dropped, and how many followed once there is room again.
+    if (dropped++ == 0) WriteLog("caller-ID: too many look-ups waiting, number dropped: " + number);
+    done(false);
+}
+
+void TCallerIdDesk::Notify(const QByteArray& number, const TCallerLookup::TResult& result) {
+    if (result.Ok) {
+        const TPersonInfo person = TPersonInfo::FromReply(result.Body);
+        form.ShowCallerNotice(number, &person);
+        return;
+    }
+    const QByteArray text = Utf8ToGbk("错误:") + result.Error;
+    if (ClientCmd) ClientCmd->ShowSystemMessage(text);
+    WriteLog(text);
+    form.ShowCallerNotice(number, nullptr);
 }
 
 void InstallCallerIdListeners(TfrmMain& form) {
     // One desk at a time; it lives from a sign-in to the next sign-out.
     auto desk = std::make_shared<QPointer<TCallerIdDesk>>();
-    form.Companions.StartCallerIdListeners = [&form, desk] {
+    form.Companions.StartCallerIdListeners = [&form, desk](int& failedPort) {
         delete *desk;
         *desk = new TCallerIdDesk(form);
-        return (*desk)->Start();
+        return (*desk)->Start(failedPort);
     };
     form.Companions.StopCallerIdListeners = [desk] {
         delete *desk;

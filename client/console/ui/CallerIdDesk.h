@@ -1,9 +1,10 @@
 #pragma once
 
+#include "CallerHttpListener.h"
+#include "CallerLookup.h"
+
 #include <QObject>
 
-class TCallerHttpListener;
-class TCallerLookup;
 class TCallerUdpListener;
 class TfrmMain;
 
@@ -15,20 +16,25 @@ public:
     explicit TCallerIdDesk(TfrmMain& form);
     ~TCallerIdDesk() override;
 
-    // Starts both listeners from the settings; false when any of it failed (what started keeps running).
-    bool Start();
+    // Starts both listeners from the settings; false when any of it failed (what started keeps running),
+    // with the port that could not be taken in failedPort.
+    bool Start(int& failedPort);
 
     TCallerHttpListener* HttpListener() const { return http; }
     TCallerUdpListener* UdpListener() const { return udp; }
 
 private:
-    // Looks the number up through the session and shows the notice; done runs once it is shown.
-    void LookUpAndNotify(const QByteArray& number, std::function<void()> done);
+    // Looks the number up through the session and shows the notice; done runs once it is shown, or at once
+    // with false when too many look-ups wait. A repeat of a number just shown shows nothing new.
+    void LookUpAndNotify(const QByteArray& number, const TCallerHttpListener::TDone& done);
+    // The notice of a look-up's answer: the customer's data, or the number alone after a failure.
+    void Notify(const QByteArray& number, const TCallerLookup::TResult& result);
 
     TfrmMain& form;
     TCallerHttpListener* http = nullptr;
     TCallerUdpListener* udp = nullptr;
     TCallerLookup* lookup = nullptr;
+    int dropped = 0;  // numbers refused since the look-ups last had room
 };
 
 // Gives the main window's sign-in its caller-ID listeners (started at sign-in, freed at sign-out).

@@ -49,8 +49,9 @@ struct TSignInCompanions {
     std::function<void()> LogoutMessaging;
     // Creates the payment-gateway client in PNRWinConn.
     std::function<void()> CreatePaymentClient;
-    // Creates and starts IdHTTPServer and IdUDPServer; false when any of it failed (what started stays).
-    std::function<bool()> StartCallerIdListeners;
+    // Creates and starts IdHTTPServer and IdUDPServer; false when any of it failed (what started stays),
+    // with the port it could not take in failedPort (0 when no port was to blame).
+    std::function<bool(int& failedPort)> StartCallerIdListeners;
     // Stops and frees the listeners that exist.
     std::function<void()> StopCallerIdListeners;
     // The caller-ID box on a line; false when the adapter reports failure.

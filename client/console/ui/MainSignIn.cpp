@@ -246,12 +246,16 @@ void TfrmMain::ShowGovernedTabs(const QByteArray& reply) {
 
 void TfrmMain::StartCallerIdSources() {
     switch (Setting.CALLER_METHOD) {
-        case 0:
-            if (Companions.StartCallerIdListeners && !Companions.StartCallerIdListeners())
-                ShowMessageBox(
-                    this, QMessageBox::Information, Text("警告"),
-                    Text("端口被占用，无法接收来电用户信息！(如果和其他程序冲突，可以先启动本软件)"));
+        case 0: {
+            int failedPort = 0;
+            if (Companions.StartCallerIdListeners && !Companions.StartCallerIdListeners(failedPort)) {
+                QString warning =
+                    Text("端口被占用，无法接收来电用户信息！(如果和其他程序冲突，可以先启动本软件)");
+                if (failedPort > 0) warning += Text("\n被占用的端口：%1").arg(failedPort);
+                ShowMessageBox(this, QMessageBox::Information, Text("警告"), warning);
+            }
             break;
+        }
         case 1:
             if (Companions.OpenCallerIdBox && !Companions.OpenCallerIdBox(Setting.CALLER_LAIDIANTONGPORT))
                 ShowMessageBox(this, QMessageBox::Information, Text("警告"),

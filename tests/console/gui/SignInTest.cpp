@@ -357,8 +357,9 @@ TEST_F(SignInTest, TheMainPageOpensWithTheSessionCookie) {
 }
 
 TEST_F(SignInTest, CompanionsStartInOrderAndCallerIdFailuresAreReportedOnce) {
+    // The warning names the port that was taken.
     const QString portTaken =
-        Utf8("端口被占用，无法接收来电用户信息！(如果和其他程序冲突，可以先启动本软件)");
+        Utf8("端口被占用，无法接收来电用户信息！(如果和其他程序冲突，可以先启动本软件)\n被占用的端口：7791");
     const QString boxFailed = Utf8("来电通初始化失败，请检查来电通是否接好");
     const struct {
         int Method;
@@ -380,8 +381,9 @@ TEST_F(SignInTest, CompanionsStartInOrderAndCallerIdFailuresAreReportedOnce) {
         frmMain->Companions.CreateMessaging = [&steps] { steps << "messaging"; };
         frmMain->Companions.CreatePaymentClient = [&steps] { steps << "payment"; };
         frmMain->Companions.ToggleMessaging = [&steps] { steps << "toggle"; };
-        frmMain->Companions.StartCallerIdListeners = [&steps] {
+        frmMain->Companions.StartCallerIdListeners = [&steps](int& failedPort) {
             steps << "listeners";
+            failedPort = 7791;
             return false;
         };
         frmMain->Companions.OpenCallerIdBox = [&steps](int line) {

@@ -6,17 +6,23 @@
 #include "Login.h"
 #include "Main.h"
 #include "NoticeDeskFixture.h"
+#include "PortSharer.h"
 #include "QKClientCmd.h"
+#include "SlowHttpClients.h"
 #include "SystemMsg.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTcpServer>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -59,8 +65,9 @@ TEST_F(CallerIdDeskTest, ACallCentreRequestShowsTheCustomerNoticeWhoseLinkOpensT
     EXPECT_EQ(BrowserUserInfo->URL, CustomerPage("13800138000"));
 
     // A datagram of the long record: the lookup runs for its number as well.
-    SendDatagram("ABC13800138000|12345678" + QByteArray(150, 'x'));
-    ASSERT_TRUE(WaitUntil([] { return ViewText(frmSystemMsg->rvChat).count(Utf8("张三")) == 2; }));
+    SendDatagram("ABC13900000000|12345678" + QByteArray(150, 'x'));
+    ASSERT_TRUE(
+        WaitUntil([] { return ViewText(frmSystemMsg->rvChat).contains(Utf8("13900000000     积分:")); }));
 
     // An unknown caller: the server knows nothing, the number is shown with empty fields.
     EXPECT_EQ(CurlBody(ListenerUrl("/USERINFO?Tel=010%3C9%3E")), "OK");
@@ -94,34 +101,92 @@ TEST_F(CallerIdDeskTest, ShowIncomingCallFromAnyThreadShowsTheNumberAlone) {
         EXPECT_FALSE(request.Target.contains("act=userinfo"));
 }
 
-TEST_F(CallerIdDeskTest, APortTakenWarnsOnceAndSignOutFreesThePorts) {
-    QTcpServer holder;
-    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, httpPort));
-    SignIn();
-    EXPECT_TRUE(frmMain->SignedIn());
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].Caption, Utf8("警告"));
-    EXPECT_EQ(boxes[0].Text,
-              Utf8("端口被占用，无法接收来电用户信息！(如果和其他程序冲突，可以先启动本软件)"));
-    // After the HTTP listener failed, the UDP listener was not started.
-    EXPECT_TRUE(CanBindUdp(udpPort));
-    holder.close();
+// The warning names the port that is taken, also when the program holding it shares its port; after the
+// HTTP port failed, the UDP listener is not started.
+TEST_F(CallerIdDeskTest, APortTakenWarnsOnceNamingItAndSignOutFreesThePorts) {
+    const QString warning =
+        Utf8("端口被占用，无法接收来电用户信息！(如果和其他程序冲突，可以先启动本软件)\n被占用的端口：%1");
+    const struct {
+        TPortSharer::TKind Kind;
+        bool Http;
+    } cases[] = {{TPortSharer::Tcp, true}, {TPortSharer::Udp, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Http ? "HTTP port" : "UDP port");
+        boxes.clear();
+        auto holder = std::make_unique<TPortSharer>(c.Kind, "127.0.0.1", c.Http ? httpPort : udpPort);
+        ASSERT_TRUE(holder->Bound());
+        SignIn();
+        EXPECT_TRUE(frmMain->SignedIn());
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].Caption, Utf8("警告"));
+        EXPECT_EQ(boxes[0].Text, warning.arg(c.Http ? httpPort : udpPort));
+        if (c.Http) EXPECT_TRUE(CanBindUdp(udpPort));
+        holder.reset();
 
-    // Signed in again with the port free, both listen; sign-out lets both ports go.
-    frmMain->actLogoutExecute();
-    boxes.clear();
-    // Shown first: a showing starts with the remembered password.
-    frmLogin->show();
-    frmLogin->User_ID->setText("demo");
-    frmLogin->Passwd->setText("demo");
-    frmLogin->btLogin->click();
+        // Signed in again with the port free, both listen; sign-out lets both ports go.
+        frmMain->actLogoutExecute();
+        boxes.clear();
+        // Shown first: a showing starts with the remembered password.
+        frmLogin->show();
+        frmLogin->User_ID->setText("demo");
+        frmLogin->Passwd->setText("demo");
+        frmLogin->btLogin->click();
+        ASSERT_TRUE(frmMain->SignedIn());
+        EXPECT_TRUE(boxes.isEmpty());
+        EXPECT_FALSE(CanBindTcp(httpPort));
+        EXPECT_FALSE(CanBindUdp(udpPort));
+        frmMain->actLogoutExecute();
+        EXPECT_TRUE(CanBindTcp(httpPort));
+        EXPECT_TRUE(CanBindUdp(udpPort));
+        DestroyApplicationWindows(windows);
+    }
+}
+
+// 20,000 datagrams from a local program: repeats of a number are looked up once, the notice window keeps a
+// bounded history, and a call-centre request right after the burst gets its notice.
+TEST_F(CallerIdDeskTest, ABurstOfDatagramsIsCoalescedAndTheDeskKeepsUp) {
+    SignIn();
     ASSERT_TRUE(frmMain->SignedIn());
-    EXPECT_TRUE(boxes.isEmpty());
-    EXPECT_FALSE(CanBindTcp(httpPort));
-    EXPECT_FALSE(CanBindUdp(udpPort));
+    constexpr int kNumbers = 2000;
+    constexpr int kCopies = 10;
+    std::atomic<bool> sent = false;
+    std::thread sender([this, &sent] {
+        QUdpSocket socket;
+        for (int i = 0; i < kNumbers; ++i)
+            for (int copy = 0; copy < kCopies; ++copy)
+                socket.writeDatagram("ABC1390000" + QByteArray::number(i).rightJustified(4, '0') + "|",
+                                     QHostAddress::LocalHost, udpPort);
+        sent = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return sent.load(); }, 120000));
+    sender.join();
+
+    EXPECT_EQ(CurlBody(ListenerUrl("/userinfo?tel=13800138000")), "OK");
+    EXPECT_TRUE(ViewText(frmSystemMsg->rvChat).contains(Utf8("13800138000 张三")));
+    QMap<QByteArray, int> lookups;
+    for (const TTestbedRequest& request : testbed.Requests())
+        if (request.Target.contains("act=userinfo")) ++lookups[request.QueryValue("mobile")];
+    EXPECT_GT(lookups.size(), 1);
+    for (auto it = lookups.cbegin(); it != lookups.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    EXPECT_LE(frmSystemMsg->rvChat->document()->blockCount(), 1250);
+}
+
+// Slow local clients on the HTTP port hold back no one's notice, and signing out does not wait for them.
+TEST_F(CallerIdDeskTest, SlowClientsNeitherDelayANoticeNorHoldUpSignOut) {
+    SignIn();
+    ASSERT_TRUE(frmMain->SignedIn());
+    TSlowHttpClients attack(httpPort, 8, 8);
+    ASSERT_TRUE(WaitUntil([&] { return attack.Open() == 16; }));
+    EXPECT_EQ(CurlBody(ListenerUrl("/userinfo?tel=13800138000")), "OK");
+    EXPECT_TRUE(ViewText(frmSystemMsg->rvChat).contains(Utf8("13800138000 张三")));
+    EXPECT_TRUE(attack.Running()) << "the notice came only after the slow clients gave up";
+
     frmMain->actLogoutExecute();
+    EXPECT_TRUE(attack.Running()) << "signed out only after the slow clients gave up";
+    EXPECT_FALSE(frmMain->SignedIn());
+    attack.Stop();
     EXPECT_TRUE(CanBindTcp(httpPort));
-    EXPECT_TRUE(CanBindUdp(udpPort));
 }
 
 TEST_F(CallerIdDeskTest, OtherCallerMethodsStartNoListeners) {

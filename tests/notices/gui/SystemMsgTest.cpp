@@ -7,9 +7,11 @@
 #include "QKClientCmd.h"
 #include "SystemMsg.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -41,8 +43,57 @@ TEST(LinkViewTest, TextBeforeALinkIsBorderedTheLinkContinuesItAndTheRestIsAParag
     RenderLinkMarkup(&view, Utf8ToGbk("前") + Link("TEMP", "a", "shown") + "after\r\nmore");
     EXPECT_EQ(Runs(&view).join(","), Utf8("plain@#008000,|,前@#000000,shown@#0000ff,|,after") +
                                          QChar::LineSeparator + "more@#008000,|");
-    // The bordered paragraph sits in a frame of its own.
-    EXPECT_EQ(view.document()->rootFrame()->childFrames().size(), 1);
+}
+
+// The pixels of the view's visible part in the colour.
+int PixelsOf(TLinkView& view, const QColor& colour) {
+    QCoreApplication::processEvents();
+    const QImage shot = view.viewport()->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) count += shot.pixelColor(x, y) == colour;
+    return count;
+}
+
+// The bordered paragraph shows a yellow border round a light background, wherever it is scrolled to.
+TEST(LinkViewTest, TheBorderedParagraphIsDrawnBoxed) {
+    TLinkView view(9);
+    view.resize(292, 208);
+    view.show();
+    const QColor border(Qt::yellow);
+    const QColor background(255, 240, 240);
+    RenderLinkMarkup(&view, "plain only");
+    EXPECT_EQ(PixelsOf(view, border), 0);
+    EXPECT_EQ(PixelsOf(view, background), 0);
+
+    for (int i = 0; i < 40; ++i) RenderLinkMarkup(&view, "plain " + QByteArray::number(i));
+    RenderLinkMarkup(&view, Utf8ToGbk("来电") + Link("USERINFO", "a", "13800138000"));
+    view.ScrollToEnd();
+    // Both long edges at least.
+    EXPECT_GE(PixelsOf(view, border), 2 * 250);
+    EXPECT_GT(PixelsOf(view, background), 250 * 5);
+    view.verticalScrollBar()->setValue(0);
+    EXPECT_EQ(PixelsOf(view, border), 0);
+}
+
+// The window keeps the newest notices only, so each one costs the same however many came before.
+TEST(SystemMsgHistoryTest, TheNewestNoticesAreKeptAndTheOldestGoFirst) {
+    TfrmSystemMsg window;
+    constexpr int kNotices = 3000;
+    for (int i = 0; i < kNotices; ++i)
+        window.ShowNotice(Utf8ToGbk("【来电】") + Link("USERINFO", "p", "n" + QByteArray::number(i)));
+    const QTextDocument* document = window.rvChat->document();
+    EXPECT_LT(document->blockCount(), 1300);
+    EXPECT_GT(document->blockCount(), 900);
+    const QString text = ViewText(window.rvChat);
+    EXPECT_TRUE(text.contains(QString("n%1").arg(kNotices - 1)));
+    EXPECT_TRUE(text.contains(QString("n%1").arg(kNotices - 400)));
+    EXPECT_FALSE(text.contains(Utf8("【来电】n0\n")));
+    EXPECT_FALSE(text.contains(Utf8("【来电】n1000\n")));
+    // The first paragraph kept keeps its own format: every notice's bordered paragraph stays bordered.
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        if (block.text().startsWith(Utf8("【来电】")))
+            ASSERT_EQ(block.blockFormat().background().color(), QColor(255, 240, 240)) << block.blockNumber();
 }
 
 class SystemMsgTest : public NoticeDeskFixture {};

@@ -1,6 +1,7 @@
 #include "CallerUdpListener.h"
 #include "ListenerWait.h"
 #include "Log.h"
+#include "PortSharer.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,51 @@ TEST_F(CallerUdpListenerTest, RecordsOfEitherTypeGiveTheirNumbersInArrivalOrder)
     EXPECT_EQ(numbers, (QList<QByteArray>{"13600000000", "13700000000"}));
 }
 
+// Any local account can send from any 127.x address, but only a program of the agent's own setting sends
+// from 127.0.0.1 or ::1.
+TEST_F(CallerUdpListenerTest, OfTheLoopbackSendersOnly127001AndColonColon1AreHeard) {
+    TTempClientFolder folder;
+    TLog log(folder.File("session.log"));
+    listener.SetLog(&log);
+    Start(2);
+    const bool ipv6 = QUdpSocket().bind(QHostAddress::LocalHostIPv6, 0);
+    const struct {
+        const char* From;
+        const char* To;
+        bool Heard;
+    } cases[] = {
+        {"127.0.0.1", "127.0.0.1", true},        {"::1", "::1", true},
+        {"127.0.0.2", "127.0.0.1", false},       {"127.1.2.3", "127.0.0.1", false},
+        {"127.255.255.254", "127.0.0.1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.From);
+        if (QHostAddress(c.From).protocol() == QAbstractSocket::IPv6Protocol && !ipv6) continue;
+        numbers.clear();
+        const QByteArray number = QByteArray(c.From).replace('.', "").replace(':', "9");
+        Send(Record(number + "|", 127), QHostAddress(c.From), QHostAddress(c.To));
+        // A datagram from 127.0.0.1 after it: once that is heard, the one before has been read too.
+        Send(Record("end|", 127));
+        ASSERT_TRUE(WaitUntil([&] { return numbers.contains("end"); }));
+        EXPECT_EQ(numbers.contains(number), c.Heard);
+        EXPECT_EQ(folder.Read("session.log").contains(QByteArray(c.From) + " refused"), !c.Heard);
+    }
+}
+
+TEST_F(CallerUdpListenerTest, ABurstIsReadWholeTurnByTurn) {
+    Start(2);
+    QUdpSocket sender;
+    ASSERT_TRUE(sender.bind(QHostAddress::LocalHost, 0));
+    // Fewer than the socket buffer holds (the system drops the rest), more than two turns read.
+    for (int i = 0; i < 150; ++i) {
+        const QByteArray datagram = Record(QByteArray::number(i) + "|", 127);
+        ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress::LocalHost, listener.Port()), datagram.size());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return numbers.size() == 150; })) << numbers.size();
+    EXPECT_EQ(numbers.first(), "0");
+    EXPECT_EQ(numbers.last(), "149");
+}
+
 TEST_F(CallerUdpListenerTest, OnlyLoopbackAndTheCallCentreAreHeard) {
     const QHostAddress outside = OwnOutsideAddress();
     if (outside.isNull()) GTEST_SKIP() << "this machine has no address besides loopback";
@@ -99,6 +145,27 @@ TEST(CallerUdpListenerPortTest, APortInUseFailsToStart) {
     QString error;
     EXPECT_FALSE(listener.Start(holder.localPort(), 2, {}, error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// No port sharing either way, on either loopback address: datagrams would reach only one of the sharers.
+TEST(CallerUdpListenerPortTest, ThePortIsNeverShared) {
+    const bool ipv6 = QUdpSocket().bind(QHostAddress::LocalHostIPv6, 0);
+    for (const char* address : {"127.0.0.1", "0.0.0.0", "::1"}) {
+        if (QByteArray(address) == "::1" && !ipv6) continue;
+        SCOPED_TRACE(address);
+        TPortSharer sharer(TPortSharer::Udp, address, 0);
+        ASSERT_TRUE(sharer.Bound());
+        TCallerUdpListener listener;
+        QString error;
+        EXPECT_FALSE(listener.Start(sharer.Port(), 2, {}, error));
+        EXPECT_EQ(listener.Port(), 0);
+    }
+
+    TCallerUdpListener listener;
+    QString error;
+    ASSERT_TRUE(listener.Start(0, 2, {}, error)) << error.toStdString();
+    EXPECT_FALSE(TPortSharer(TPortSharer::Udp, "127.0.0.1", listener.Port()).Bound());
+    if (ipv6) EXPECT_FALSE(TPortSharer(TPortSharer::Udp, "::1", listener.Port()).Bound());
 }
 
 }  // namespace
