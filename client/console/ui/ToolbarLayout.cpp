@@ -1,6 +1,7 @@
 #include "ToolbarLayout.h"
 
 #include "IniFile.h"
+#include "ToolbarLayoutFile.h"
 
 #include <QAction>
 #include <QList>
@@ -22,42 +23,29 @@ QByteArray ItemName(const QAction* action) {
     return action->objectName().toLatin1();
 }
 
-QByteArray Key(const char* prefix, int index) {
-    return prefix + QByteArray::number(index);
-}
-
 }  // namespace
 
 void SaveToolbarLayout(const QToolBar* bar, const QString& path) {
     TIniFile ini(path);
-    const QByteArray section = bar->objectName().toLatin1();
-    ini.EraseSection(section);
-    const QList<QAction*> actions = bar->actions();
-    ini.WriteInteger(section, "Count", actions.size());
-    for (int i = 0; i < actions.size(); ++i) {
-        ini.WriteString(section, Key("Item", i + 1), ItemName(actions[i]));
-        ini.WriteBool(section, Key("Visible", i + 1), actions[i]->isVisible());
-    }
+    QList<TToolbarLayoutItem> items;
+    for (const QAction* action : bar->actions()) items.append({ItemName(action), action->isVisible()});
+    WriteToolbarLayout(ini, bar->objectName().toLatin1(), items);
     ini.UpdateFile();
 }
 
 void RestoreToolbarLayout(QToolBar* bar, const QString& path) {
-    const TIniFile ini(path);
-    const QByteArray section = bar->objectName().toLatin1();
-    const int count = ini.ReadInteger(section, "Count", 0);
-    if (count <= 0) return;
+    const QList<TToolbarLayoutItem> items = ReadToolbarLayout(TIniFile(path), bar->objectName().toLatin1());
+    if (items.isEmpty()) return;
 
     QList<QAction*> unplaced = bar->actions();
     QList<QAction*> order;
-    for (int i = 1; i <= count; ++i) {
-        const QByteArray name = ini.ReadString(section, Key("Item", i), {});
-        const auto it = std::find_if(unplaced.begin(), unplaced.end(), [&name](const QAction* a) {
-            return !name.isEmpty() && ItemName(a) == name;
-        });
+    for (const TToolbarLayoutItem& item : items) {
+        const auto it = std::find_if(unplaced.begin(), unplaced.end(),
+                                     [&item](const QAction* a) { return ItemName(a) == item.Name; });
         if (it == unplaced.end()) continue;
         QAction* action = *it;
         unplaced.erase(it);
-        action->setVisible(ini.ReadBool(section, Key("Visible", i), true));
+        action->setVisible(item.Visible);
         order.append(action);
     }
     order.append(unplaced);

@@ -67,6 +67,10 @@ TEST_F(ToolbarLayoutTest, RestoresOrderAndVisibilityAndSkipsWhatItDoesNotKnow) {
         {"bad count",
          "[toolbarMain]\r\nCount=x\r\nItem1=btnLock\r\n",
          {"btnLogin", "btnLogout", "btnLock", "-", "cbOffice"}},
+        // A damaged file's count is no reason to read two billion items at sign-in.
+        {"huge count",
+         "[toolbarMain]\r\nCount=2147483647\r\nItem1=btnLock\r\nVisible1=0\r\nItem3=-\r\n",
+         {"[btnLock]", "-", "btnLogin", "btnLogout", "cbOffice"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -1,0 +1,46 @@
+// The tool bar's layout in "toolbar.ini", a file any damage or hand edit may reach: any file reads in
+// bounded time and memory into at most the bounded number of named items, and what is read, written back
+// and read again is the same.
+#include "FuzzSupport.h"
+#include "IniFile.h"
+#include "ToolbarLayoutFile.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr char kSection[] = "toolbarMain";
+
+void WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the run's folder is writable");
+    file.write(content);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSetUp();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString path = FuzzClientFile("toolbar.ini");
+    const QString copyPath = FuzzClientFile("toolbar-copy.ini");
+    WriteFile(path, FuzzBytes(data, size));
+    QFile::remove(copyPath);
+
+    const TMemoryWatch watch;
+    const QList<TToolbarLayoutItem> items = ReadToolbarLayout(TIniFile(path), kSection);
+    FUZZ_CHECK(items.size() <= kMaxToolbarLayoutItems, "the items are bounded whatever the count says");
+    for (const TToolbarLayoutItem& item : items) FUZZ_CHECK(!item.Name.isEmpty(), "every item has a name");
+
+    {
+        TIniFile copy(copyPath);
+        WriteToolbarLayout(copy, kSection, items);
+        copy.UpdateFile();
+    }
+    FUZZ_CHECK(ReadToolbarLayout(TIniFile(copyPath), kSection) == items, "a layout written comes back");
+    watch.Check(size, 64, "tool bar layout");
+    return 0;
+}
