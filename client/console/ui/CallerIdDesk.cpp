@@ -82,7 +82,8 @@ bool TCallerIdDesk::Start(int& failedPort) {
     udp->Number = [this](const QByteArray& number) { LookUpAndNotify(number, [](bool) {}); };
     if (!udp->Start(Setting.CALLER_HYPERAGENTUDPSERVER_PORT, Setting.CALLER_HYPERAGENTUDPSERVER_TYPE,
                     CallCentreAddress(), error)) {
-        WriteLog("caller-ID UDP listener: " + error.toLocal8Bit());
+        WriteLog("caller-ID UDP listener on port " +
+                 QByteArray::number(Setting.CALLER_HYPERAGENTUDPSERVER_PORT) + ": " + error.toLocal8Bit());
         failedPort = Setting.CALLER_HYPERAGENTUDPSERVER_PORT;
         ok = false;
     }
@@ -102,7 +103,7 @@ void TCallerIdDesk::LookUpAndNotify(const QByteArray& number, const TCallerHttpL
     if (queued) {
         if (dropped > 1)
             WriteLog("caller-ID: " + QByteArray::number(dropped - 1) +
-                     " more numbers dropped while look-ups were waiting");
+                     " more asks dropped (repeats counted) while look-ups were waiting");
         dropped = 0;
         return;
     }
