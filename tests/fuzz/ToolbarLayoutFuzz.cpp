@@ -40,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WriteToolbarLayout(copy, kSection, items);
         copy.UpdateFile();
     }
-    FUZZ_CHECK(ReadToolbarLayout(TIniFile(copyPath), kSection) == items, "a layout written comes back");
+    // A bare CR inside a line is part of a name read, but a value is written on one line: CR as a blank.
+    QList<TToolbarLayoutItem> expected = items;
+    for (TToolbarLayoutItem& item : expected) item.Name.replace('\r', ' ');
+    FUZZ_CHECK(ReadToolbarLayout(TIniFile(copyPath), kSection) == expected, "a layout written comes back");
     watch.Check(size, 64, "tool bar layout");
     return 0;
 }
