@@ -30,12 +30,6 @@ QList<TValue> Values(const TIniFile& ini, const QList<QByteArray>& sections) {
     return values;
 }
 
-void WriteFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the run's folder is writable");
-    file.write(content);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -47,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray content = FuzzBytes(data, size);
     const QString readPath = FuzzClientFile("read.ini");
     const QString copyPath = FuzzClientFile("copy.ini");
-    WriteFile(readPath, content);
+    FuzzWriteFile(readPath, content);
     QFile::remove(copyPath);
 
     const TMemoryWatch watch;

@@ -11,12 +11,6 @@ namespace {
 
 constexpr char kSection[] = "toolbarMain";
 
-void WriteFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the run's folder is writable");
-    file.write(content);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -27,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = FuzzClientFile("toolbar.ini");
     const QString copyPath = FuzzClientFile("toolbar-copy.ini");
-    WriteFile(path, FuzzBytes(data, size));
+    FuzzWriteFile(path, FuzzBytes(data, size));
     QFile::remove(copyPath);
 
     const TMemoryWatch watch;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #ifdef QK_FUZZ_ENGINE
@@ -98,4 +99,10 @@ void FuzzSetUp() {
 
 QString FuzzClientFile(const QString& name) {
     return clientFolder->filePath(name);
+}
+
+void FuzzWriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the run's folder is writable");
+    file.write(content);
 }

@@ -44,3 +44,5 @@ private:
 void FuzzSetUp();
 // A file of the run's client folder.
 QString FuzzClientFile(const QString& name);
+// Writes the file whole (the run ends when it cannot).
+void FuzzWriteFile(const QString& path, const QByteArray& content);
