@@ -47,6 +47,7 @@ TAgency::TAgency(const std::string& dataFolder) : dataFolder(dataFolder) {
         if (config.contains("charset")) charset = config.at("charset").get<std::string>();
         News = Text(config, "news");
         UploadReply = Text(config, "upload_reply");
+        UpdateVersion = Text(config, "update_version");
         for (const auto& item : config.value("agents", TJson::array())) {
             TAgent agent;
             agent.User = Text(item, "user");

@@ -47,6 +47,7 @@ public:
 
     std::string News;  // always sent as UTF-8
     std::string UploadReply;
+    std::string UpdateVersion;              // the version the update information names; empty: no such file
     std::map<std::string, TPairs> Persons;  // mobile -> tag, value
     std::optional<TCheckCodeScenario> CheckCode;
 

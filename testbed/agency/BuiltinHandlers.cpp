@@ -25,6 +25,15 @@ TBuiltinHandlers::TBuiltinHandlers(TAgency& agency) : agency(agency) {
     Add(IndexRoute("POST", "ctl=client&act=login"), [this](const auto& r) { return Login(r); });
     Add(TRoute::Parse("GET", "qkair/news.php"),
         [this](const auto&) { return TReply::Text(this->agency.News); });
+    Add(TRoute::Parse("GET", "qkair/update/upgrade.inf"), [this](const auto&) {
+        if (this->agency.UpdateVersion.empty()) return TReply::Text("not found", 404);
+        return TReply::Text("[Update]\r\nVersion=" + this->agency.UpdateVersion + "\r\n");
+    });
+    Add(TRoute::Parse("GET", "qkair/help/index.html"), [](const auto&) {
+        TReply reply = TReply::Text(HelpPage());
+        reply.ContentType = "text/html; charset=utf-8";
+        return reply;
+    });
     Add(IndexRoute("GET", "ctl=client&act=getpidoffice"), [this](const auto& r) { return Offices(r); });
     Add(IndexRoute("GET", "ctl=client&act=userinfo"), [this](const auto& r) { return PersonInfo(r); });
     Add(IndexRoute("GET", "ctl=public&act=setcookie"), [this](const auto& r) { return SetCookie(r); });

@@ -58,13 +58,12 @@ std::string ItineraryReply(const std::string& command) {
     const bool english = Field(command, "language") == "EN";
     if (command.rfind(itin, 0) == 0) {
         const std::string ticket = command.substr(itin.size(), command.find(',') - itin.size());
-        if (ticket.rfind("784", 0) != 0) return "";
         if (ticket != kTicket) return "<Error><ErrorReason>票号不存在</ErrorReason></Error>";
         return Itinerary(Field(command, "ET") == "Y" ? "ET" : "TN", english);
     }
     if (command.rfind(open, 0) == 0) {
         const std::string booking = command.substr(open.size(), command.find(',') - open.size());
-        if (booking != kBooking) return "";
+        if (booking != kBooking) return "<Error><ErrorReason>PNR不存在</ErrorReason></Error>";
         return Itinerary("PNR", english);
     }
     return "";

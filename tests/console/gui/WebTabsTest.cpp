@@ -3,7 +3,6 @@
 #include "BrowserWait.h"
 #include "ClientVersion.h"
 #include "ConsoleEdit.h"
-#include "Gbk.h"
 #include "Log.h"
 #include "Main.h"
 #include "MessageBoxes.h"
@@ -95,14 +94,14 @@ TEST_F(WebTabsTest, AgencyPageLinksRunInTheConsoleAndOpenPrintWindowsWhileThePag
 
     Click(BrowserMain, "rt");
     ASSERT_TRUE(WaitUntil([&] { return !commands.isEmpty(); }));
-    EXPECT_EQ(commands, QList<QByteArray>{"RT ABC123"});
+    EXPECT_EQ(commands, QList<QByteArray>{"RT HX1234"});
     EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabAir);
-    EXPECT_TRUE(frmMain->MemoAir->toPlainText().endsWith("RT ABC123\n"))
+    EXPECT_TRUE(frmMain->MemoAir->toPlainText().endsWith("RT HX1234\n"))
         << frmMain->MemoAir->toPlainText().toStdString();
 
-    Click(BrowserMain, "rtname");
+    Click(BrowserMain, "rtgroup");
     ASSERT_TRUE(WaitUntil([&] { return commands.size() == 2; }));
-    EXPECT_EQ(commands[1], Utf8ToGbk("RT 张三"));
+    EXPECT_EQ(commands[1], "RT HX5678");
 
     Click(BrowserMain, "voucher");
     Click(BrowserMain, "cardelivery");

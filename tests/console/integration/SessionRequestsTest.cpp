@@ -164,12 +164,16 @@ TEST_F(SessionFixture, ItineraryCommandByForm) {
         int form;
         QByteArray value;
         QByteArray command;
+        QByteArray reply;  // UTF-8, as the server sends it
     };
     const Case cases[] = {
-        {1, "7812345678901", "VOUCHERCMD:ITIN:TN/7812345678901,{system=tipB;language=CN;ET=Y}"},
-        {2, "7812345678901", "VOUCHERCMD:ITIN:TN/7812345678901,{system=tipB;language=CN;ET=N}"},
-        {3, "HX9Y2", "VOUCHERCMD:OPENPNR:HX9Y2,{system=tipB}"},
-        {4, "HX9Y2", ""},
+        {1, "7812345678901", "VOUCHERCMD:ITIN:TN/7812345678901,{system=tipB;language=CN;ET=Y}",
+         "<Error><ErrorReason>票号不存在</ErrorReason></Error>"},
+        {2, "7812345678901", "VOUCHERCMD:ITIN:TN/7812345678901,{system=tipB;language=CN;ET=N}",
+         "<Error><ErrorReason>票号不存在</ErrorReason></Error>"},
+        {3, "HX9Y2", "VOUCHERCMD:OPENPNR:HX9Y2,{system=tipB}",
+         "<Error><ErrorReason>PNR不存在</ErrorReason></Error>"},
+        {4, "HX9Y2", "", "<voucher></voucher>"},
     };
     auto session = NewSession();
     for (const Case& c : cases) {
@@ -181,7 +185,7 @@ TEST_F(SessionFixture, ItineraryCommandByForm) {
         EXPECT_EQ(request.Body, "cmd=" + URLEncode(c.command) + "&version=" + QByteArray(kClientVersion));
         EXPECT_EQ(request.FormValue("cmd"), c.command);
         EXPECT_EQ(request.Form.size(), 2);
-        EXPECT_EQ(reply, "<voucher>" + c.command + "</voucher>");
+        EXPECT_EQ(reply, c.reply);
     }
 
     auto unreachable = NewSession("localhost", FreeLoopbackPort());
