@@ -24,4 +24,5 @@ public:
 
 protected:
     void Fill(const QByteArray& reply) override { Slip.Fill(reply); }
+    QList<QByteArray> FilledNames() const override { return Slip.FilledNames(); }
 };

@@ -37,7 +37,15 @@ void TSlipForm::GetData(const QByteArray& name, const QByteArray& value, bool fr
     FromWeb = fromWeb;
     QByteArray reply;
     if (!Relay(name + ":" + value, lookupKind, reply)) return;
-    Fill(reply.trimmed());
+    reply = reply.trimmed();
+    Fill(reply);
+    for (const QByteArray& control : FilledNames())
+        if (!GetTagValue(control.mid(3), reply).trimmed().isEmpty()) return;
+    // An empty slip would look like an order without data: say that nothing was found, with the server's
+    // answer as it came.
+    QByteArray text = Utf8ToGbk("没有查到订单 ") + name + ":" + value;
+    if (!reply.isEmpty()) text += Utf8ToGbk("\n服务器答复：") + reply;
+    desk.Message(text, Utf8ToGbk("提示"));
 }
 
 bool TSlipForm::PrintPanel(const TFormControl& panel, const QByteArray& order) {

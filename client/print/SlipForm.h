@@ -4,6 +4,7 @@
 #include "PrintDesk.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <cstdint>
 
@@ -22,6 +23,7 @@ public:
 
     // now: the time of showing, "yyyy-mm-dd hh:nn".
     virtual void FormShow(const QByteArray& now) = 0;
+    // Looks an order up and fills the slip; a reply that holds none of the slip's values tells the agent.
     void GetData(const QByteArray& name, const QByteArray& value, bool fromWeb);
     // Prints the slip, then reports it. A failed job is aborted and told to the agent, and nothing is
     // reported to the server. True when printed (the window then closes).
@@ -36,6 +38,8 @@ protected:
     // The agency's name, telephone and web site into l_c_name, l_c_tel, l_c_web.
     void ShowHeader();
     virtual void Fill(const QByteArray& reply) = 0;
+    // The names of the controls a look-up fills from the reply's tags.
+    virtual QList<QByteArray> FilledNames() const = 0;
     // Prints the panel; on failure logs it with the order, tells the agent and returns false.
     bool PrintPanel(const TFormControl& panel, const QByteArray& order);
 

@@ -98,6 +98,8 @@ bool TVoucher2Form::Preview() {
     if (!reply.left(10).toLower().startsWith("<response>")) {
         QByteArray message = GetTagValue("ErrorReason", reply);
         if (message.isEmpty()) message = reply;
+        // No answer at all (or a failed request) must not leave the agent an empty box.
+        if (message.isEmpty()) message = Utf8ToGbk("没有查到行程单 ") + QStringToGbk(Param2);
         desk.Message(message, Utf8ToGbk("消息"));
         return false;
     }

@@ -58,7 +58,7 @@ TEST_F(CarDeliveryFormTest, LookUpsFillTheSlipByDrivingType) {
     EXPECT_EQ(slip.Text("ed_flightmeettoplace"), G("首都机场T2"));
 
     car->GetData("ID", "9999", false);
-    EXPECT_TRUE(desk.Messages.isEmpty());
+    EXPECT_EQ(desk.Messages.size(), 1);
     EXPECT_TRUE(slip.Text("ed_orderid").isEmpty());
     EXPECT_TRUE(slip.Shown("PanelGetInfoG"));
 }

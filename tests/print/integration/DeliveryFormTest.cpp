@@ -65,10 +65,10 @@ TEST_F(DeliveryFormTest, ALookUpFillsTheSlipWithItsTotals) {
     EXPECT_TRUE(slip.Text("ed_comment").isEmpty());
 }
 
-TEST_F(DeliveryFormTest, AnUnknownOrderLeavesAnEmptySlipWithoutAMessage) {
+TEST_F(DeliveryFormTest, AnUnknownOrderLeavesAnEmptySlipAndSaysSo) {
     delivery->GetData("ID", "1001", false);
     delivery->GetData("ID", "9999", false);
-    EXPECT_TRUE(desk.Messages.isEmpty());
+    EXPECT_EQ(desk.Messages.size(), 1);
     EXPECT_TRUE(delivery->Slip.Text("ed_PNR").isEmpty());
     EXPECT_TRUE(delivery->Slip.Text("ed_total1").isEmpty() || delivery->Slip.Text("ed_total1") == "0");
     EXPECT_EQ(delivery->Slip.Text("ed_big"), G("人民币零元整"));

@@ -117,7 +117,7 @@ TEST_F(Voucher2FormTest, ServerErrorsAndUnknownChoicesShowABoxAndWriteNothing) {
     EXPECT_FALSE(itinerary->Preview());
     EXPECT_EQ(Commands("vouchercmd").size(), 1);
     ASSERT_EQ(desk.Messages.size(), 2);
-    EXPECT_TRUE(desk.Messages[1].second.isEmpty());
+    EXPECT_EQ(desk.Messages[1].second, G("没有查到行程单 7840000000009"));
 }
 
 TEST_F(Voucher2FormTest, ALowerCaseResponseWithAnErrorReasonIsStillShownAsXml) {
