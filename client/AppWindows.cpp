@@ -31,10 +31,8 @@
 
 namespace {
 
-void ShowWindow(QWidget* window) {
-    window->show();
-    window->raise();
-    window->activateWindow();
+void ShowWindow(TSingleWindow* window) {
+    window->ShowInFront();
 }
 
 // The print windows: the main window's print commands and the web pages' print requests.

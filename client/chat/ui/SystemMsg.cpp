@@ -110,7 +110,7 @@ TfrmSystemMsg::TfrmSystemMsg(QWidget* parent) : TSingleWindow("frmSystemMsg", "ç
 
 void TfrmSystemMsg::ShowNotice(const QByteArray& markup) {
     RenderLinkMarkup(rvChat, markup);
-    if (!isVisible()) show();
+    ShowInFront(false);
     rvChat->ScrollToEnd();
 }
 

@@ -1,0 +1,37 @@
+#include "AppWindowsFixture.h"
+#include "Gbk.h"
+#include "Main.h"
+#include "Phone.h"
+#include "SystemMsg.h"
+
+#include <QAction>
+
+#include <functional>
+
+// The menu items that show a window, and a notice for the notice window, bring the window back whether it
+// was hidden or minimised.
+TEST_F(AppWindowsFixture, ShowingMenuItemsAndNoticesBringTheirWindowBackFromMinimised) {
+    struct Case {
+        const char* What;
+        QWidget* Window;
+        std::function<void()> Show;
+    };
+    // The menu items as a signed-in agent finds them.
+    frmMain->menuShowSystemMsg->setEnabled(true);
+    frmMain->menuShowPhone->setEnabled(true);
+    const Case cases[] = {
+        {"查看系统消息", frmSystemMsg, [] { frmMain->menuShowSystemMsg->trigger(); }},
+        {"查看电话面板", frmPhone, [] { frmMain->menuShowPhone->trigger(); }},
+        {"a notice", frmSystemMsg, [] { frmMain->ShowSystemNotice(Utf8ToGbk("今日航班正常")); }},
+    };
+    for (const Case& c : cases) {
+        for (bool minimised : {false, true}) {
+            SCOPED_TRACE(std::string(c.What) + (minimised ? ", minimised" : ", hidden"));
+            c.Window->hide();
+            if (minimised) c.Window->showMinimized();
+            c.Show();
+            EXPECT_TRUE(c.Window->isVisible());
+            EXPECT_FALSE(c.Window->isMinimized());
+        }
+    }
+}
