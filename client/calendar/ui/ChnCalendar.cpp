@@ -264,7 +264,7 @@ void TChnCalendar::BuildMenus() {
     today->setObjectName("MenuMonth_ToDay");
     menuMonth->setDefaultAction(today);
     menuMonth->addSeparator()->setObjectName("MenuMonth_ToDay_");
-    const QLocale locale;
+    const QLocale locale(QLocale::Chinese, QLocale::China);
     for (int m = 1; m <= 12; ++m) {
         QAction* item = menuMonth->addAction(QString("&%1 %2")
                                                  .arg(QChar(m < 10 ? '0' + m : 'A' + m - 10))
@@ -561,6 +561,13 @@ void TChnCalendar::RenderBackground() {
     grid->update();
 }
 
+QString TChnCalendar::WeekdayTitle(int col, int textWidth) {
+    static const char* const kShort[] = {"日", "一", "二", "三", "四", "五", "六"};
+    if (textWidth <= 36) return QString::fromUtf8(kShort[col - 1]);
+    // Column 1 is Sunday; QLocale counts Monday as 1 and Sunday as 7.
+    return QLocale(QLocale::Chinese, QLocale::China).dayName(col == 1 ? 7 : col - 1, QLocale::LongFormat);
+}
+
 void TChnCalendar::DrawCell(QPainter& painter, int col, int row, const QRect& rect) {
     // Each cell first receives its piece of the rendered background.
     painter.drawPixmap(rect, background, rect.translated(grid->pos()));
@@ -569,10 +576,7 @@ void TChnCalendar::DrawCell(QPainter& painter, int col, int row, const QRect& re
         QString text;
         QColor color = Color(ColorRole::ColorTitleWeek);
         if (col >= 1 && col <= 7) {
-            static const char* const kShort[] = {"日", "一", "二", "三", "四", "五", "六"};
-            // Column 1 is Sunday; QLocale counts Monday as 1 and Sunday as 7.
-            text = textRect.width() > 36 ? QLocale().dayName(col == 1 ? 7 : col - 1, QLocale::LongFormat)
-                                         : QString::fromUtf8(kShort[col - 1]);
+            text = WeekdayTitle(col, textRect.width());
             if (col == 1 || col == 7) color = Color(ColorRole::ColorTitleWeekEnd);
         } else if (col == 0 && showWeekNum) {
             text = "W";

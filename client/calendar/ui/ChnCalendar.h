@@ -107,6 +107,9 @@ public:
     const TcnDateInf& Cell(int index) const { return cells[index]; }
     QString WeekNumText(int row) const { return weekNumbers[row - 1]; }
     QString StatusText() const;
+    // The title of weekday column col (1 Sunday … 7 Saturday) over a text this wide: the Chinese name of
+    // the day, whatever the system's locale, or its one-character form where that does not fit.
+    static QString WeekdayTitle(int col, int textWidth);
     int SelectedCell() const;
     TChnCalendarGrid* Grid() const { return grid; }
     TUpDown* MonthArrows() const { return udMonth; }

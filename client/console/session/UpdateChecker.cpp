@@ -28,13 +28,22 @@ void TUpdateChecker::Check() {
 
 void TUpdateChecker::Finished(QNetworkReply* reply) {
     reply->deleteLater();
+    const QString address = reply->url().toString();
     if (reply->error() != QNetworkReply::NoError) {
-        emit CheckFailed(reply->errorString());
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid())
+            emit CheckFailed(
+                QString::fromUtf8("更新服务器答复 %1 %2（%3）")
+                    .arg(status.toInt())
+                    .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), address));
+        else
+            emit CheckFailed(
+                QString::fromUtf8("无法连接更新服务器（%1）：%2").arg(address, reply->errorString()));
         return;
     }
     const QByteArray version = VersionFromInfoFile(reply->read(64 * 1024));
     if (version.isEmpty()) {
-        emit CheckFailed(QStringLiteral("no version in the update information"));
+        emit CheckFailed(QString::fromUtf8("更新信息中没有版本号（%1）").arg(address));
         return;
     }
     if (CompareVersions(version, kClientVersion) > 0)

@@ -132,7 +132,7 @@ void TfrmMain::BindCommands() {
     });
     connect(autoUpgraderPro1, &TUpdateChecker::NewerVersionAvailable, this, [this] { updateAsked = false; });
     connect(autoUpgraderPro1, &TUpdateChecker::CheckFailed, this, [this](const QString& reason) {
-        if (MainLog) MainLog->WriteLine("update check failed: " + reason.toUtf8());
+        if (MainLog) MainLog->WriteLine("update check failed: " + QStringToGbk(reason));
         if (!std::exchange(updateAsked, false)) return;
         ShowMessageBox(this, QMessageBox::Information, Text("提示"), Text("无法检查新版本：") + reason);
     });

@@ -6,12 +6,16 @@
 #include "Main.h"
 #include "MessageBoxes.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <exception>
 
 TQKApplication::TQKApplication(int& argc, char** argv) : QApplication(argc, argv) {
     SetIdentity();
+    UseChineseTexts();
 }
 
 void TQKApplication::SetIdentity() {
@@ -19,6 +23,19 @@ void TQKApplication::SetIdentity() {
     // as the windows set them.
     setApplicationName(QString::fromLatin1(kProductName));
     setApplicationVersion(QString::fromLatin1(kClientVersion));
+}
+
+void TQKApplication::UseChineseTexts() {
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* catalogue : {"qtbase", "qtwebengine"}) {
+        auto* translator = new QTranslator(qApp);
+        if (translator->load(chinese, QString::fromLatin1(catalogue), "_", folder))
+            installTranslator(translator);
+        else
+            delete translator;
+    }
 }
 
 bool TQKApplication::notify(QObject* receiver, QEvent* event) {

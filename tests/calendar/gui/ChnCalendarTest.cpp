@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLocale>
 #include <QMenu>
 #include <QTest>
 
@@ -156,6 +157,24 @@ TEST(ChnCalendar, LayoutAndMenus) {
     view.SetShowTitle(false);
     EXPECT_EQ(view.Grid()->geometry(), QRect(2, 2, 309, 249));
     EXPECT_FALSE(view.MonthArrows()->isVisible());
+}
+
+// The desk is Chinese: weekdays and months are named in Chinese whatever the system's locale.
+TEST(ChnCalendar, WeekdaysAndMonthsAreChineseInAnyLocale) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TChnCalendar view;
+    struct Case {
+        int Col, Width;
+        const char* Title;
+    };
+    const Case cases[] = {
+        {1, 40, "星期日"}, {2, 40, "星期一"}, {7, 37, "星期六"}, {1, 36, "日"}, {4, 20, "三"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TChnCalendar::WeekdayTitle(c.Col, c.Width), QString::fromUtf8(c.Title));
+    EXPECT_EQ(view.MonthMenu()->findChild<QAction*>("MenuMonth_0")->text(), QString::fromUtf8("&1 一月"));
+    EXPECT_EQ(view.MonthMenu()->findChild<QAction*>("MenuMonth_11")->text(), QString::fromUtf8("&C 十二月"));
+    QLocale::setDefault(previous);
 }
 
 TEST(ChnCalendar, RendersOffscreen) {
