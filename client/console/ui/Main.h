@@ -28,8 +28,10 @@ class TChinaPNR;
 class TChkCodePrompt;
 class TConsoleEdit;
 class TConsoleInput;
+class TDesktopOpener;
 class TFocusKeystrokePlayer;
 class TLog;
+class TLogViewer;
 class TQKClientCmd;
 class TTrayIcon;
 class TUpdateChecker;
@@ -231,8 +233,12 @@ public:
     void actHelpExecute();
     void actLogExecute();
     void actUpdateExecute();
-    // Opens an address or a file through the desktop; tests replace it.
+    // Opens an address through the desktop (DesktopOpener, which tells the agent when that fails); tests
+    // replace it.
     std::function<void(const QUrl&)> OpenThroughDesktop;
+    TDesktopOpener* DesktopOpener = nullptr;
+    // The session log's viewer, made at its first showing.
+    TLogViewer* LogViewer = nullptr;
     // Shows the dial pad and gives it the focus; unset while there is none.
     std::function<void()> ShowDialPad;
     // Cycles the availability display mode (ENCODE) and keeps IS_LOCAL in step.

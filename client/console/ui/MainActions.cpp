@@ -3,10 +3,12 @@
 #include "Browser.h"
 #include "ClientFolder.h"
 #include "ConsoleEdit.h"
+#include "DesktopOpener.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "IniFile.h"
 #include "Log.h"
+#include "LogViewer.h"
 #include "Main.h"
 #include "MessageBoxes.h"
 #include "QKClientCmd.h"
@@ -16,7 +18,6 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFontComboBox>
 #include <QLabel>
 #include <QSpinBox>
@@ -76,7 +77,12 @@ void SwallowBrowserErrors(Step step) {
 }  // namespace
 
 void TfrmMain::BindCommands() {
-    OpenThroughDesktop = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    DesktopOpener = new TDesktopOpener(this);
+    OpenThroughDesktop = [this](const QUrl& url) { DesktopOpener->Open(url); };
+    connect(DesktopOpener, &TDesktopOpener::Failed, this, [this](const QUrl& url, const QString& reason) {
+        ShowMessageBox(this, QMessageBox::Information, Text("提示"),
+                       Text("无法打开 %1\n%2").arg(url.toString(), reason));
+    });
 
     const std::pair<QAction*, void (TfrmMain::*)()> items[] = {
         {menuSelectAll, &TfrmMain::actSelectAllExecute},
@@ -244,7 +250,18 @@ void TfrmMain::actHelpExecute() {
 }
 
 void TfrmMain::actLogExecute() {
-    if (MainLog && OpenThroughDesktop) OpenThroughDesktop(QUrl::fromLocalFile(MainLog->Path()));
+    if (!MainLog) return;
+    if (!LogViewer) LogViewer = new TLogViewer(this);
+    QString error;
+    if (!LogViewer->Load(MainLog->Path(), error)) {
+        ShowMessageBox(this, QMessageBox::Information, Text("提示"),
+                       Text("无法打开日志文件 %1\n%2").arg(MainLog->Path(), error));
+        return;
+    }
+    LogViewer->setWindowState(LogViewer->windowState() & ~Qt::WindowMinimized);
+    LogViewer->show();
+    LogViewer->raise();
+    LogViewer->activateWindow();
 }
 
 void TfrmMain::actUpdateExecute() {

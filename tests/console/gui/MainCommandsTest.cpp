@@ -274,13 +274,10 @@ TEST_F(MainCommandsTest, TheOfficeChoiceRunsUseEtermOnTheConsoleTabOnly) {
     EXPECT_EQ(frmMain->cbOffice->currentText(), "BJS123");
 }
 
-TEST_F(MainCommandsTest, HelpAndLogOpenThroughTheDesktop) {
+TEST_F(MainCommandsTest, HelpOpensThroughTheDesktop) {
     Item("menuHelp")->trigger();
-    Item("menuLog")->trigger();
-    ASSERT_EQ(opened.size(), 2);
+    ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toString(), QString("http://localhost:%1/qkair/help/index.html").arg(testbed.Port()));
-    ASSERT_NE(MainLog, nullptr);
-    EXPECT_EQ(opened[1], QUrl::fromLocalFile(MainLog->Path()));
 }
 
 TEST_F(MainCommandsTest, TheConfirmedDisplayTakesEffectAtOnceAndIsSavedAndReadBack) {
