@@ -417,9 +417,9 @@ void TfrmMain::TimerPageInitTimer() {
 
 bool TfrmMain::FormCloseQuery() {
     if (CurPhone && CurPhone->Logined) {
-        if (HideDialPad) HideDialPad();
+        // The dial pad stays in sight: its seat is what the agent has to sign out first.
         ShowMessageBox(this, QMessageBox::Critical, Text("警告"),
-                       Text("您的坐席已经登陆，退出后将不能接听电话!"));
+                       Text("您的坐席已经登陆，退出后将不能接听电话!\n请先点击座席退出座席"));
         return false;
     }
     return true;

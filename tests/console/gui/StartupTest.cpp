@@ -136,10 +136,11 @@ TEST_F(StartupTest, CloseIsRefusedWhileThePhoneSeatIsSignedIn) {
     windows[1]->show();
     EXPECT_FALSE(frmMain->close());
     EXPECT_TRUE(frmMain->isVisible());
-    EXPECT_FALSE(windows[1]->isVisible());  // the dial pad is hidden first
+    EXPECT_TRUE(windows[1]->isVisible());  // the dial pad, where the seat is signed out, stays in sight
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].Caption, QString::fromUtf8("警告"));
-    EXPECT_EQ(boxes[0].Text, QString::fromUtf8("您的坐席已经登陆，退出后将不能接听电话!"));
+    EXPECT_EQ(boxes[0].Text,
+              QString::fromUtf8("您的坐席已经登陆，退出后将不能接听电话!\n请先点击座席退出座席"));
     EXPECT_FALSE(QFile::exists(folder.File("QKClient.ini")));
 
     phone.Logined = false;

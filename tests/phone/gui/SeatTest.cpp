@@ -80,7 +80,8 @@ TEST_F(SeatTest, TheSipPhoneIsMadeAtFirstShowAndTheSeatButtonSignsIn) {
     EXPECT_EQ(status.last(), QString::fromUtf8("登录成功"));
     EXPECT_FALSE(frmMain->close());
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0], QString::fromUtf8("警告: 您的坐席已经登陆，退出后将不能接听电话!"));
+    EXPECT_EQ(boxes[0],
+              QString::fromUtf8("警告: 您的坐席已经登陆，退出后将不能接听电话!\n请先点击座席退出座席"));
 
     frmMain->btnPhone->click();
     EXPECT_EQ(fake->Calls.last(), "UnInitialize");

@@ -92,7 +92,8 @@ TEST_F(IaxSeatTest, TheSeatButtonSignsTheIaxSeatInTakesACallAndSignsOut) {
     EXPECT_EQ(frmMain->btnPhone->toolTip(), Text("座席已登录"));
     EXPECT_EQ(status.last(), Text("登录成功"));
     EXPECT_FALSE(frmMain->close());
-    EXPECT_EQ(boxes, QStringList{Text("警告: 您的坐席已经登陆，退出后将不能接听电话!")});
+    EXPECT_EQ(boxes,
+              QStringList{Text("警告: 您的坐席已经登陆，退出后将不能接听电话!\n请先点击座席退出座席")});
 
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateRinging, "13900001111", "Li"));
     Deliver();
