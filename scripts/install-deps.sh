@@ -17,7 +17,7 @@ xvfb xauth fonts-wqy-microhei
 tinyproxy microsocks
 liblinphone-dev kamailio baresip-core sip-tester
 poppler-utils
-qt6-translations-l10n xdg-utils
+qt6-translations-l10n xdg-utils netcat-openbsd
 curl
 "
 

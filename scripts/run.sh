@@ -9,17 +9,46 @@ scripts/install-deps.sh
 cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$ROOT/build/release" -j "$JOBS" --target QKClient qk-testbed qk-gateway qk-chatbed qk-airshop FakeTermb
 
-# The port a stand-in server prints as "listening on <port>" once it listens; its output and a failure
-# when it does not come up within five seconds.
+# The port a stand-in server prints as "listening on <port>" once it listens; when it does not come up
+# within ten seconds, says which one and shows its output.
 listening_port() {
-    for _ in $(seq 50); do
-        port=$(sed -n 's/^listening on //p' "$1")
+    for _ in $(seq 100); do
+        port=$(sed -n 's/^listening on //p' "$2")
         [ -n "$port" ] && { echo "$port"; return 0; }
         sleep 0.1
     done
-    cat "$1" >&2
+    echo "run.sh: $1 did not start; its output ($2):" >&2
+    cat "$2" >&2
     return 1
 }
+
+# Ends a peer and waits for it; one that does not end within five seconds is killed.
+stop_peer() {
+    [ -n "$1" ] || return 0
+    kill "$1" 2>/dev/null || return 0
+    for _ in $(seq 50); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+
+# Every peer the demo started ends with it. The second phone goes first, while the registrar can still
+# answer its sign-off (else it waits half a minute for an answer and keeps its ports that long).
+stop_peers() {
+    stop_peer "$PHONE_PID"
+    for pid in $REGISTRAR_PID $SHOP_PID $CHAT_PID $GATEWAY_PID $TESTBED_PID; do stop_peer "$pid"; done
+}
+TESTBED_PID=""
+GATEWAY_PID=""
+REGISTRAR_PID=""
+PHONE_PID=""
+CHAT_PID=""
+SHOP_PID=""
+trap stop_peers EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 DEMO="$ROOT/build/demo-client"
 mkdir -p "$DEMO"
@@ -31,12 +60,7 @@ cp "$ROOT"/client/print/3in1/*.xsl "$DEMO/3in1/"
 "$ROOT/build/release/testbed/qk-testbed" --data "$ROOT/testbed/demo-data" \
     --log "$DEMO/testbed-requests.jsonl" >"$DEMO/testbed.out" 2>&1 &
 TESTBED_PID=$!
-GATEWAY_PID=""
-SIP_PIDS=""
-CHAT_PID=""
-SHOP_PID=""
-trap 'kill "$TESTBED_PID" $GATEWAY_PID $SIP_PIDS $CHAT_PID $SHOP_PID 2>/dev/null || true' EXIT INT TERM
-PORT=$(listening_port "$DEMO/testbed.out")
+PORT=$(listening_port "the stand-in agency server" "$DEMO/testbed.out")
 
 # The stand-in payment gateway with the demo installation's check key (six digits, made once).
 GATEWAY_KEYFILE="$DEMO/gateway.key"
@@ -47,7 +71,7 @@ GATEWAY_KEY=$(head -n 1 "$GATEWAY_KEYFILE" | tr -d '\r\n')
 "$ROOT/build/release/testbed/qk-gateway" --check-key "$GATEWAY_KEY" \
     --log "$DEMO/gateway-requests.jsonl" >"$DEMO/gateway.out" 2>&1 &
 GATEWAY_PID=$!
-GATEWAY_PORT=$(listening_port "$DEMO/gateway.out")
+GATEWAY_PORT=$(listening_port "the stand-in payment gateway" "$DEMO/gateway.out")
 
 # The demo SIP registrar (kamailio) with the demo seat 8001 and a second phone 8002 (baresip, answering by
 # itself) to call; the tool bar's 座席 signs the seat in.
@@ -63,7 +87,7 @@ sed -e "s|@PORT@|$SIP_PORT|g" -e "s|@DB@|$SIP_DIR|g" -e "s|@FORWARD@|0|g" \
     "$ROOT/testbed/sip/kamailio.cfg.in" >"$SIP_DIR/kamailio.cfg"
 /usr/sbin/kamailio -f "$SIP_DIR/kamailio.cfg" -DD -E -Y "$SIP_DIR" -m 32 -M 4 -P "$SIP_DIR/kamailio.pid" \
     >"$SIP_DIR/kamailio.out" 2>&1 &
-SIP_PIDS="$!"
+REGISTRAR_PID=$!
 printf '%s\n' "poll_method poll" "sip_listen 127.0.0.1:$PEER_PORT" "net_interface 127.0.0.1" "audio_player aubridge,peer" \
     "audio_source ausine,440" "audio_alert aubridge,peer" "ausrc_srate 48000" "ausrc_channels 2" \
     "module_path /usr/lib/baresip/modules" "module g711.so" "module gsm.so" "module ausine.so" "module aubridge.so" \
@@ -73,7 +97,19 @@ printf '<sip:8002@127.0.0.1:%s>;auth_pass=peer-demo;outbound="sip:127.0.0.1:%s";
     "$SIP_PORT" "$SIP_PORT" >"$SIP_DIR/peer/accounts"
 : >"$SIP_DIR/peer/contacts"
 baresip -f "$SIP_DIR/peer" </dev/null >"$SIP_DIR/peer.out" 2>&1 &
-SIP_PIDS="$SIP_PIDS $!"
+PHONE_PID=$!
+# 8002 signed in at the registrar shows that both came up.
+SIP_UP=""
+for _ in $(seq 100); do
+    kill -0 "$REGISTRAR_PID" 2>/dev/null && kill -0 "$PHONE_PID" 2>/dev/null || break
+    grep -q "200 OK" "$SIP_DIR/peer.out" && { SIP_UP=1; break; }
+    sleep 0.1
+done
+if [ -z "$SIP_UP" ]; then
+    echo "run.sh: the demo phones are not available: the registrar (127.0.0.1:$SIP_PORT) or the second phone" >&2
+    echo "run.sh: 8002 (127.0.0.1:$PEER_PORT) did not come up; is an earlier demo still running?" >&2
+    echo "run.sh: see $SIP_DIR/kamailio.out and $SIP_DIR/peer.out. The rest of the demo works." >&2
+fi
 
 # The stand-in messaging server with the demo agents of testbed/demo-data/chat.json. Control lines written
 # to the pipe reach it, e.g.: echo "say zhao demo 你好" >build/demo-client/chat.ctl
@@ -82,12 +118,12 @@ CHAT_CTL="$DEMO/chat.ctl"
 "$ROOT/build/release/testbed/qk-chatbed" --data "$ROOT/testbed/demo-data/chat.json" \
     <>"$CHAT_CTL" >"$DEMO/chat.out" 2>&1 &
 CHAT_PID=$!
-CHAT_PORT=$(listening_port "$DEMO/chat.out")
+CHAT_PORT=$(listening_port "the stand-in messaging server" "$DEMO/chat.out")
 
 # The stand-in airline web shop behind the demo page's "东航网站" link (account agent-demo / shop-demo).
 "$ROOT/build/release/testbed/qk-airshop" --user agent-demo --password shop-demo >"$DEMO/airshop.out" 2>&1 &
 SHOP_PID=$!
-SHOP_PORT=$(listening_port "$DEMO/airshop.out")
+SHOP_PORT=$(listening_port "the stand-in airline shop" "$DEMO/airshop.out")
 
 # The demo installation's password cipher key, made once.
 KEYFILE="$DEMO/QKClient.key"
@@ -153,14 +189,15 @@ awk -v host="127.0.0.1:$SIP_PORT" -v pass="$SEAT_PASSWORD_HEX" '
     END { if (!done) { printf "[PHONE]\r\n"; put() } }
 ' "$INI" >"$INI.new"
 mv "$INI.new" "$INI"
-# Messaging connects at sign-in to the stand-in messaging server.
+# Messaging connects at sign-in to the stand-in messaging server and takes its notices.
 awk -v port="$CHAT_PORT" '
     function put() {
         printf "QKCHAT_HOST=127.0.0.1\r\nQKCHAT_PORT=%s\r\nQKCHAT_IS_AUTO_CONNECT=1\r\n", port
+        printf "QKCHAT_ACCEPT_NOTICE=1\r\n"
         done = 1
     }
     /^\[/ { if (inside && !done) put(); inside = (toupper($0) ~ /^\[QKCHAT\]/) }
-    inside && toupper($0) ~ /^QKCHAT_(HOST|PORT|IS_AUTO_CONNECT)=/ { next }
+    inside && toupper($0) ~ /^QKCHAT_(HOST|PORT|IS_AUTO_CONNECT|ACCEPT_NOTICE)=/ { next }
     { print }
     inside && !done { put() }
     END { if (!done) { printf "[QKCHAT]\r\n"; put() } }
@@ -192,9 +229,11 @@ export QKCLIENT_HOME="$DEMO"
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 echo "Demo agency server on localhost:$PORT. Click 登录 and sign in as demo / demo."
 DIAL_SEAT='{"command":"dial","params":"sip:8001@127.0.0.1:'"$SIP_PORT"'"}'
-echo "Demo seat 8001 at 127.0.0.1:$SIP_PORT: click 座席 to sign it in; dial 8002, the demo's other phone."
-echo "To have 8002 call the seat, send this to 127.0.0.1:$PEER_CONTROL_PORT (the other phone's control port):"
-echo "${#DIAL_SEAT}:$DIAL_SEAT,"
+if [ -n "$SIP_UP" ]; then
+    echo "Demo seat 8001 at 127.0.0.1:$SIP_PORT: click 座席 to sign it in; dial 8002, the demo's other phone."
+    echo "To have 8002 call the seat, run in another terminal:"
+    echo "  printf '%s' '${#DIAL_SEAT}:$DIAL_SEAT,' | nc -q 1 127.0.0.1 $PEER_CONTROL_PORT"
+fi
 echo "The main page's 东航网站 link opens the stand-in airline shop in its tab, signs in and opens PNR HX1234."
 echo "The tool bar's ID reads a demo identity card from the stand-in reader library; 保存 uploads it."
 # The stand-in identity-card reader library, found in the system's library paths.
