@@ -13,7 +13,8 @@ cmake --build "$ROOT/build/release" -j "$JOBS" --target QKClient qk-testbed qk-g
 # within ten seconds, says which one and shows its output.
 listening_port() {
     for _ in $(seq 100); do
-        port=$(sed -n 's/^listening on //p' "$2")
+        # The file may not exist yet: the peer's shell opens it.
+        port=$(sed -n 's/^listening on //p' "$2" 2>/dev/null || true)
         [ -n "$port" ] && { echo "$port"; return 0; }
         sleep 0.1
     done
