@@ -7,6 +7,9 @@
 
 namespace {
 
+// Set on a thread while it is inside the caller's callback.
+thread_local bool tForwarding = false;
+
 void* OpenLibrary(const std::string& folder, const char* name) {
     if (!folder.empty())
         if (void* handle = dlopen((folder + "/" + name).c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
@@ -57,6 +60,8 @@ void TLineMux::Unload() {
         std::lock_guard lock(lock_);
         unloading_ = true;
     }
+    // Once past here no forwarding is still inside the caller's callback (unless this is it).
+    if (!tForwarding) std::lock_guard wait(delivery_);
     // The libraries forget our callbacks before they go: a library unloaded from inside our unload may be
     // finished only after this library is gone. Not under the lock, which a delivery may be waiting for.
     if (kavrin_.Setup) kavrin_.Setup(nullptr, 0);
@@ -160,14 +165,21 @@ void TLineMux::OnKavrinEvent(uint32_t code) {
 
 void TLineMux::Record(int line, uint32_t code) {
     const uint32_t event = (code >> 8) & 0xFF;
-    std::lock_guard lock(lock_);
-    // The count of unread lines lives apart from the cells, so line 0's events do not overwrite it; line
-    // 0's event is kept but not counted, since reading line 0 answers the count.
-    if (line != 0 && cells_[line] == 0) ++unread_;
-    if (event == 0)
-        cells_[line] = 255;
-    else if (cells_[line] == 0)
-        cells_[line] = event;
-    if (unloading_ || !callback_) return;
-    callback_(code);
+    std::lock_guard delivery(delivery_);
+    TLineCallback callback;
+    {
+        std::lock_guard lock(lock_);
+        // The count of unread lines lives apart from the cells, so line 0's events do not overwrite it;
+        // line 0's event is kept but not counted, since reading line 0 answers the count.
+        if (line != 0 && cells_[line] == 0) ++unread_;
+        if (event == 0)
+            cells_[line] = 255;
+        else if (cells_[line] == 0)
+            cells_[line] = event;
+        if (unloading_ || !callback_) return;
+        callback = callback_;
+    }
+    tForwarding = true;
+    callback(code);
+    tForwarding = false;
 }

@@ -63,7 +63,10 @@ private:
 
     TLibrary varnel_, kavrin_;
     bool loaded_ = false;
-    std::mutex lock_;  // the event table, the callback and the forwarding
+    // One code at a time reaches the caller, in the order the table took them. The table's lock is not
+    // held while the caller's callback runs, so the callback may read the table (Check_State).
+    std::mutex delivery_;
+    std::mutex lock_;  // the event table, the callback and the unloading flag
     TLineCallback callback_ = nullptr;
     bool unloading_ = false;
     std::array<uint32_t, 256> cells_{};

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "LineEvents.h"
 #include "LineLibrary.h"
@@ -52,6 +55,25 @@ protected:
 
     std::filesystem::path script;
     void* handle = nullptr;
+};
+
+// A callback that reads its line's state and number from inside, as callers of the line libraries do.
+struct TReadingCallback {
+    static inline TLineCheckState CheckState = nullptr;
+    static inline TLineGetNumber GetNumber = nullptr;
+    static inline std::mutex Mutex;
+    static inline std::vector<std::pair<int32_t, std::string>> Seen;
+
+    static void Callback(uint32_t code) {
+        const int line = static_cast<int>(code & 0xFF);
+        const int32_t state = CheckState(line);
+        const std::string number = GetNumber(line);
+        {
+            std::lock_guard lock(Mutex);
+            Seen.emplace_back(state, number);
+        }
+        LineEvents::Callback(code);
+    }
 };
 
 TEST_F(Solvek, LinesFromSixtyFourAreTheBoxsLines) {
@@ -109,6 +131,25 @@ TEST_F(Solvek, OutsideLinesKeepTheirNumbersAndTheFirstEvent) {
     EXPECT_EQ(checkState(5), 3);
     EXPECT_EQ(checkState(0), 0);
     EXPECT_STREQ(Entry<TLineGetNumber>("GetNumber_Tel")(5 + 256), "12345678901234567890123456789");
+}
+
+TEST_F(Solvek, TheCallbackReadsTheStateAndNumberOfItsLineFromInside) {
+    Load(QK_LINES_DIR, "boxes 1\n0 0 cid 13800138000\n0 0 ring 1\n");
+    TReadingCallback::CheckState = Entry<TLineCheckState>("Check_State");
+    TReadingCallback::GetNumber = Entry<TLineGetNumber>("GetNumber_Tel");
+    TReadingCallback::Seen.clear();
+    Entry<TLineSetup>("Setup_Tel")(TReadingCallback::Callback, 0);
+    ASSERT_EQ(Entry<TLineBegin>("Begin_Tel")(64, 2), 1);
+    ASSERT_TRUE(LineEvents::WaitForCount(64, 2)) << "the box's events reach the callback";
+    EXPECT_EQ(Entry<TLineEnd>("End_Tel")(64), 1);
+    FakeVarnel<void (*)(uint32_t)>("FakeVarnel_Post")(Code(5, 0));
+    ASSERT_TRUE(LineEvents::WaitForCount(5, 1)) << "and so do the outside library's";
+
+    std::lock_guard lock(TReadingCallback::Mutex);
+    EXPECT_EQ(TReadingCallback::Seen,
+              (std::vector<std::pair<int32_t, std::string>>{
+                  {255, "13800138000"}, {0xFE, "13800138000"}, {255, "12345678901234567890123456789"}}));
+    EXPECT_EQ(TReadingCallback::CheckState(0), 0) << "every event was read";
 }
 
 TEST_F(Solvek, EventsAfterUnloadingBeganAreNotForwarded) {
