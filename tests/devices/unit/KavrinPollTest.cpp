@@ -79,6 +79,21 @@ TEST_F(KavrinPoll, KeysBeforeTheRingAreTheCallersNumber) {
     EXPECT_EQ(state >> 4 & 0x0F, 3) << "the last key";
 }
 
+TEST_F(KavrinPoll, KeysWithoutARingAreTheNumberSoFar) {
+    struct Case {
+        int Line;
+        const char* Keys;
+        const char* Number;
+    };
+    for (const Case& c : {Case{5, "1", "1"}, Case{6, "12", "12"}, Case{7, "12*", "123"}}) {
+        SCOPED_TRACE(c.Keys);
+        sim->Schedule(c.Line, 0, Keys(c.Keys));
+        Run(c.Line, std::string(c.Keys).size());
+        EXPECT_STREQ(box->GetNumber(c.Line), c.Number);
+    }
+    EXPECT_STREQ(box->GetNumber(3), "") << "a line that heard nothing has no number";
+}
+
 TEST_F(KavrinPoll, AKeyAfterTheGapStartsANewNumber) {
     sim->Schedule(2, 0, Keys("1"));
     sim->Schedule(2, 1700, Keys("2"));

@@ -154,11 +154,16 @@ TEST(KavrinNumberText, BringsCharactersToDigitsAndSkipsTheDate) {
         {std::string("\x8D") + "12171030" + "12345", "1217103012345"},
         {std::string("\x0E") + "12171030" + "123456", "12171030123456"},
         {std::string("\x1E") + "1234567890123456789012345", "1234567890123456789012"},
-        // Data written behind a zero format byte is no number: nothing of it is read unconverted.
+        // Keys without a ring leave a zero byte 0: what follows is still the number, converted like any.
+        {std::string("\0"
+                     "1;<",
+                     4),
+         "134"},
         {std::string("\0\x01\x1B"
                      "AB",
                      5),
-         ""},
+         "1312"},
+        {std::string(1, '\0'), ""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Number);
