@@ -1,6 +1,5 @@
 #include "LineBox.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -11,19 +10,11 @@
 
 namespace {
 
-constexpr uint16_t kStateNumber = 0x01, kStateRinging = 0x02, kStateDeviceError = 0x04, kStateKey = 0x08;
-constexpr uint16_t kStateFlags = 0x0F;
 constexpr uint8_t kDefaultConfiguration = 0x40, kShieldBit = 0x20;
-constexpr int kMaxDigits = 20, kMaxDataPosition = 25;
-constexpr uint32_t kKeyGapMs = 1666, kKeysBeforeRingMs = 6666;
 constexpr uint32_t kCycleMs = 50, kBurstMs = 10;
 
 int LineOf(int32_t line) {
     return line & 0x7F;
-}
-
-uint32_t Code(int line, int event) {
-    return static_cast<uint32_t>((event & 0xFF) << 8 | line);
 }
 
 }  // namespace
@@ -62,13 +53,13 @@ int32_t TLineBox::Begin(int32_t lineArgument, int32_t mode) {
     std::unique_lock lifecycle(lifecycle_);
     {
         std::lock_guard lock(line.Lock);
-        line.State &= ~kStateFlags;
+        line.Status.State &= ~kStateFlags;
     }
     if (line.Open) return 0;
     {
         std::lock_guard lock(line.Lock);
         line.Configuration = kDefaultConfiguration;
-        line.DigitCount = 0;
+        line.Status.DigitCount = 0;
     }
     bool opened = false;
     if (backend_->Open(n)) {
@@ -108,7 +99,7 @@ const char* TLineBox::GetNumber(int32_t lineArgument) {
     TNumberRecord record;
     {
         std::lock_guard lock(lines_[n].Lock);
-        record = lines_[n].Record;
+        record = lines_[n].Status.Record;
     }
     return NumberTextFromRecord(record, texts[n]);
 }
@@ -213,8 +204,8 @@ int32_t TLineBox::SetConfig(int32_t line, int32_t request, int32_t value) {
 int32_t TLineBox::GetState(int32_t lineArgument, uint16_t* state) {
     TLine& line = lines_[LineOf(lineArgument)];
     std::lock_guard lock(line.Lock);
-    if (state) *state = line.State;
-    line.State &= ~kStateFlags;
+    if (state) *state = line.Status.State;
+    line.Status.State &= ~kStateFlags;
     return 1;
 }
 
@@ -271,61 +262,17 @@ bool TLineBox::PollLine(int n) {
     if (!read) {
         {
             std::lock_guard lock(line.Lock);
-            line.State |= kStateDeviceError;
+            line.Status.State |= kStateDeviceError;
         }
-        ring_.Post(Code(n, kLineEventDeviceError));
+        ring_.Post(LineEventCode(n, kLineEventDeviceError));
         return false;
     }
 
     std::vector<uint32_t> events;
-    bool burst = false;
+    bool burst;
     {
         std::lock_guard lock(line.Lock);
-        line.State = static_cast<uint16_t>((line.State & 0xFF) | report[kReportStatus] << 8);
-        if (report[kReportKey] != 0 && rawKeys_) events.push_back(Code(n, report[kReportKey]));
-        line.RingCount = (report[kReportStatus] & kStatusRinging) ? line.RingCount + 1 : 0;
-        if (line.PreviousData != 0 && report[kReportPending] == 0) {
-            line.State |= kStateNumber;
-            events.push_back(Code(n, kLineEventNumber));
-        }
-        line.PreviousData = report[kReportPending];
-
-        const int key = report[kReportKey] & 0x0F;
-        if (key >= 1 && key <= 12) {
-            const uint32_t now = backend_->TickCount();
-            if (now - line.LastKeyTime > kKeyGapMs) line.DigitCount = 0;
-            if (line.DigitCount < kMaxDigits) {
-                // 11 and 12 are kept as 0x3B and 0x3C; reading the number turns them into digits.
-                line.Record[line.DigitCount + 1] = key == 10 ? '0' : static_cast<uint8_t>(0x30 | key);
-                line.Record[line.DigitCount + 2] = 0;
-                line.Record[line.DigitCount + 3] = 0;
-            }
-            line.State = static_cast<uint16_t>((line.State & 0xFF07) | key << 4 | kStateKey);
-            events.push_back(Code(n, key));
-            line.DigitCount = std::min(line.DigitCount + 1, kMaxDigits);
-            line.LastKeyTime = now;
-        }
-
-        if (report[kReportPending] != 0) {
-            const int position = std::min<int>(report[kReportPosition], kMaxDataPosition);
-            line.Record[position] = report[kReportData];
-            line.Record[position + 1] = 0;
-            line.Record[position + 2] = 0;
-            burst = true;
-        }
-
-        if (line.RingCount > 0) {
-            if (backend_->TickCount() - line.LastKeyTime > kKeysBeforeRingMs) line.DigitCount = 0;
-            line.State |= kStateRinging;
-            events.push_back(Code(n, kLineEventRinging));
-            if (line.DigitCount > 0) {
-                // A number keyed in before the ring is the caller's.
-                line.Record[0] = static_cast<uint8_t>(line.DigitCount);
-                line.State |= kStateNumber;
-                events.push_back(Code(n, kLineEventNumber));
-            }
-            line.DigitCount = 0;
-        }
+        burst = TakeStatusReport(line.Status, n, report, backend_->TickCount(), rawKeys_, events);
     }
     for (uint32_t code : events) ring_.Post(code);
     return burst;

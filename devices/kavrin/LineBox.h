@@ -11,6 +11,7 @@
 #include "LineBackend.h"
 #include "LineLibrary.h"
 #include "LineNumber.h"
+#include "LineStatus.h"
 
 // The line box library's state and work behind its exports: up to 128 lines watched by one poll thread,
 // the caller's number collected from caller-ID data or DTMF keys, events handed to one callback, and the
@@ -49,14 +50,7 @@ private:
         std::atomic<bool> Open{false};
         std::mutex Lock;  // everything below
         uint8_t Configuration = 0x40;
-        // Low byte: bit 0 number ready, 1 ringing, 2 device error, 3 key received, 4-7 the last key;
-        // high byte: the last status byte.
-        uint16_t State = 0;
-        TNumberRecord Record{};
-        int DigitCount = 0;
-        uint32_t LastKeyTime = 0;
-        uint8_t PreviousData = 0;
-        int RingCount = 0;
+        TLineStatus Status;
     };
 
     bool Send(int line, const TVendorRequest& request);
