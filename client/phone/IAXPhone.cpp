@@ -212,7 +212,9 @@ void TIAXPhone::Transfer(const QByteArray& number) {
 }
 
 void TIAXPhone::SendDTMF(const QByteArray& digit) {
-    if (!initialized || digit.size() != 1 || !std::strchr("0123456789*#ABCDabcd", digit[0])) return;
+    if (!initialized || !library->iaxc_send_dtmf || digit.size() != 1 ||
+        !std::strchr("0123456789*#ABCDabcd", digit[0]))
+        return;
     library->iaxc_send_dtmf(digit[0]);
 }
 
@@ -230,19 +232,19 @@ int ToVolume(double level) {
 }  // namespace
 
 void TIAXPhone::SetSpeakerVolume(int volume) {
-    if (initialized) library->iaxc_output_level_set(ToLevel(volume));
+    if (initialized && library->iaxc_output_level_set) library->iaxc_output_level_set(ToLevel(volume));
 }
 
 void TIAXPhone::SetMicVolume(int volume) {
-    if (initialized) library->iaxc_input_level_set(ToLevel(volume));
+    if (initialized && library->iaxc_input_level_set) library->iaxc_input_level_set(ToLevel(volume));
 }
 
 int TIAXPhone::GetSpeakerVolume() {
-    return initialized ? ToVolume(library->iaxc_output_level_get()) : 0;
+    return initialized && library->iaxc_output_level_get ? ToVolume(library->iaxc_output_level_get()) : 0;
 }
 
 int TIAXPhone::GetMicVolume() {
-    return initialized ? ToVolume(library->iaxc_input_level_get()) : 0;
+    return initialized && library->iaxc_input_level_get ? ToVolume(library->iaxc_input_level_get()) : 0;
 }
 
 void TIAXPhone::SetCodec(const QByteArray&) {}
@@ -329,8 +331,13 @@ void TIAXPhone::IAXCallStateEvent(const TIaxEventCopy& event) {
         LocalHangUp = false;
         FireConnected();
     } else if (event.State == kIaxcCallStateFree) {
+        // A call that ends while it still rings was never answered: it leaves the waiting calls.
+        const bool unanswered = ringingCall == event.CallNo;
         ringingCall = -1;
-        FireHangUped(0);
+        if (unanswered)
+            FireCallInStop({});
+        else
+            FireHangUped(0);
         LocalHangUp = false;
         if (StopRing) StopRing();
     }

@@ -6,12 +6,16 @@
 #include <QByteArray>
 #include <QStringList>
 
-// The IAX2 client library loaded at run time and its 49 entries bound by name. A library that cannot be
-// loaded, or lacks an entry, leaves every entry unbound and says why in Error().
+// The IAX2 client library loaded at run time and its 49 entries bound by name. The entries the phone cannot
+// work without are required: a library that cannot be loaded, or lacks one of them, leaves every entry
+// unbound and says why in Error(). Any other entry the library lacks stays null.
 class TIaxLibrary {
 public:
     static constexpr char kFileName[] = "libiaxclient.so";
     static constexpr int kEntryCount = 49;
+
+    // True for the entries the phone's sign-in, calls and sign-out need.
+    static bool IsRequired(const char* name);
 
     TIaxLibrary() = default;
     ~TIaxLibrary();

@@ -2,8 +2,9 @@
 // with its arguments, and hands the registered callback the events a test asks for, from a processing
 // thread of its own, like the real library. Tests drive it through the FakeIax_ functions.
 //
-// Built with FAKE_IAXC_WITHOUT_GET_NETSTATS it lacks one entry. With FAKE_IAX_ACCEPT=1 in the environment
-// every registration is accepted at once.
+// Built with FAKE_IAXC_ONLY_REQUIRED it exports only the entries the phone cannot work without; built with
+// FAKE_IAXC_WITHOUT_CALL it lacks iaxc_call. With FAKE_IAX_ACCEPT=1 in the environment every registration is
+// accepted at once.
 
 #include "IaxClientApi.h"
 
@@ -20,6 +21,17 @@
 #include <vector>
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+// An entry left out of a variant is still compiled, with hidden visibility, so the library lacks it.
+#ifdef FAKE_IAXC_ONLY_REQUIRED
+#define FAKE_OPTIONAL extern "C"
+#else
+#define FAKE_OPTIONAL FAKE_EXPORT
+#endif
+#ifdef FAKE_IAXC_WITHOUT_CALL
+#define FAKE_CALL_EXPORT extern "C"
+#else
+#define FAKE_CALL_EXPORT FAKE_EXPORT
+#endif
 
 namespace {
 
@@ -139,22 +151,22 @@ FAKE_EXPORT void iaxc_set_event_callback(iaxc_event_callback_t func) {
     std::lock_guard lock(f.mutex);
     f.callback = func;
 }
-FAKE_EXPORT int iaxc_set_event_callpost(void*, int id) {
+FAKE_OPTIONAL int iaxc_set_event_callpost(void*, int id) {
     Record("iaxc_set_event_callpost(%d)", id);
     return 0;
 }
-FAKE_EXPORT void iaxc_free_event(iaxc_event*) {
+FAKE_OPTIONAL void iaxc_free_event(iaxc_event*) {
     Record("iaxc_free_event");
 }
-FAKE_EXPORT iaxc_ev_levels* iaxc_get_event_levels(iaxc_event* event) {
+FAKE_OPTIONAL iaxc_ev_levels* iaxc_get_event_levels(iaxc_event* event) {
     Record("iaxc_get_event_levels");
     return event ? &event->ev.levels : nullptr;
 }
-FAKE_EXPORT iaxc_ev_text* iaxc_get_event_text(iaxc_event* event) {
+FAKE_OPTIONAL iaxc_ev_text* iaxc_get_event_text(iaxc_event* event) {
     Record("iaxc_get_event_text");
     return event ? &event->ev.text : nullptr;
 }
-FAKE_EXPORT iaxc_ev_call_state* iaxc_get_event_state(iaxc_event* event) {
+FAKE_OPTIONAL iaxc_ev_call_state* iaxc_get_event_state(iaxc_event* event) {
     Record("iaxc_get_event_state");
     return event ? &event->ev.call : nullptr;
 }
@@ -194,10 +206,10 @@ FAKE_EXPORT void iaxc_shutdown() {
 FAKE_EXPORT void iaxc_set_formats(int preferred, int allowed) {
     Record("iaxc_set_formats(0x%x, 0x%x)", preferred, allowed);
 }
-FAKE_EXPORT void iaxc_set_min_outgoing_framesize(int samples) {
+FAKE_OPTIONAL void iaxc_set_min_outgoing_framesize(int samples) {
     Record("iaxc_set_min_outgoing_framesize(%d)", samples);
 }
-FAKE_EXPORT void iaxc_set_callerid(const char* name, const char* number) {
+FAKE_OPTIONAL void iaxc_set_callerid(const char* name, const char* number) {
     Record("iaxc_set_callerid(%s, %s)", name, number);
 }
 FAKE_EXPORT int iaxc_start_processing_thread() {
@@ -226,7 +238,7 @@ FAKE_EXPORT int iaxc_stop_processing_thread() {
     StopWorker();
     return 0;
 }
-FAKE_EXPORT int iaxc_call(const char* number) {
+FAKE_CALL_EXPORT int iaxc_call(const char* number) {
     Record("iaxc_call(%s)", number);
     return 0;
 }
@@ -253,28 +265,28 @@ FAKE_EXPORT void iaxc_answer_call(int callNo) {
 FAKE_EXPORT void iaxc_blind_transfer_call(int callNo, const char* number) {
     Record("iaxc_blind_transfer_call(%d, %s)", callNo, number);
 }
-FAKE_EXPORT void iaxc_dump_all_calls() {
+FAKE_OPTIONAL void iaxc_dump_all_calls() {
     Record("iaxc_dump_all_calls()");
 }
 FAKE_EXPORT void iaxc_dump_call() {
     Record("iaxc_dump_call()");
 }
-FAKE_EXPORT void iaxc_reject_call() {
+FAKE_OPTIONAL void iaxc_reject_call() {
     Record("iaxc_reject_call()");
 }
-FAKE_EXPORT void iaxc_reject_call_number(int callNo) {
+FAKE_OPTIONAL void iaxc_reject_call_number(int callNo) {
     Record("iaxc_reject_call_number(%d)", callNo);
 }
-FAKE_EXPORT void iaxc_send_dtmf(char digit) {
+FAKE_OPTIONAL void iaxc_send_dtmf(char digit) {
     Record("iaxc_send_dtmf(%c)", digit);
 }
-FAKE_EXPORT void iaxc_send_text(const char* text) {
+FAKE_OPTIONAL void iaxc_send_text(const char* text) {
     Record("iaxc_send_text(%s)", text);
 }
-FAKE_EXPORT void iaxc_send_url(const char* url, int link) {
+FAKE_OPTIONAL void iaxc_send_url(const char* url, int link) {
     Record("iaxc_send_url(%s, %d)", url, link);
 }
-FAKE_EXPORT void iaxc_millisleep(long ms) {
+FAKE_OPTIONAL void iaxc_millisleep(long ms) {
     Record("iaxc_millisleep(%ld)", ms);
 }
 FAKE_EXPORT void iaxc_set_silence_threshold(double threshold) {
@@ -283,11 +295,11 @@ FAKE_EXPORT void iaxc_set_silence_threshold(double threshold) {
 FAKE_EXPORT void iaxc_set_audio_output(int mode) {
     Record("iaxc_set_audio_output(%d)", mode);
 }
-FAKE_EXPORT int iaxc_select_call(int callNo) {
+FAKE_OPTIONAL int iaxc_select_call(int callNo) {
     Record("iaxc_select_call(%d)", callNo);
     return 0;
 }
-FAKE_EXPORT int iaxc_first_free_call() {
+FAKE_OPTIONAL int iaxc_first_free_call() {
     Record("iaxc_first_free_call()");
     return 0;
 }
@@ -295,15 +307,15 @@ FAKE_EXPORT int iaxc_selected_call() {
     Record("iaxc_selected_call()");
     return Result("iaxc_selected_call", 0);
 }
-FAKE_EXPORT int iaxc_quelch(int callNo, int musicOnHold) {
+FAKE_OPTIONAL int iaxc_quelch(int callNo, int musicOnHold) {
     Record("iaxc_quelch(%d, %d)", callNo, musicOnHold);
     return 0;
 }
-FAKE_EXPORT int iaxc_unquelch(int callNo) {
+FAKE_OPTIONAL int iaxc_unquelch(int callNo) {
     Record("iaxc_unquelch(%d)", callNo);
     return 0;
 }
-FAKE_EXPORT int iaxc_mic_boost_get() {
+FAKE_OPTIONAL int iaxc_mic_boost_get() {
     Record("iaxc_mic_boost_get()");
     return 0;
 }
@@ -311,20 +323,18 @@ FAKE_EXPORT int iaxc_mic_boost_set(int enable) {
     Record("iaxc_mic_boost_set(%d)", enable);
     return 0;
 }
-FAKE_EXPORT char* iaxc_version(char* version) {
+FAKE_OPTIONAL char* iaxc_version(char* version) {
     Record("iaxc_version");
     if (version) std::strcpy(version, "fake");
     return version;
 }
-FAKE_EXPORT void iaxc_set_networking(iaxc_sendto_t, iaxc_recvfrom_t) {
+FAKE_OPTIONAL void iaxc_set_networking(iaxc_sendto_t, iaxc_recvfrom_t) {
     Record("iaxc_set_networking");
 }
-#ifndef FAKE_IAXC_WITHOUT_GET_NETSTATS
-FAKE_EXPORT int iaxc_get_netstats(int callNo, int*, iaxc_netstat*, iaxc_netstat*) {
+FAKE_OPTIONAL int iaxc_get_netstats(int callNo, int*, iaxc_netstat*, iaxc_netstat*) {
     Record("iaxc_get_netstats(%d)", callNo);
     return -1;
 }
-#endif
 FAKE_EXPORT int iaxc_audio_devices_get(iaxc_audio_device** devices, int* count, int* input, int* output,
                                        int* ring) {
     Record("iaxc_audio_devices_get()");
@@ -341,45 +351,45 @@ FAKE_EXPORT int iaxc_audio_devices_set(int input, int output, int ring) {
     Record("iaxc_audio_devices_set(%d, %d, %d)", input, output, ring);
     return 0;
 }
-FAKE_EXPORT double iaxc_input_level_get() {
+FAKE_OPTIONAL double iaxc_input_level_get() {
     Record("iaxc_input_level_get()");
     std::lock_guard lock(TheFake().mutex);
     return TheFake().inputLevel;
 }
-FAKE_EXPORT double iaxc_output_level_get() {
+FAKE_OPTIONAL double iaxc_output_level_get() {
     Record("iaxc_output_level_get()");
     std::lock_guard lock(TheFake().mutex);
     return TheFake().outputLevel;
 }
-FAKE_EXPORT int iaxc_input_level_set(double level) {
+FAKE_OPTIONAL int iaxc_input_level_set(double level) {
     Record("iaxc_input_level_set(%.2f)", level);
     std::lock_guard lock(TheFake().mutex);
     TheFake().inputLevel = level;
     return 0;
 }
-FAKE_EXPORT int iaxc_output_level_set(double level) {
+FAKE_OPTIONAL int iaxc_output_level_set(double level) {
     Record("iaxc_output_level_set(%.2f)", level);
     std::lock_guard lock(TheFake().mutex);
     TheFake().outputLevel = level;
     return 0;
 }
-FAKE_EXPORT int iaxc_play_sound(iaxc_sound*, int ring) {
+FAKE_OPTIONAL int iaxc_play_sound(iaxc_sound*, int ring) {
     Record("iaxc_play_sound(%d)", ring);
     return 0;
 }
-FAKE_EXPORT int iaxc_stop_sound(int id) {
+FAKE_OPTIONAL int iaxc_stop_sound(int id) {
     Record("iaxc_stop_sound(%d)", id);
     return 0;
 }
-FAKE_EXPORT int iaxc_get_filters() {
+FAKE_OPTIONAL int iaxc_get_filters() {
     Record("iaxc_get_filters()");
     return 0;
 }
-FAKE_EXPORT void iaxc_set_filters(int filters) {
+FAKE_OPTIONAL void iaxc_set_filters(int filters) {
     Record("iaxc_set_filters(%d)", filters);
 }
-FAKE_EXPORT void iaxc_set_speex_settings(int decodeEnhance, float quality, int bitrate, int vbr, int abr,
-                                         int complexity) {
+FAKE_OPTIONAL void iaxc_set_speex_settings(int decodeEnhance, float quality, int bitrate, int vbr, int abr,
+                                           int complexity) {
     Record("iaxc_set_speex_settings(%d, %.1f, %d, %d, %d, %d)", decodeEnhance, quality, bitrate, vbr, abr,
            complexity);
 }

@@ -5,6 +5,7 @@
 #include "MessageBoxes.h"
 #include "Phone.h"
 #include "TempFolder.h"
+#include "TrayIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,28 @@ TEST_F(IaxSeatTest, ARejectedRegistrationLeavesTheSeatSignedOutAndTheButtonSigns
     EXPECT_TRUE(fake.Running());
     EXPECT_TRUE(fake.Misuse().isEmpty()) << fake.Misuse().constData();
     EXPECT_TRUE(frmMain->close());
+}
+
+TEST_F(IaxSeatTest, ACallerWhoGivesUpLeavesTheWaitingListAndTheHandsetStopsRinging) {
+    Start("PHONE_TYPE=IAX\r\nPHONE_HOST=pbx.example\r\nPHONE_NUMBER=8001\r\n", true);
+    QStringList rings;
+    frmMain->Handsets.Ring = [&](bool on, const QByteArray& number) {
+        rings << (on ? "on " + QString::fromLatin1(number) : "off");
+    };
+    frmMain->btnPhone->click();
+    ASSERT_TRUE(fake.RaiseRegistration(1, kIaxcRegistrationReplyAck));
+    Deliver();
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateRinging, "13900001111", "Li"));
+    Deliver();
+    ASSERT_EQ(frmPhone->lbIncomingCall->count(), 1);
+
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
+    Deliver();
+    EXPECT_EQ(frmPhone->lbIncomingCall->count(), 0);
+    EXPECT_EQ(rings, QStringList({"on 13900001111", "off"}));
+    EXPECT_EQ(frmMain->trayIconPhone->property("imageIndex").toInt(), 25);
+    frmMain->btnPhone->click();
+    EXPECT_TRUE(fake.Misuse().isEmpty()) << fake.Misuse().constData();
 }
 
 TEST_F(IaxSeatTest, TheDialPadDrivesTheIaxPhone) {

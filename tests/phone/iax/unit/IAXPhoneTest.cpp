@@ -45,6 +45,7 @@ protected:
             Event(s, "CallIn [" + id + "] " + name + " " + number);
         };
         p.OnHangUped = [this](TVoipPhone* s, int line) { Event(s, "HangUped " + QByteArray::number(line)); };
+        p.OnCallInStop = [this](TVoipPhone* s, const QByteArray& id) { Event(s, "CallInStop [" + id + "]"); };
         p.OnConnected = [this](TVoipPhone* s) { Event(s, "Connected"); };
         p.OnMsged = [this](TVoipPhone* s, const QByteArray& text) { Event(s, "Msg " + text); };
         p.PlayRing = [this](const QString& file) { events << "Ring " + file.toUtf8(); };
@@ -84,7 +85,7 @@ protected:
     QByteArrayList events;
 };
 
-TEST(IAXPhoneLoad, UsableOnlyWithTheWholeLibraryAndTheLogSaysWhatIsMissing) {
+TEST(IAXPhoneLoad, UsableWithTheRequiredEntriesAndTheLogSaysWhatIsMissing) {
     struct Case {
         const char* folder;
         bool usable;
@@ -92,7 +93,8 @@ TEST(IAXPhoneLoad, UsableOnlyWithTheWholeLibraryAndTheLogSaysWhatIsMissing) {
     };
     const Case cases[] = {
         {QK_IAX_ALL_DIR, true, ""},
-        {QK_IAX_LACKING_DIR, false, "lacks iaxc_get_netstats"},
+        {QK_IAX_REQUIRED_DIR, true, ""},
+        {QK_IAX_LACKING_DIR, false, "lacks iaxc_call"},
         {QK_IAX_NONE_DIR, false, "libiaxclient.so not found"},
     };
     for (const Case& c : cases) {
@@ -107,7 +109,9 @@ TEST(IAXPhoneLoad, UsableOnlyWithTheWholeLibraryAndTheLogSaysWhatIsMissing) {
         const QByteArray logText = ReadFile(dir.filePath("phone.log"));
         if (c.usable) {
             EXPECT_TRUE(logText.isEmpty());
-            EXPECT_TRUE(phone.Library().iaxc_set_speex_settings != nullptr);
+            EXPECT_EQ(phone.Library().iaxc_set_speex_settings != nullptr,
+                      QByteArray(c.folder) == QK_IAX_ALL_DIR)
+                << "an entry the phone does not need is bound when the library has it";
             continue;
         }
         EXPECT_TRUE(logText.contains(c.missing)) << logText.constData();
@@ -308,7 +312,52 @@ TEST_F(IAXPhoneTest, ARejectedIncomingCallStopsRinging) {
     events.clear();
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
     Deliver();
-    EXPECT_EQ(events, QByteArrayList({"HangUped 0", "RingStop", "Msg " + Gbk("状态:0")}));
+    EXPECT_EQ(events, QByteArrayList({"CallInStop []", "RingStop", "Msg " + Gbk("状态:0")}));
+    EXPECT_FALSE(phone->LocalHangUp);
+}
+
+TEST_F(IAXPhoneTest, ACallerWhoGivesUpStopsTheRingAndLeavesTheWaitingCalls) {
+    SignIn();
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateRinging, "13900001111", "Li Lei"));
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
+    Deliver();
+    ASSERT_EQ(events.size(), 6) << events.join('|').constData();
+    EXPECT_EQ(events.mid(3), QByteArrayList({"CallInStop []", "RingStop", "Msg " + Gbk("状态:0")}));
+
+    // An answered call that ends is hung up, not given up.
+    events.clear();
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateRinging, "200", "200"));
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateComplete, "200", "200"));
+    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
+    Deliver();
+    EXPECT_TRUE(events.contains("HangUped 0"));
+    EXPECT_FALSE(events.contains("CallInStop []"));
+}
+
+TEST(IAXPhoneRequiredOnly, SignsInAndCallsWithTheRequiredEntriesAlone) {
+    TFakeIax fake{QK_IAX_REQUIRED_DIR};
+    TIAXPhone phone({}, {QK_IAX_REQUIRED_DIR});
+    ASSERT_TRUE(phone.Usable) << phone.LoadError().constData();
+    fake.SetResult("iaxc_register", 7);
+    ASSERT_TRUE(phone.Login("pbx.example", 4569, "", 0, "Agent", "8001", "secret", 180));
+    ASSERT_TRUE(fake.RaiseRegistration(7, kIaxcRegistrationReplyAck));
+    ASSERT_TRUE(fake.WaitDelivered());
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(phone.Logined);
+    EXPECT_TRUE(phone.Dial("800"));
+    EXPECT_EQ(fake.Calls().last(), "iaxc_call(8001:secret@pbx.example/800)");
+
+    // What needs an entry the library lacks does nothing.
+    const int before = fake.Calls().size();
+    phone.SendDTMF("5");
+    phone.SetSpeakerVolume(100);
+    phone.SetMicVolume(100);
+    EXPECT_EQ(phone.GetSpeakerVolume(), 0);
+    EXPECT_EQ(phone.GetMicVolume(), 0);
+    EXPECT_EQ(fake.Calls().size(), before);
+    EXPECT_TRUE(phone.Logout());
+    EXPECT_FALSE(fake.Initialized());
+    EXPECT_TRUE(fake.Misuse().isEmpty()) << fake.Misuse().constData();
 }
 
 TEST_F(IAXPhoneTest, AHangUpFromHereIsToldApartFromTheOtherSides) {
@@ -326,12 +375,7 @@ TEST_F(IAXPhoneTest, AHangUpFromHereIsToldApartFromTheOtherSides) {
     ASSERT_TRUE(fake.RaiseState(0, outgoing));
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
     Deliver();
-    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateRinging, "200", "200"));
-    Deliver();
-    phone->Reject();
-    ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
-    Deliver();
-    EXPECT_EQ(local, QList<bool>({true, false, true}));
+    EXPECT_EQ(local, QList<bool>({true, false}));
     EXPECT_FALSE(phone->LocalHangUp);
 }
 
