@@ -118,7 +118,11 @@ QList<QWidget*> CreateApplicationWindows() {
         if (frmSystemMsg) ShowWindow(frmSystemMsg);
     });
     frmMain->ShowSystemNotice = [](const QByteArray& markup) {
-        if (frmSystemMsg) frmSystemMsg->ShowNotice(markup);
+        if (!frmSystemMsg) return;
+        const bool wasShown = frmSystemMsg->isVisible();
+        frmSystemMsg->ShowNotice(markup);
+        // A notice of an incoming call must not open over the pad's answer button.
+        if (!wasShown && frmPhone) frmPhone->PlaceBeside(frmSystemMsg);
     };
     WirePrintWindows();
     QObject::connect(frmMain->menuParameter, &QAction::triggered, frmSysSetting, [] {

@@ -163,6 +163,7 @@ void TIAXPhone::ShutDownLibrary() {
     // Events the stopped thread posted before it ended belong to the session that is gone.
     ++gGeneration;
     ringingCall = -1;
+    InCall = false;
 }
 
 bool TIAXPhone::Logout() {
@@ -317,6 +318,7 @@ void TIAXPhone::IAXCallStateEvent(const TIaxEventCopy& event) {
     if (!outgoing && complete) {
         ringingCall = -1;
         LocalHangUp = false;
+        InCall = true;
         FireConnected();
         if (StopRing) StopRing();
     } else if (!outgoing && ringing) {
@@ -329,6 +331,7 @@ void TIAXPhone::IAXCallStateEvent(const TIaxEventCopy& event) {
         }
     } else if (outgoing && complete) {
         LocalHangUp = false;
+        InCall = true;
         FireConnected();
     } else if (event.State == kIaxcCallStateFree) {
         // A call that ends while it still rings was never answered: it leaves the waiting calls.
@@ -338,6 +341,7 @@ void TIAXPhone::IAXCallStateEvent(const TIaxEventCopy& event) {
             FireCallInStop({});
         else
             FireHangUped(0);
+        InCall = false;
         LocalHangUp = false;
         if (StopRing) StopRing();
     }

@@ -3,6 +3,8 @@
 #include "Gbk.h"
 
 #include <QFile>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QTimer>
 
 #include <exception>
@@ -19,6 +21,22 @@ const char* const kNoFreeLine = "无空闲线路";
 bool IsHandsetDevice(const QString& name) {
     return name.contains(QLatin1String("USB Phone"), Qt::CaseInsensitive) ||
            name.contains(QLatin1String("USB Audio"), Qt::CaseInsensitive);
+}
+
+// The host of "host", "host:port", "[address]" or "[address]:port", and the port when one is named.
+void SplitHostAndPort(const QByteArray& text, QByteArray& host, QByteArray& port) {
+    host = text;
+    port.clear();
+    if (text.startsWith('[')) {
+        const qsizetype end = text.indexOf(']');
+        if (end < 0) return;
+        host = text.mid(1, end - 1);
+        if (text.mid(end + 1).startsWith(':')) port = text.mid(end + 2);
+    } else if (text.count(':') == 1) {
+        const qsizetype colon = text.indexOf(':');
+        host = text.left(colon);
+        port = text.mid(colon + 1);
+    }
 }
 
 // The index of the last handset device in the list, -1 when there is none.
@@ -128,14 +146,22 @@ bool TSIPPhone::IsDialableNumber(const QByteArray& number) {
     return true;
 }
 
+QByteArray TSIPPhone::RegistrarAddress(const QByteArray& host, int port) {
+    QByteArray name, namedPort;
+    SplitHostAndPort(host, name, namedPort);
+    if (!namedPort.isEmpty() || name.isEmpty() || port <= 0 || port > 65535 || port == kFirstSipPort)
+        return host;
+    return (name.contains(':') ? "[" + name + "]" : name) + ":" + QByteArray::number(port);
+}
+
 bool TSIPPhone::Login(const QByteArray& host, int port, const QByteArray& outboundProxy, int reserved,
                       const QByteArray& displayName, const QByteArray& number, const QByteArray& password,
                       int expire) {
     if (!agent) return false;
     try {
+        ++signInGeneration;
         // A second sign-in starts from a stopped agent.
         if (initialized) StopAgent();
-        LocalIP = agent->MyIP(host);
         Host = host;
         Port = port;
         OutboundProxy = outboundProxy;
@@ -143,7 +169,31 @@ bool TSIPPhone::Login(const QByteArray& host, int port, const QByteArray& outbou
         DisplayName = displayName;
         Number = number;
         Password = password;
-        return LoginSteps(expire);
+        RegistrationLost = false;
+        const QByteArray registrar = RegistrarAddress(host, port);
+        QByteArray name, registrarPort;
+        SplitHostAndPort(registrar, name, registrarPort);
+        if (name.isEmpty() || !QHostAddress(QString::fromLatin1(name)).isNull()) {
+            LocalIP = agent->MyIP(registrar);
+            return LoginSteps(expire);
+        }
+        // A name is looked up away from this thread: a resolver that does not answer must not hold the
+        // window. The sign-in goes on when the answer comes, unless another sign-in or a sign-out came first.
+        const int generation = signInGeneration;
+        const QByteArray portSuffix = registrarPort.isEmpty() ? QByteArray() : ":" + registrarPort;
+        QHostInfo::lookupHost(QString::fromLatin1(name), this, [=, this](const QHostInfo& info) {
+            if (generation != signInGeneration) return;
+            QByteArray address;
+            for (const QHostAddress& found : info.addresses())
+                if (found.protocol() == QAbstractSocket::IPv4Protocol) {
+                    address = found.toString().toLatin1() + portSuffix;
+                    break;
+                }
+            if (address.isEmpty())
+                WriteLog("SIP registrar " + name + " not resolved: " + info.errorString().toUtf8());
+            SignInTo(address, expire);
+        });
+        return true;
     } catch (const std::exception& e) {
         WriteLog(QByteArray("SIP sign-in failed: ") + e.what());
     } catch (...) {
@@ -152,12 +202,23 @@ bool TSIPPhone::Login(const QByteArray& host, int port, const QByteArray& outbou
     return false;
 }
 
+void TSIPPhone::SignInTo(const QByteArray& registrarAddress, int expire) {
+    try {
+        LocalIP = agent->MyIP(registrarAddress);
+        LoginSteps(expire);
+    } catch (const std::exception& e) {
+        WriteLog(QByteArray("SIP sign-in failed: ") + e.what());
+    } catch (...) {
+        WriteLog("SIP sign-in failed");
+    }
+}
+
 bool TSIPPhone::LoginSteps(int expire) {
     SipUserAgent::Account account;
     account.ListenAddress = LocalIP;
     account.DisplayName = DisplayName.isEmpty() ? Number : DisplayName;
     account.UserName = Number;
-    account.Domain = Host;
+    account.Domain = RegistrarAddress(Host, Port);
     account.OutboundProxy = OutboundProxy;
     account.Password = Password;
     account.Lines = kLines;
@@ -209,10 +270,13 @@ void TSIPPhone::StopAgent() {
     logoutPending = false;
     logoutTimer->stop();
     Logined = false;
+    InCall = false;
+    ringingCalls.clear();
     agent->UnInitialize();
 }
 
 bool TSIPPhone::Logout() {
+    ++signInGeneration;
     InputDevices.clear();
     OutputDevices.clear();
     if (!agent || !initialized) {
@@ -236,6 +300,9 @@ void TSIPPhone::FinishLogout() {
     logoutPending = false;
     logoutTimer->stop();
     Logined = false;
+    RegistrationLost = false;
+    InCall = false;
+    ringingCalls.clear();
     FireLogouted();
 }
 
@@ -283,18 +350,27 @@ void TSIPPhone::Answer() {
         ShowWarning("QKPHONE", Gbk(kNoFreeLine));
         return;
     }
-    if (agent->AcceptCall(line, CallId, InputDevice, OutputDevice))
+    if (agent->AcceptCall(line, CallId, InputDevice, OutputDevice)) {
+        ringingCalls.remove(CallId);
         agent->StopRing();
-    else
+    } else {
         ShowAgentError("QKPHONE");
+    }
 }
 
 void TSIPPhone::Reject() {
     if (!agent) return;
-    if (agent->RejectCall(CallId))
-        agent->StopRing();
-    else
+    if (agent->RejectCall(CallId)) {
+        ringingCalls.remove(CallId);
+        StopRingWhenNoneRings();
+    } else {
         ShowAgentError("QKPHONE");
+    }
+}
+
+void TSIPPhone::StopRingWhenNoneRings() {
+    // Another call still waiting keeps the ring going.
+    if (ringingCalls.isEmpty()) agent->StopRing();
 }
 
 void TSIPPhone::Transfer(const QByteArray& number) {
@@ -356,12 +432,18 @@ void TSIPPhone::TryingToRegister() {
 void TSIPPhone::SuccessToRegister() {
     if (Logined) return;  // a refresh of the registration
     Logined = true;
+    RegistrationLost = false;
     FireLogined();
     FireMsged(Gbk("登录成功"));
 }
 
 void TSIPPhone::FailToRegister() {
-    Logined = false;
+    if (Logined) {
+        // A refresh went unanswered: the seat is signed out until one of the agent's retries gets through.
+        Logined = false;
+        RegistrationLost = true;
+        FireLogouted();
+    }
     FireMsged(Gbk("登录失败"));
 }
 
@@ -421,19 +503,22 @@ void TSIPPhone::IncomingCall(const QByteArray& callId, const QByteArray& display
 }
 
 void TSIPPhone::IncomingCallRingingStart(const QByteArray& callId) {
+    ringingCalls.insert(callId);
     agent->PlayRing(!RingFile.isEmpty() && QFile::exists(RingFile) ? RingFile : QString());
     CallId = callId;
 }
 
 void TSIPPhone::IncomingCallRingingStop(const QByteArray& callId) {
     CallId = callId;
+    ringingCalls.remove(callId);
     FireCallInStop(callId);
-    agent->StopRing();
+    StopRingWhenNoneRings();
 }
 
 void TSIPPhone::SuccessToConnect(int line, const QByteArray&, int) {
     DTMFBuffer.clear();
     LocalHangUp = false;
+    InCall = true;
     FireConnected();
     CurrentLine = line;
     agent->EnableDonotDisturb();
@@ -442,6 +527,7 @@ void TSIPPhone::SuccessToConnect(int line, const QByteArray&, int) {
 void TSIPPhone::DisconnectCall(int line) {
     DTMFBuffer.clear();
     FireHangUped(line);
+    InCall = false;
     LocalHangUp = false;
     CurrentLine = 0;
     agent->DisableDonotDisturb();

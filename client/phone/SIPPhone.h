@@ -3,6 +3,7 @@
 #include "SipUserAgent.h"
 #include "VoipPhone.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -67,6 +68,9 @@ public:
     QByteArray FromAddress() const;
     // A number the phone may dial: digits, '*', '#', '+', and letters, '.', '_', '-' of extensions.
     static bool IsDialableNumber(const QByteArray& number);
+    // The registrar's address as the agent gets it: the host as given when it names a port, else the host
+    // with the port (the default SIP port is left to the host's own records).
+    static QByteArray RegistrarAddress(const QByteArray& host, int port);
 
 private:
     void TryingToRegister() override;
@@ -91,15 +95,21 @@ private:
     void DisconnectCall(int line) override;
     void DTMFDigit(int line, const QByteArray& digit) override;
 
+    // Goes on with the sign-in once the registrar's address is known; empty when its name did not resolve.
+    void SignInTo(const QByteArray& registrarAddress, int expire);
     bool LoginSteps(int expire);
     int FirstFreeLine();
     void ShowAgentError(const QByteArray& caption);
     void ResponseStatus(int line, int code, const QByteArray& reason);
     void FinishLogout();
     void StopAgent();
+    void StopRingWhenNoneRings();
 
     std::unique_ptr<SipUserAgent> agent;
     QTimer* logoutTimer = nullptr;
     bool initialized = false;
     bool logoutPending = false;
+    // Counts sign-ins and sign-outs: a name look-up that comes back after either belongs to none.
+    int signInGeneration = 0;
+    QSet<QByteArray> ringingCalls;
 };

@@ -30,6 +30,12 @@ public:
     QByteArray DTMFBuffer;
     // The current or last call was ended from here (HangUp), not by the other side.
     bool LocalHangUp = false;
+    // A call is connected: from OnConnected until its OnHangUped has fired. A call that ends without it
+    // never connected (busy, unknown, unreachable, given up).
+    bool InCall = false;
+    // The seat was signed out because its registration lapsed, not by the agent; it signs in again on
+    // its own when the registrar answers.
+    bool RegistrationLost = false;
 
     // Events; each is checked before it is fired and gets the phone first.
     std::function<void(TVoipPhone* sender)> OnLogined;

@@ -1,6 +1,7 @@
 #include "FakeSipUserAgent.h"
 
-QByteArray TFakeSipUserAgent::MyIP(const QByteArray&) {
+QByteArray TFakeSipUserAgent::MyIP(const QByteArray& host) {
+    MyIPHosts << host;
     return LocalAddress;
 }
 

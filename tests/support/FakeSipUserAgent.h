@@ -27,7 +27,8 @@ public:
     QByteArray LocalAddress = "127.0.0.1";
 
     // Record.
-    QByteArrayList Calls;  // one line per operation, e.g. "Connect 0 8005 -1 -1"
+    QByteArrayList Calls;      // one line per operation, e.g. "Connect 0 8005 -1 -1"
+    QByteArrayList MyIPHosts;  // what the local address was asked toward
     Account LastAccount;
     int InitializeAttempts = 0;
     int OpenLineAttempts = 0;

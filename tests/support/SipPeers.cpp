@@ -243,11 +243,47 @@ Content-Length: 0
 )";
     QByteArray text = scenario;
     text.replace("@CODE@", QByteArray::number(code)).replace("@REASON@", reason);
-    if (!WriteFile(dir.filePath("answer.xml"), text)) return false;
+    return StartScenario(text);
+}
+
+bool TSipScriptedPeer::StartRegistrar(int expires, bool answerOnce, int onPort) {
+    if (!dir.isValid()) return false;
+    port = onPort ? onPort : FreeSipPort();
+    once = answerOnce;
+    // A registrar coming back waits for the one that went away to let go of the port.
+    if (onPort && !WaitUntil([this] { return !UdpPortTaken(port); })) {
+        error = "the registrar's port is still taken";
+        return false;
+    }
+    QByteArray text = R"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="registrar">
+  <recv request="REGISTER" />
+  <send>
+    <![CDATA[
+SIP/2.0 200 OK
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+[last_Contact:];expires=@EXPIRES@
+Expires: @EXPIRES@
+Content-Length: 0
+
+    ]]>
+  </send>
+</scenario>
+)";
+    return StartScenario(text.replace("@EXPIRES@", QByteArray::number(expires)));
+}
+
+bool TSipScriptedPeer::StartScenario(const QByteArray& scenario) {
+    if (!WriteFile(dir.filePath("scenario.xml"), scenario)) return false;
     if (!process.StartAndWaitUntil(
             "/usr/bin/sipp",
-            {"-sf", dir.filePath("answer.xml"), "-i", "127.0.0.1", "-p", QString::number(port), "-trace_msg",
-             "-message_file", dir.filePath("messages.log"), "-nostdin"},
+            QStringList{"-sf", dir.filePath("scenario.xml"), "-i", "127.0.0.1", "-p", QString::number(port),
+                        "-trace_msg", "-message_file", dir.filePath("messages.log"), "-nostdin"} +
+                (once ? QStringList{"-m", "1"} : QStringList()),
             [this] { return UdpPortTaken(port); })) {
         error = process.Error();
         return false;

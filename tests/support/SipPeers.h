@@ -68,18 +68,25 @@ private:
     QString error;
 };
 
-// A scripted SIP peer (sipp) that answers every INVITE with one final status and logs the messages it got.
+// A scripted SIP peer (sipp) that answers every INVITE with one final status, or plays a registrar; it logs
+// the messages it got.
 class TSipScriptedPeer {
 public:
     bool StartAnswering(int code, const QByteArray& reason);
+    // A registrar without authentication that takes each REGISTER for the given seconds, on the port given
+    // or a free one; answering once, it takes one REGISTER and goes away.
+    bool StartRegistrar(int expires, bool answerOnce, int onPort = 0);
     int Port() const { return port; }
     QByteArray Messages() const;
     QString Error() const { return error; }
 
 private:
+    bool StartScenario(const QByteArray& scenario);
+
     QTemporaryDir dir;
     TPeerProcess process;
     int port = 0;
+    bool once = false;
     QString error;
 };
 

@@ -74,6 +74,7 @@ struct TDialPadLink {
     // Removes the waiting call with the id; its number, or nothing when no such call waits.
     std::function<std::optional<QByteArray>(const QByteArray& callId)> RemoveIncomingCall;
     std::function<void()> ClearIncomingCalls;
+    std::function<int()> WaitingCallCount;
     // Answer and reject on or off.
     std::function<void(bool enabled)> SetAnswerEnabled;
     // A call is connected or over: answer, reject and dial are off.

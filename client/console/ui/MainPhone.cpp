@@ -99,9 +99,11 @@ void TfrmMain::phoneLogined(TVoipPhone*) {
     if (Handsets.Open) Handsets.Open();
 }
 
-void TfrmMain::phoneLogouted(TVoipPhone*) {
-    if (HideDialPad) HideDialPad();
-    if (DialPad.SetSeatEnabled) DialPad.SetSeatEnabled(false);
+void TfrmMain::phoneLogouted(TVoipPhone* sender) {
+    // A lapsed registration leaves the pad in sight with its status; a call that goes on keeps the pad's
+    // controls until it ends.
+    if (HideDialPad && !sender->RegistrationLost) HideDialPad();
+    if (DialPad.SetSeatEnabled && !sender->InCall) DialPad.SetSeatEnabled(false);
     SetPhoneImage(kImageSignedOut);
     btnPhone->setProperty("imageIndex", kImageSignedOut);
     btnPhone->setToolTip(Text("座席已退出"));
@@ -126,8 +128,11 @@ void TfrmMain::phoneCallInStop(TVoipPhone*, const QByteArray& callId) {
         if (const auto number = DialPad.RemoveIncomingCall(callId); number && DialPad.SetStatus)
             DialPad.SetStatus(GbkToQString(*number) + Text("-未接"));
     }
+    // Another call still waiting keeps answer, reject and the rings.
+    const bool othersWait = DialPad.WaitingCallCount && DialPad.WaitingCallCount() > 0;
+    if (DialPad.SetAnswerEnabled) DialPad.SetAnswerEnabled(othersWait);
+    if (othersWait) return;
     SetPhoneImage(kImageSignedIn);
-    if (DialPad.SetAnswerEnabled) DialPad.SetAnswerEnabled(true);
     if (Handsets.Ring) Handsets.Ring(false, {});
 }
 
@@ -148,11 +153,14 @@ void TfrmMain::phoneConnected(TVoipPhone* sender) {
 }
 
 void TfrmMain::phoneHangUped(TVoipPhone* sender, int) {
-    // A hang-up from here has already said so on the pad.
-    if (!sender->LocalHangUp && DialPad.SetStatus)
+    // A hang-up from here has already said so on the pad; a call that never connected keeps the reason it
+    // failed with.
+    if (sender->InCall && !sender->LocalHangUp && DialPad.SetStatus)
         DialPad.SetStatus(GbkToQString(sender->RemoteNumber) + Text("-对方挂断"));
-    SetPhoneImage(kImageSignedIn);
+    SetPhoneImage(sender->Logined ? kImageSignedIn : kImageSignedOut);
     if (DialPad.CallBusy) DialPad.CallBusy();
+    // A seat signed out during the call keeps its pad only until the call is over.
+    if (!sender->Logined && DialPad.SetSeatEnabled) DialPad.SetSeatEnabled(false);
 }
 
 void TfrmMain::phoneMsged(TVoipPhone*, const QByteArray& text) {

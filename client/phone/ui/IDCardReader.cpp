@@ -47,6 +47,8 @@ TfrmIDCard::TfrmIDCard(QWidget* parent) : TSingleWindow("frmIDCard", "身份证�
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setFixedSize(484, 366);
+    // A companion of the main window: closing the main window ends the program with this one open.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     edName = AddField(this, "edName", "姓名：", 14, 220);
     edSex = AddField(this, "edSex", "性别：", 44, 220);

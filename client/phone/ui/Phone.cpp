@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TfrmPhone* frmPhone = nullptr;
 
@@ -28,6 +31,8 @@ constexpr int kImageSignedIn = 25;
 TfrmPhone::TfrmPhone(QWidget* parent) : TSingleWindow("frmPhone", "", parent) {
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     setFixedSize(378, 301);
+    // A companion of the main window: closing the main window ends the program with the pad open.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     grpPhone = new QGroupBox(Text("电话"), this);
     grpPhone->setObjectName("grpPhone");
@@ -94,6 +99,7 @@ void TfrmPhone::BindToMain(TfrmMain& main) {
     };
     link.RemoveIncomingCall = [this](const QByteArray& callId) { return RemoveIncomingCall(callId); };
     link.ClearIncomingCalls = [this] { lbIncomingCall->clear(); };
+    link.WaitingCallCount = [this] { return lbIncomingCall->count(); };
     link.SetAnswerEnabled = [this](bool enabled) {
         btnAcceptCall->setEnabled(enabled);
         btnRejectCall->setEnabled(enabled);
@@ -138,11 +144,36 @@ std::optional<QByteArray> TfrmPhone::RemoveIncomingCall(const QByteArray& callId
 
 void TfrmPhone::RemoveIncomingCallAt(int index) {
     delete lbIncomingCall->takeItem(index);
+    // The calls still waiting can be answered at once.
+    if (lbIncomingCall->count() > 0 && lbIncomingCall->currentRow() < 0) lbIncomingCall->setCurrentRow(0);
 }
 
 void TfrmPhone::DialNumber(const QByteArray& number) {
+    show();
+    raise();
+    activateWindow();
     edPhoneNo->setText(GbkToQString(number));
-    BtnDial->click();
+    BtnDialClick();
+}
+
+void TfrmPhone::PlaceBeside(QWidget* window) const {
+    if (!window || !isVisible() || !window->frameGeometry().intersects(frameGeometry())) return;
+    const QRect pad = frameGeometry();
+    const QRect frame = window->frameGeometry();
+    const QRect room = screen() ? screen()->availableGeometry() : QRect();
+    const QList<QPoint> places = {{pad.right() + 1, pad.top()},
+                                  {pad.left() - frame.width(), pad.top()},
+                                  {pad.left(), pad.bottom() + 1},
+                                  {pad.left(), pad.top() - frame.height()}};
+    for (const QPoint& place : places) {
+        if (room.isValid() && !room.contains(QRect(place, frame.size()))) continue;
+        window->move(place);
+        return;
+    }
+    // No side has room for the whole window: the right-hand side, moved back onto the screen.
+    QPoint place = places.first();
+    if (room.isValid()) place.setX(std::max(room.left(), room.right() + 1 - frame.width()));
+    window->move(place);
 }
 
 void TfrmPhone::BtnDial1Click(QPushButton* key) {
@@ -184,6 +215,8 @@ void TfrmPhone::btnRejectCallClick() {
     CurPhone->Reject();
     SetStatus(lbIncomingCall->item(index)->text() + Text("-未接"));
     RemoveIncomingCallAt(index);
+    // Another call still waiting keeps answer, reject and the rings.
+    if (lbIncomingCall->count() > 0) return;
     ShowPhoneImage(kImageSignedIn);
     btnAcceptCall->setEnabled(false);
     btnRejectCall->setEnabled(false);

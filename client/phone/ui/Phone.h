@@ -43,8 +43,12 @@ public:
     // Removes the waiting call with the id; its number, or nothing when no such call waits.
     std::optional<QByteArray> RemoveIncomingCall(const QByteArray& callId);
     QByteArray IncomingCallId(int index) const;
-    // Puts the number into the number field and dials it (the web page's dial request).
+    // Shows the pad, puts the number into the number field and dials it, every time it is asked (the web
+    // page's dial request), whatever state the dial button is in.
     void DialNumber(const QByteArray& number);
+    // Moves a window that covers the shown pad to beside it, on the same screen, so the pad's buttons stay
+    // in reach; a window clear of the pad, or a hidden pad, moves nothing.
+    void PlaceBeside(QWidget* window) const;
 
     void BtnDial1Click(QPushButton* key);
     void edPhoneNoChange();

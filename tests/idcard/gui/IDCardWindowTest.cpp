@@ -6,6 +6,7 @@
 #include "Login.h"
 #include "Main.h"
 #include "MessageBoxes.h"
+#include "Phone.h"
 #include "TempFolder.h"
 #include "Testbed.h"
 
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -226,4 +228,19 @@ TEST_F(IDCardWindowTest, WithoutASessionTheCardIsReadButNotUploaded) {
     EXPECT_EQ(boxes[0], Utf8("尚未登录，不能上传身份证信息!"));
     EXPECT_TRUE(Uploads().isEmpty());
     EXPECT_TRUE(TemporaryFiles().isEmpty());
+}
+
+TEST_F(IDCardWindowTest, ClosingTheMainWindowEndsTheProgramWhileTheCardWindowAndThePadAreOpen) {
+    qputenv("FAKE_TERMB_CARD", "no-port");
+    frmMain->show();
+    frmIDCard->show();
+    frmPhone->show();
+    // The program's own loop, as main runs it; a loop still running long after the close is the fault.
+    QTimer::singleShot(0, frmMain, [] { frmMain->close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(60000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(frmMain->isVisible());
 }

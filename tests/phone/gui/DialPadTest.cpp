@@ -5,7 +5,9 @@
 #include "Phone.h"
 #include "SIPPhone.h"
 #include "SipPeers.h"
+#include "SystemMsg.h"
 #include "TempFolder.h"
+#include "TrayIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -57,6 +60,8 @@ protected:
         fake->Listener()->IncomingCall(callId, number, number, "", "");
         fake->Listener()->IncomingCallRingingStart(callId);
     }
+
+    int TrayImage() const { return frmMain->trayIconPhone->property("imageIndex").toInt(); }
 
     QStringList Waiting() const {
         QStringList entries;
@@ -106,7 +111,12 @@ TEST_F(DialPadTest, TransferSendsTheNumberAfterAHashOneDigitAtATime) {
     EXPECT_TRUE(fake->Calls.isEmpty());
 }
 
-TEST_F(DialPadTest, WaitingCallsKeepNumberAndIdTogether) {
+TEST_F(DialPadTest, WaitingCallsKeepNumberAndIdTogetherAndKeepRingingWhileAnyWaits) {
+    QStringList handset;
+    frmMain->Handsets.Ring = [&](bool on, const QByteArray& number) {
+        handset << (on ? "on " + QString::fromLatin1(number) : "off");
+    };
+    frmPhone->SetUSBHandsetRing = [&](bool on) { handset << (on ? "pad on" : "pad off"); };
     Ring("call-a", "8101");
     Ring("call-b", "8102");
     EXPECT_EQ(Waiting(), QStringList({"8101/call-a", "8102/call-b"}));
@@ -118,13 +128,132 @@ TEST_F(DialPadTest, WaitingCallsKeepNumberAndIdTogether) {
     EXPECT_EQ(fake->Calls.last(), "RejectCall call-b");
     EXPECT_EQ(Waiting(), QStringList({"8101/call-a"}));
     EXPECT_EQ(frmPhone->lCallIn->text(), Text("8102-未接"));
+    // The other call still waits: it can be answered at once and everything still rings.
+    EXPECT_TRUE(frmPhone->btnAcceptCall->isEnabled());
+    EXPECT_TRUE(frmPhone->btnRejectCall->isEnabled());
+    EXPECT_EQ(frmPhone->lbIncomingCall->currentRow(), 0);
+    EXPECT_TRUE(fake->Ringing);
+    EXPECT_EQ(TrayImage(), 40);
     // The agent's word that the call has stopped ringing changes nothing more.
     fake->Listener()->IncomingCallRingingStop("call-b");
     EXPECT_EQ(Waiting(), QStringList({"8101/call-a"}));
+    EXPECT_TRUE(frmPhone->btnAcceptCall->isEnabled());
+    EXPECT_TRUE(fake->Ringing);
 
+    // A caller who gives up while another waits leaves the rest ringing too.
+    Ring("call-c", "8103");
     fake->Listener()->IncomingCallRingingStop("call-a");
-    EXPECT_TRUE(Waiting().isEmpty());
+    EXPECT_EQ(Waiting(), QStringList({"8103/call-c"}));
     EXPECT_EQ(frmPhone->lCallIn->text(), Text("8101-未接"));
+    EXPECT_TRUE(frmPhone->btnAcceptCall->isEnabled());
+    EXPECT_TRUE(fake->Ringing);
+    EXPECT_EQ(TrayImage(), 40);
+    EXPECT_EQ(handset, QStringList({"on 8101", "on 8102", "on 8103"}));
+
+    fake->Listener()->IncomingCallRingingStop("call-c");
+    EXPECT_TRUE(Waiting().isEmpty());
+    EXPECT_EQ(frmPhone->lCallIn->text(), Text("8103-未接"));
+    EXPECT_FALSE(frmPhone->btnAcceptCall->isEnabled());
+    EXPECT_FALSE(frmPhone->btnRejectCall->isEnabled());
+    EXPECT_FALSE(fake->Ringing);
+    EXPECT_EQ(TrayImage(), 25);
+    EXPECT_EQ(handset.last(), "off");
+}
+
+TEST_F(DialPadTest, ACallThatNeverConnectedKeepsTheReasonItFailedWith) {
+    struct Case {
+        std::function<void(SipUserAgentListener*)> Answer;
+        const char* Status;
+    };
+    const Case cases[] = {
+        {[](SipUserAgentListener* l) { l->ServerFailureResponse(0, 503, "Service Unavailable"); }, "对方忙"},
+        {[](SipUserAgentListener* l) { l->RequestFailureResponse(0, 404, "Not Found"); }, "1:404-Not Found"},
+        {[](SipUserAgentListener* l) { l->RequestFailureResponse(0, 408, "Request Timeout"); },
+         "1:408-Request Timeout"},
+        {[](SipUserAgentListener* l) { l->FailToConnect(0); }, "1: Fail to connect."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Status);
+        frmMain->DialPad.DialNumber("8005");
+        c.Answer(fake->Listener());
+        fake->Listener()->DisconnectCall(0);
+        EXPECT_EQ(frmPhone->lCallIn->text(), Text(c.Status));
+        EXPECT_EQ(TrayImage(), 25);
+    }
+}
+
+TEST_F(DialPadTest, TheWebPagesDialRequestDialsEveryTimeAndShowsThePad) {
+    frmPhone->hide();
+    frmMain->DialPad.DialNumber("98005");
+    EXPECT_TRUE(frmPhone->isVisible());
+    EXPECT_EQ(fake->Calls.last(), "Connect 0 98005 -1 -1");
+    fake->Listener()->SuccessToConnect(0, "127.0.0.1", 9000);
+    fake->Listener()->DisconnectCall(0);
+    EXPECT_FALSE(frmPhone->BtnDial->isEnabled()) << "a call that ended leaves the dial button off";
+
+    frmPhone->hide();
+    fake->Calls.clear();
+    frmMain->DialPad.DialNumber("98005");
+    EXPECT_EQ(fake->Calls, QByteArrayList({"Connect 0 98005 -1 -1"})) << "the same number, asked again";
+    EXPECT_TRUE(frmPhone->isVisible());
+}
+
+TEST_F(DialPadTest, ALapsedRegistrationShowsTheSeatSignedOutUntilTheAgentsRetryGetsThrough) {
+    QStringList handsets;
+    frmMain->Handsets.Open = [&] { handsets << "open"; };
+    frmMain->Handsets.Close = [&] { handsets << "close"; };
+    fake->Listener()->FailToRegister();
+    EXPECT_FALSE(CurPhone->Logined);
+    EXPECT_FALSE(frmPhone->grpPhone->isEnabled());
+    EXPECT_TRUE(frmPhone->isVisible()) << "the pad stays in sight with the reason";
+    EXPECT_EQ(frmPhone->lCallIn->text(), Text("登录失败"));
+    EXPECT_EQ(frmMain->btnPhone->toolTip(), Text("座席已退出"));
+    EXPECT_EQ(frmMain->btnPhone->property("imageIndex").toInt(), 26);
+    EXPECT_EQ(TrayImage(), 26);
+    EXPECT_EQ(handsets, QStringList({"close"}));
+
+    fake->Listener()->TryingToRegister();
+    fake->Listener()->SuccessToRegister();
+    EXPECT_TRUE(frmPhone->grpPhone->isEnabled());
+    EXPECT_EQ(frmMain->btnPhone->toolTip(), Text("座席已登录"));
+    EXPECT_EQ(TrayImage(), 25);
+    EXPECT_EQ(handsets, QStringList({"close", "open"}));
+    frmMain->btnPhone->click();
+    EXPECT_EQ(fake->Calls.last(), "UnInitialize") << "the seat button signs out, as it looks";
+}
+
+TEST_F(DialPadTest, ARegistrationThatLapsesDuringACallKeepsThePadUntilTheCallEnds) {
+    frmMain->DialPad.DialNumber("8005");
+    fake->Listener()->SuccessToConnect(0, "127.0.0.1", 9000);
+    fake->Listener()->FailToRegister();
+    EXPECT_EQ(frmMain->btnPhone->toolTip(), Text("座席已退出"));
+    EXPECT_TRUE(frmPhone->grpPhone->isEnabled());
+    frmPhone->BtnHangUp->click();
+    EXPECT_EQ(fake->Calls.last(), "Disconnect 0");
+    fake->Listener()->DisconnectCall(0);
+    EXPECT_FALSE(frmPhone->grpPhone->isEnabled());
+    EXPECT_EQ(TrayImage(), 26);
+}
+
+TEST_F(DialPadTest, AnIncomingCallsNoticeOpensBesideThePad) {
+    const QRect screen = frmPhone->screen()->availableGeometry();
+    for (const QPoint& padAt :
+         {screen.topLeft(), QPoint(screen.right() - frmPhone->frameGeometry().width(), screen.top())}) {
+        SCOPED_TRACE(padAt.x());
+        frmPhone->move(padAt);
+        frmSystemMsg->hide();
+        frmSystemMsg->move(frmPhone->pos());
+        const QByteArray id = "call-" + QByteArray::number(padAt.x());
+        Ring(id, "8101");
+        ASSERT_TRUE(frmSystemMsg->isVisible());
+        EXPECT_FALSE(frmSystemMsg->frameGeometry().intersects(frmPhone->frameGeometry()));
+        EXPECT_TRUE(screen.contains(frmSystemMsg->frameGeometry()));
+        fake->Listener()->IncomingCallRingingStop(id);
+    }
+    // A notice the agent already has open stays where it is.
+    const QPoint kept = frmSystemMsg->pos();
+    Ring("call-d", "8102");
+    EXPECT_EQ(frmSystemMsg->pos(), kept);
 }
 
 TEST_F(DialPadTest, AcceptWithoutASelectionDoesNothing) {
@@ -168,19 +297,46 @@ TEST_F(DialPadTest, GrabbingTheLineDialsStar77AndTheWebPageRequestDials) {
     EXPECT_EQ(fake->Calls.last(), "Connect 0 98005 -1 -1");
 }
 
-TEST(DialPadWithPeers, ACallFromTheOtherPhoneIsListedAndAnsweredWithThePad) {
+// The pad over the real SIP engine, signed in at a real registrar (kamailio) as 8001; the other phones are
+// baresip peers.
+class DialPadWithPeers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(registrar.Start({{"8001", "secret"}, {"8002", "peerpw"}, {"8003", "otherpw"}}))
+            << registrar.Error().toStdString();
+        folder.Write("QKClient.ini",
+                     "[PHONE]\r\nPHONE_TYPE=SIP\r\nPHONE_HOST=" + registrar.Domain() +
+                         "\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\nPHONE_CODEC=G711U\r\n"
+                         "PHONE_IS_AUTO_CONNECT=1\r\n");
+        windows = CreateApplicationWindows();
+        frmMain->show();
+        ASSERT_TRUE(WaitUntil([] { return CurPhone->Logined; }));
+        const auto hangUped = CurPhone->OnHangUped;
+        CurPhone->OnHangUped = [this, hangUped](TVoipPhone* sender, int line) {
+            hangUped(sender, line);
+            ++hangUps;
+        };
+    }
+    void TearDown() override {
+        if (CurPhone && CurPhone->Logined) {
+            frmMain->btnPhone->click();
+            WaitUntil([] { return !CurPhone->Logined; });
+        }
+        DestroyApplicationWindows(windows);
+    }
+
+    QByteArray Address(const QByteArray& user) const { return "sip:" + user + "@" + registrar.Domain(); }
+
     TTempClientFolder folder;
     TSipRegistrar registrar;
-    ASSERT_TRUE(registrar.Start({{"8001", "secret"}, {"8002", "peerpw"}})) << registrar.Error().toStdString();
+    QList<QWidget*> windows;
+    int hangUps = 0;
+};
+
+TEST_F(DialPadWithPeers, ACallFromTheOtherPhoneIsListedAndAnsweredWithThePad) {
     TSipPeerPhone peer;
     ASSERT_TRUE(peer.Start(registrar.Domain(), "8002", "peerpw")) << peer.Error().toStdString();
-    folder.Write("QKClient.ini", "[PHONE]\r\nPHONE_TYPE=SIP\r\nPHONE_HOST=" + registrar.Domain() +
-                                     "\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\nPHONE_CODEC=G711U\r\n"
-                                     "PHONE_IS_AUTO_CONNECT=1\r\n");
-    QList<QWidget*> windows = CreateApplicationWindows();
-    frmMain->show();
-    ASSERT_TRUE(WaitUntil([] { return CurPhone->Logined; }));
-    ASSERT_TRUE(peer.Command("dial", "sip:8001@" + registrar.Domain()));
+    ASSERT_TRUE(peer.Command("dial", Address("8001")));
     ASSERT_TRUE(WaitUntil([] { return frmPhone->lbIncomingCall->count() == 1; }));
     EXPECT_EQ(frmPhone->lbIncomingCall->item(0)->text(), "8002");
     frmPhone->btnAcceptCall->click();
@@ -189,9 +345,59 @@ TEST(DialPadWithPeers, ACallFromTheOtherPhoneIsListedAndAnsweredWithThePad) {
         << frmPhone->lCallIn->text().toStdString();
     frmPhone->BtnHangUp->click();
     EXPECT_TRUE(peer.WaitForEvent("CALL_CLOSED"));
-    frmMain->btnPhone->click();
-    ASSERT_TRUE(WaitUntil([] { return !CurPhone->Logined; }));
-    DestroyApplicationWindows(windows);
+}
+
+TEST_F(DialPadWithPeers, ABusyOrUnknownNumberKeepsItsReasonOnThePad) {
+    struct Case {
+        QByteArray Number;
+        const char* Status;
+    };
+    for (const Case& c : {Case{"503", "对方忙"}, Case{"7777", "1:404-Not Found"}}) {
+        SCOPED_TRACE(c.Number.toStdString());
+        const int before = hangUps;
+        frmMain->DialPad.DialNumber(c.Number);
+        ASSERT_TRUE(WaitUntil([&] { return hangUps > before; })) << frmPhone->lCallIn->text().toStdString();
+        EXPECT_EQ(frmPhone->lCallIn->text(), Text(c.Status));
+    }
+}
+
+TEST_F(DialPadWithPeers, TheWebPagesDialRequestCallsTheSameNumberAgain) {
+    TSipPeerPhone peer;
+    ASSERT_TRUE(peer.Start(registrar.Domain(), "8002", "peerpw")) << peer.Error().toStdString();
+    for (int call = 1; call <= 2; ++call) {
+        SCOPED_TRACE(call);
+        frmPhone->hide();
+        frmMain->DialPad.DialNumber("8002");
+        EXPECT_TRUE(frmPhone->isVisible());
+        ASSERT_TRUE(peer.WaitForEvent("CALL_ESTABLISHED"));
+        ASSERT_TRUE(WaitUntil([] { return frmPhone->lCallIn->text() == Text("8002-通话中"); }))
+            << frmPhone->lCallIn->text().toStdString();
+        frmPhone->BtnHangUp->click();
+        ASSERT_TRUE(peer.WaitForEvent("CALL_CLOSED"));
+        ASSERT_TRUE(WaitUntil([&] { return hangUps == call; }));
+    }
+}
+
+TEST_F(DialPadWithPeers, RejectingOneOfTwoCallersLeavesTheOtherToBeAnswered) {
+    TSipPeerPhone first, second;
+    ASSERT_TRUE(first.Start(registrar.Domain(), "8002", "peerpw")) << first.Error().toStdString();
+    ASSERT_TRUE(second.Start(registrar.Domain(), "8003", "otherpw")) << second.Error().toStdString();
+    ASSERT_TRUE(first.Command("dial", Address("8001")));
+    ASSERT_TRUE(WaitUntil([] { return frmPhone->lbIncomingCall->count() == 1; }));
+    ASSERT_TRUE(second.Command("dial", Address("8001")));
+    ASSERT_TRUE(WaitUntil([] { return frmPhone->lbIncomingCall->count() == 2; }));
+
+    frmPhone->lbIncomingCall->setCurrentRow(1);
+    ASSERT_EQ(frmPhone->lbIncomingCall->currentItem()->text(), "8003");
+    frmPhone->btnRejectCall->click();
+    ASSERT_TRUE(second.WaitForEvent("CALL_CLOSED"));
+    ASSERT_EQ(frmPhone->lbIncomingCall->count(), 1);
+    EXPECT_EQ(frmPhone->lbIncomingCall->item(0)->text(), "8002");
+    EXPECT_EQ(frmMain->trayIconPhone->property("imageIndex").toInt(), 40) << "the other call still rings";
+    frmPhone->btnAcceptCall->click();
+    ASSERT_TRUE(first.WaitForEvent("CALL_ESTABLISHED"));
+    frmPhone->BtnHangUp->click();
+    EXPECT_TRUE(first.WaitForEvent("CALL_CLOSED"));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ protected:
 
 TEST_F(SeatTest, TheSipPhoneIsMadeAtFirstShowAndTheSeatButtonSignsIn) {
     Start(
-        "PHONE_TYPE=sip\r\nPHONE_HOST=pbx.example\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\n"
+        "PHONE_TYPE=sip\r\nPHONE_HOST=192.0.2.10\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\n"
         "PHONE_PASSWORD=secret\r\nPHONE_CODEC=G711U\r\nPHONE_AUTOREGISTERTIME=240\r\n");
     ASSERT_NE(dynamic_cast<TSIPPhone*>(CurPhone), nullptr);
     ASSERT_NE(fake, nullptr);
@@ -68,7 +68,7 @@ TEST_F(SeatTest, TheSipPhoneIsMadeAtFirstShowAndTheSeatButtonSignsIn) {
 
     frmMain->btnPhone->click();
     EXPECT_EQ(fake->LastAccount.UserName, "8001");
-    EXPECT_EQ(fake->LastAccount.Domain, "pbx.example");
+    EXPECT_EQ(fake->LastAccount.Domain, "192.0.2.10");
     EXPECT_EQ(fake->LastAccount.Password, "secret");
     EXPECT_TRUE(fake->Calls.contains("RegisterToProxy 240"));
     EXPECT_EQ(fake->Codecs, QSet<int>({SipUserAgent::kPcmu}));
@@ -132,6 +132,27 @@ TEST_F(SeatTest, TheSeatRegistersWithARealRegistrarAndClosingIsRefusedUntilItSig
     ASSERT_TRUE(WaitUntil([] { return !CurPhone->Logined; }));
     EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
     EXPECT_TRUE(frmMain->close());
+}
+
+TEST_F(SeatTest, TheSeatFindsARealRegistrarByThePortSettingOrByName) {
+    TSipRegistrar registrar;
+    ASSERT_TRUE(registrar.Start({{"8001", "secret"}})) << registrar.Error().toStdString();
+    const QByteArray port = QByteArray::number(registrar.Port());
+    for (const QByteArray& where :
+         {"PHONE_HOST=127.0.0.1\r\nPHONE_PORT=" + port, "PHONE_HOST=localhost\r\nPHONE_PORT=" + port,
+          "PHONE_HOST=localhost:" + port + "\r\nPHONE_PORT=5060"}) {
+        SCOPED_TRACE(where.toStdString());
+        status.clear();
+        Start("PHONE_TYPE=SIP\r\n" + where + "\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\n",
+              kRealAgent);
+        frmMain->btnPhone->click();
+        ASSERT_TRUE(WaitUntil([] { return CurPhone->Logined; })) << status.join('|').toStdString();
+        frmMain->btnPhone->click();
+        ASSERT_TRUE(WaitUntil([] { return !CurPhone->Logined; }));
+        EXPECT_TRUE(frmMain->close());
+        DestroyApplicationWindows(windows);
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
 }
 
 }  // namespace

@@ -29,6 +29,10 @@ protected:
         registrar = std::make_unique<TSipRegistrar>();
         ASSERT_TRUE(registrar->Start({{"1001", "secret"}, {"1002", "peerpw"}}, forwardPort))
             << registrar->Error().toStdString();
+        MakePhone();
+    }
+
+    void MakePhone() {
         phone = std::make_unique<TSIPPhone>([this] {
             LinphoneSipUserAgent::Options options;
             options.UseFiles = true;
@@ -231,6 +235,31 @@ TEST_F(SipPhoneIntegrationTest, AnotherServerFailureShowsItsReasonPhrase) {
     ASSERT_TRUE(phone->Dial("9000"));
     ASSERT_TRUE(WaitForEvent("HangUped 0")) << messages.join('|').toStdString();
     EXPECT_EQ(messages.last(), "Service Unavailable") << messages.join('|').toStdString();
+}
+
+TEST_F(SipPhoneIntegrationTest, ARegistrarThatGoesAwaySignsTheSeatOutUntilTheEnginesRetryGetsThrough) {
+    TSipScriptedPeer gone, back;
+    ASSERT_TRUE(gone.StartRegistrar(2, true)) << gone.Error().toStdString();
+    MakePhone();
+    bool lostAtSignOut = false;
+    phone->OnLogouted = [&](TVoipPhone* sender) {
+        lostAtSignOut = sender->RegistrationLost;
+        events << "Logouted";
+    };
+    ASSERT_TRUE(phone->Login("127.0.0.1", gone.Port(), "", 0, "Desk", "1001", "secret", 2));
+    ASSERT_TRUE(WaitForEvent("Logined")) << messages.join('|').toStdString();
+    // The refresh goes unanswered until the request times out (half a minute).
+    ASSERT_TRUE(WaitUntil([this] { return events.contains("Logouted"); }, 120000))
+        << gone.Messages().toStdString();
+    EXPECT_TRUE(lostAtSignOut);
+    EXPECT_FALSE(phone->Logined);
+    EXPECT_TRUE(messages.contains(Gbk("登录失败")));
+    ASSERT_TRUE(back.StartRegistrar(3600, false, gone.Port())) << back.Error().toStdString();
+    ASSERT_TRUE(WaitUntil([this] { return events.count("Logined") == 2; }, 120000))
+        << events.join('|').toStdString() << " " << back.Messages().toStdString();
+    EXPECT_TRUE(phone->Logined);
+    EXPECT_FALSE(phone->RegistrationLost);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "FakeSipUserAgent.h"
 #include "Gbk.h"
 #include "SIPPhone.h"
+#include "SipPeers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QHostInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -186,15 +188,39 @@ TEST_F(SIPPhoneTest, TheLastHandsetDeviceOfEachListIsChosen) {
 
 TEST_F(SIPPhoneTest, RegistrationEventsSetTheSeatStateOnChangesOnly) {
     ASSERT_TRUE(Login());
+    Agent()->FailToRegister();
+    EXPECT_FALSE(phone.RegistrationLost) << "a seat never signed in has nothing to lose";
     Agent()->TryingToRegister();
     Agent()->SuccessToRegister();
     EXPECT_TRUE(phone.Logined);
     Agent()->SuccessToRegister();  // refresh
-    EXPECT_EQ(events, QByteArrayList({"Msg " + Gbk("登录中....."), "Logined", "Msg " + Gbk("登录成功")}));
+    EXPECT_EQ(events, QByteArrayList({"Msg " + Gbk("登录失败"), "Msg " + Gbk("登录中....."), "Logined",
+                                      "Msg " + Gbk("登录成功")}));
+}
+
+TEST_F(SIPPhoneTest, ALapsedRegistrationSignsTheSeatOutUntilTheAgentsRetryGetsThrough) {
+    ASSERT_TRUE(Login());
+    Agent()->SuccessToRegister();
     events.clear();
+    bool lostAtEvent = false;
+    phone.OnLogouted = [&](TVoipPhone* sender) {
+        lostAtEvent = sender->RegistrationLost;
+        events << "Logouted";
+    };
     Agent()->FailToRegister();
     EXPECT_FALSE(phone.Logined);
-    EXPECT_EQ(events, QByteArrayList({"Msg " + Gbk("登录失败")}));
+    EXPECT_TRUE(lostAtEvent);
+    EXPECT_EQ(events, QByteArrayList({"Logouted", "Msg " + Gbk("登录失败")}));
+    EXPECT_FALSE(fake->Calls.contains("UnInitialize")) << "the agent goes on retrying";
+
+    events.clear();
+    Agent()->FailToRegister();  // a retry that failed too
+    Agent()->TryingToRegister();
+    Agent()->SuccessToRegister();
+    EXPECT_TRUE(phone.Logined);
+    EXPECT_FALSE(phone.RegistrationLost);
+    EXPECT_EQ(events, QByteArrayList({"Msg " + Gbk("登录失败"), "Msg " + Gbk("登录中....."), "Logined",
+                                      "Msg " + Gbk("登录成功")}));
 }
 
 TEST_F(SIPPhoneTest, SignOutEndsWithTheUnregistrationEvent) {
@@ -364,6 +390,100 @@ TEST_F(SIPPhoneTest, AMissingRingFileRingsSilently) {
     Agent()->IncomingCallRingingStart("call-1");
     EXPECT_TRUE(fake->Ringing);
     EXPECT_TRUE(fake->Ring.isEmpty());
+}
+
+TEST_F(SIPPhoneTest, TheRingGoesOnWhileAnotherCallWaits) {
+    ASSERT_TRUE(Login());
+    Agent()->IncomingCallRingingStart("call-a");
+    Agent()->IncomingCallRingingStart("call-b");
+    phone.CallId = "call-b";
+    phone.Reject();
+    EXPECT_TRUE(fake->Ringing) << "call-a still waits";
+    Agent()->IncomingCallRingingStop("call-b");  // the rejected call's end
+    EXPECT_TRUE(fake->Ringing);
+    Agent()->IncomingCallRingingStart("call-c");
+    Agent()->IncomingCallRingingStop("call-a");  // its caller gave up
+    EXPECT_TRUE(fake->Ringing) << "call-c still waits";
+    phone.CallId = "call-c";
+    phone.Answer();
+    EXPECT_FALSE(fake->Ringing);
+}
+
+TEST_F(SIPPhoneTest, InCallHoldsFromTheConnectionUntilTheHangUpWasAnnounced) {
+    ASSERT_TRUE(Login());
+    QList<bool> inCallAtHangUp;
+    phone.OnHangUped = [&](TVoipPhone* sender, int) { inCallAtHangUp << sender->InCall; };
+    ASSERT_TRUE(phone.Dial("503"));
+    Agent()->ServerFailureResponse(0, 503, "Service Unavailable");
+    Agent()->DisconnectCall(0);
+    ASSERT_TRUE(phone.Dial("8005"));
+    Agent()->SuccessToConnect(0, "127.0.0.1", 9000);
+    EXPECT_TRUE(phone.InCall);
+    Agent()->DisconnectCall(0);
+    EXPECT_FALSE(phone.InCall);
+    EXPECT_EQ(inCallAtHangUp, QList<bool>({false, true})) << "the busy call never connected";
+}
+
+TEST(SIPPhoneRegistrar, ThePortSettingCountsWhenTheHostNamesNoPort) {
+    struct Case {
+        QByteArray Host;
+        int Port;
+        QByteArray Address;
+    };
+    for (const Case& c :
+         {Case{"127.0.0.1", 15060, "127.0.0.1:15060"}, Case{"127.0.0.1:5070", 15060, "127.0.0.1:5070"},
+          Case{"pbx.example", 5060, "pbx.example"}, Case{"pbx.example", 0, "pbx.example"},
+          Case{"pbx.example", 70000, "pbx.example"}, Case{"pbx.example", 5062, "pbx.example:5062"},
+          Case{"::1", 15060, "[::1]:15060"}, Case{"[::1]:5070", 15060, "[::1]:5070"}, Case{"", 15060, ""}}) {
+        SCOPED_TRACE(c.Host.toStdString());
+        EXPECT_EQ(TSIPPhone::RegistrarAddress(c.Host, c.Port), c.Address);
+    }
+}
+
+TEST_F(SIPPhoneTest, TheRegistrarsPortComesFromThePortSettingWhenTheHostHasNone) {
+    ASSERT_TRUE(phone.Login("127.0.0.1", 15060, "", 0, "Agent", "8001", "secret", 180));
+    EXPECT_EQ(fake->LastAccount.Domain, "127.0.0.1:15060");
+    EXPECT_EQ(fake->MyIPHosts, QByteArrayList({"127.0.0.1:15060"}));
+    EXPECT_EQ(phone.Host, "127.0.0.1") << "the seat's data stay as given";
+    EXPECT_EQ(phone.Port, 15060);
+}
+
+TEST_F(SIPPhoneTest, ARegistrarNameIsLookedUpWithoutHoldingTheSignIn) {
+    ASSERT_TRUE(phone.Login("localhost", 15060, "", 0, "Agent", "8001", "secret", 180));
+    EXPECT_EQ(fake->InitializeAttempts, 0) << "the sign-in goes on when the name's address is known";
+    ASSERT_TRUE(WaitUntil([this] { return fake->InitializeAttempts > 0; }));
+    EXPECT_EQ(fake->MyIPHosts, QByteArrayList({"127.0.0.1:15060"}))
+        << "the local address comes from an address";
+    EXPECT_EQ(fake->LastAccount.Domain, "localhost:15060") << "the agent still registers by the name";
+    EXPECT_TRUE(fake->Calls.contains("RegisterToProxy 180"));
+}
+
+TEST_F(SIPPhoneTest, ALookUpThatAnswersAfterASignOutOrAnotherSignInIsDropped) {
+    ASSERT_TRUE(phone.Login("localhost", 5060, "", 0, "Agent", "8001", "secret", 180));
+    phone.Logout();
+    EXPECT_EQ(events, QByteArrayList({"Logouted"}));
+    ASSERT_TRUE(phone.Login("localhost", 5060, "", 0, "Agent", "8001", "secret", 180));
+    ASSERT_TRUE(Login());  // by address, at once
+    ASSERT_EQ(fake->InitializeAttempts, 1);
+
+    // The phone's look-ups are answered no later than one made after them.
+    bool answered = false;
+    QHostInfo::lookupHost("localhost", &phone, [&](const QHostInfo&) { answered = true; });
+    ASSERT_TRUE(WaitUntil([&] { return answered; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fake->InitializeAttempts, 1);
+    EXPECT_EQ(fake->LastAccount.Domain, "127.0.0.1:15060");
+}
+
+TEST(SIPPhoneLookUp, APhoneGoneBeforeTheAnswerIsLeftAlone) {
+    auto phone = std::make_unique<TSIPPhone>([] { return std::make_unique<TFakeSipUserAgent>(); });
+    ASSERT_TRUE(phone->Login("localhost", 5060, "", 0, "Agent", "8001", "secret", 180));
+    phone.reset();
+    bool answered = false;
+    QObject context;
+    QHostInfo::lookupHost("localhost", &context, [&](const QHostInfo&) { answered = true; });
+    ASSERT_TRUE(WaitUntil([&] { return answered; }));
+    QCoreApplication::processEvents();
 }
 
 TEST_F(SIPPhoneTest, RejectAndAnUnansweredCallStopTheRing) {
