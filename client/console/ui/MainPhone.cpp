@@ -101,13 +101,13 @@ void TfrmMain::phoneLogined(TVoipPhone*) {
 
 void TfrmMain::phoneLogouted(TVoipPhone* sender) {
     // A lapsed registration leaves the pad in sight with its status; a call that goes on keeps the pad's
-    // controls until it ends.
+    // controls and the handsets until it ends.
     if (HideDialPad && !sender->RegistrationLost) HideDialPad();
     if (DialPad.SetSeatEnabled && !sender->InCall) DialPad.SetSeatEnabled(false);
     SetPhoneImage(kImageSignedOut);
     btnPhone->setProperty("imageIndex", kImageSignedOut);
     btnPhone->setToolTip(Text("座席已退出"));
-    if (Handsets.Close) Handsets.Close();
+    if (Handsets.Close && !sender->InCall) Handsets.Close();
 }
 
 void TfrmMain::phoneCallIn(TVoipPhone*, const QByteArray& callId, const QByteArray& callerName,
@@ -159,8 +159,10 @@ void TfrmMain::phoneHangUped(TVoipPhone* sender, int) {
         DialPad.SetStatus(GbkToQString(sender->RemoteNumber) + Text("-对方挂断"));
     SetPhoneImage(sender->Logined ? kImageSignedIn : kImageSignedOut);
     if (DialPad.CallBusy) DialPad.CallBusy();
-    // A seat signed out during the call keeps its pad only until the call is over.
-    if (!sender->Logined && DialPad.SetSeatEnabled) DialPad.SetSeatEnabled(false);
+    // A seat signed out during the call keeps its pad and handsets only until the call is over.
+    if (sender->Logined) return;
+    if (DialPad.SetSeatEnabled) DialPad.SetSeatEnabled(false);
+    if (Handsets.Close) Handsets.Close();
 }
 
 void TfrmMain::phoneMsged(TVoipPhone*, const QByteArray& text) {

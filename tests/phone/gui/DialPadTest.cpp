@@ -222,16 +222,20 @@ TEST_F(DialPadTest, ALapsedRegistrationShowsTheSeatSignedOutUntilTheAgentsRetryG
     EXPECT_EQ(fake->Calls.last(), "UnInitialize") << "the seat button signs out, as it looks";
 }
 
-TEST_F(DialPadTest, ARegistrationThatLapsesDuringACallKeepsThePadUntilTheCallEnds) {
+TEST_F(DialPadTest, ARegistrationThatLapsesDuringACallKeepsThePadAndHandsetsUntilTheCallEnds) {
+    int handsetCloses = 0;
+    frmMain->Handsets.Close = [&] { ++handsetCloses; };
     frmMain->DialPad.DialNumber("8005");
     fake->Listener()->SuccessToConnect(0, "127.0.0.1", 9000);
     fake->Listener()->FailToRegister();
     EXPECT_EQ(frmMain->btnPhone->toolTip(), Text("座席已退出"));
     EXPECT_TRUE(frmPhone->grpPhone->isEnabled());
+    EXPECT_EQ(handsetCloses, 0);
     frmPhone->BtnHangUp->click();
     EXPECT_EQ(fake->Calls.last(), "Disconnect 0");
     fake->Listener()->DisconnectCall(0);
     EXPECT_FALSE(frmPhone->grpPhone->isEnabled());
+    EXPECT_EQ(handsetCloses, 1);
     EXPECT_EQ(TrayImage(), 26);
 }
 
