@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QPointer>
 #include <QTimer>
 
 #include <exception>
@@ -179,19 +180,16 @@ bool TSIPPhone::Login(const QByteArray& host, int port, const QByteArray& outbou
         }
         // A name is looked up away from this thread: a resolver that does not answer must not hold the
         // window. The sign-in goes on when the answer comes, unless another sign-in or a sign-out came first.
+        // The answer's receiver lives until the answer, whatever becomes of the phone meanwhile.
         const int generation = signInGeneration;
         const QByteArray portSuffix = registrarPort.isEmpty() ? QByteArray() : ":" + registrarPort;
-        QHostInfo::lookupHost(QString::fromLatin1(name), this, [=, this](const QHostInfo& info) {
-            if (generation != signInGeneration) return;
-            QByteArray address;
-            for (const QHostAddress& found : info.addresses())
-                if (found.protocol() == QAbstractSocket::IPv4Protocol) {
-                    address = found.toString().toLatin1() + portSuffix;
-                    break;
-                }
-            if (address.isEmpty())
-                WriteLog("SIP registrar " + name + " not resolved: " + info.errorString().toUtf8());
-            SignInTo(address, expire);
+        auto* receiver = new QObject;
+        const QPointer<TSIPPhone> phone(this);
+        QHostInfo::lookupHost(QString::fromLatin1(name), receiver, [=](const QHostInfo& info) {
+            receiver->deleteLater();
+            if (!phone || generation != phone->signInGeneration) return;
+            const QByteArray address = phone->FirstIPv4Address(info, name);
+            phone->SignInTo(address.isEmpty() ? address : address + portSuffix, expire);
         });
         return true;
     } catch (const std::exception& e) {
@@ -200,6 +198,13 @@ bool TSIPPhone::Login(const QByteArray& host, int port, const QByteArray& outbou
         WriteLog("SIP sign-in failed");
     }
     return false;
+}
+
+QByteArray TSIPPhone::FirstIPv4Address(const QHostInfo& info, const QByteArray& name) {
+    for (const QHostAddress& found : info.addresses())
+        if (found.protocol() == QAbstractSocket::IPv4Protocol) return found.toString().toLatin1();
+    WriteLog("SIP registrar " + name + " not resolved: " + info.errorString().toUtf8());
+    return {};
 }
 
 void TSIPPhone::SignInTo(const QByteArray& registrarAddress, int expire) {

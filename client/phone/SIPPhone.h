@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QHostInfo;
 class QTimer;
 
 // The seat's phone over a SIP user agent: chooses the local ports, opens the voice line, picks the USB
@@ -95,6 +96,8 @@ private:
     void DisconnectCall(int line) override;
     void DTMFDigit(int line, const QByteArray& digit) override;
 
+    // The first IPv4 address of a look-up's answer; empty, and logged, when there is none.
+    QByteArray FirstIPv4Address(const QHostInfo& info, const QByteArray& name);
     // Goes on with the sign-in once the registrar's address is known; empty when its name did not resolve.
     void SignInTo(const QByteArray& registrarAddress, int expire);
     bool LoginSteps(int expire);

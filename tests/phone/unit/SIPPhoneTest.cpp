@@ -572,7 +572,7 @@ TEST_F(SIPPhoneTest, UnassignedEventsAreSkipped) {
         agent = a.get();
         return a;
     });
-    ASSERT_TRUE(bare.Login("h", 5060, "", 0, "", "1", "p", 180));
+    ASSERT_TRUE(bare.Login("127.0.0.1", 5060, "", 0, "", "1", "p", 180));
     SipUserAgentListener* l = agent->Listener();
     l->SuccessToRegister();
     l->IncomingCall("c", "n", "u", "f", "t");
