@@ -13,13 +13,13 @@
 #include "Face.h"
 #include "IDCardReader.h"
 #include "KeySetting.h"
-#include "LinphoneSipUserAgent.h"
 #include "Log.h"
 #include "Login.h"
 #include "Main.h"
 #include "PNRWinInfo.h"
 #include "Phone.h"
 #include "ShowChkCode.h"
+#include "SipEngineClient.h"
 #include "SysSetting.h"
 #include "SystemMsg.h"
 #include "VoucherPrint.h"
@@ -27,6 +27,7 @@
 #include "WebTabs.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QToolButton>
 
 namespace {
@@ -99,7 +100,13 @@ QList<QWidget*> CreateApplicationWindows() {
     windows << (frmVoucher2 = new TfrmVoucher2);
     windows << (frmPNRWin = new TfrmPNRWin);
     windows << (frmIDCard = new TfrmIDCard);
-    frmMain->MakeSipAgent = [] { return std::make_unique<LinphoneSipUserAgent>(); };
+    frmMain->MakeSipAgent = []() -> std::unique_ptr<SipUserAgent> {
+        SipEngineClient::Options options;
+        options.Program = SipEngineClient::DefaultProgram();
+        // Without the engine's program the seat stays unavailable.
+        if (!QFileInfo(options.Program).isExecutable()) return nullptr;
+        return std::make_unique<SipEngineClient>(options);
+    };
     frmPhone->BindToMain(*frmMain);
     frmMain->HideDialPad = [] {
         if (frmPhone) frmPhone->hide();

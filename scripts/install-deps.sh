@@ -15,7 +15,7 @@ libcpp-httplib-dev nlohmann-json3-dev
 libnova-dev
 xvfb xauth fonts-wqy-microhei
 tinyproxy microsocks
-liblinphone-dev kamailio baresip-core sip-tester
+liblinphone-dev linphone-common kamailio baresip-core sip-tester
 poppler-utils
 qt6-translations-l10n xdg-utils netcat-openbsd
 curl

@@ -227,6 +227,7 @@ bool TSIPPhone::LoginSteps(int expire) {
     account.OutboundProxy = OutboundProxy;
     account.Password = Password;
     account.Lines = kLines;
+    account.KeepAliveSeconds = kKeepAliveSeconds;
 
     bool started = false;
     for (int port = kFirstSipPort; port <= kLastSipPort && !started; ++port) {
@@ -536,6 +537,19 @@ void TSIPPhone::DisconnectCall(int line) {
     LocalHangUp = false;
     CurrentLine = 0;
     agent->DisableDonotDisturb();
+}
+
+void TSIPPhone::AgentFailed(const QByteArray& reason) {
+    WriteLog("SIP engine failed: " + reason);
+    initialized = false;
+    logoutPending = false;
+    logoutTimer->stop();
+    Logined = false;
+    CurrentLine = 0;
+    DTMFBuffer.clear();
+    FireMsged(Gbk(kSoftwareError));
+    // The seat is signed out; signing in again starts a new engine.
+    FireLogouted();
 }
 
 void TSIPPhone::DTMFDigit(int, const QByteArray& digit) {

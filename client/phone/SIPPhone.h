@@ -95,6 +95,7 @@ private:
     void SuccessToConnect(int line, const QByteArray& remoteAddress, int remotePort) override;
     void DisconnectCall(int line) override;
     void DTMFDigit(int line, const QByteArray& digit) override;
+    void AgentFailed(const QByteArray& reason) override;
 
     // The first IPv4 address of a look-up's answer; empty, and logged, when there is none.
     QByteArray FirstIPv4Address(const QHostInfo& info, const QByteArray& name);

@@ -33,6 +33,9 @@ public:
     virtual void SuccessToConnect(int line, const QByteArray& remoteAddress, int remotePort) = 0;
     virtual void DisconnectCall(int line) = 0;
     virtual void DTMFDigit(int line, const QByteArray& digit) = 0;
+    // The agent's engine ended on its own (reason says how): its calls and registration are gone, and the
+    // next Initialize starts it again.
+    virtual void AgentFailed(const QByteArray& reason) = 0;
 };
 
 // The SIP user agent the SIP phone drives: signalling, media and sound devices. Operations run on the main
@@ -69,6 +72,8 @@ public:
         QByteArray OutboundProxy;
         QByteArray Password;
         int Lines = 7;
+        // The keep-alive period EnableKeepAlive switches on; the engine takes it only as it starts.
+        int KeepAliveSeconds = 0;
     };
 
     virtual ~SipUserAgent() = default;

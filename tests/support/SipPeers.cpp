@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -86,6 +87,51 @@ bool TSipRegistrar::Start(const QList<User>& users, int forwardPort) {
         return false;
     }
     return true;
+}
+
+bool TSipWireRegistrar::Start() {
+    clock.start();
+    return socket.bind(QHostAddress::LocalHost, 0);
+}
+
+namespace {
+
+// The value of the first header line with the name (case as a SIP stack writes it), without the line end.
+QByteArray HeaderLine(const QByteArray& message, const QByteArray& name) {
+    const QByteArray start = "\r\n" + name + ":";
+    const qsizetype at = message.indexOf(start);
+    if (at < 0) return {};
+    const qsizetype end = message.indexOf("\r\n", at + 2);
+    return message.mid(at + 2, end - at - 2);
+}
+
+}  // namespace
+
+void TSipWireRegistrar::Serve() {
+    while (socket.hasPendingDatagrams()) {
+        QByteArray bytes(int(socket.pendingDatagramSize()), '\0');
+        QHostAddress from;
+        quint16 port = 0;
+        const qint64 size = socket.readDatagram(bytes.data(), bytes.size(), &from, &port);
+        if (size < 0) continue;
+        bytes.truncate(int(size));
+        received << Datagram{clock.elapsed(), bytes};
+        if (!bytes.startsWith("REGISTER ")) continue;
+        QByteArray to = HeaderLine(bytes, "To");
+        if (!to.contains(";tag=")) to += ";tag=wire";
+        const QByteArray answer = "SIP/2.0 200 OK\r\n" + HeaderLine(bytes, "Via") + "\r\n" +
+                                  HeaderLine(bytes, "From") + "\r\n" + to + "\r\n" +
+                                  HeaderLine(bytes, "Call-ID") + "\r\n" + HeaderLine(bytes, "CSeq") + "\r\n" +
+                                  HeaderLine(bytes, "Contact") + ";expires=120\r\nContent-Length: 0\r\n\r\n";
+        socket.writeDatagram(answer, from, port);
+    }
+}
+
+QList<TSipWireRegistrar::Datagram> TSipWireRegistrar::KeepAlives() const {
+    QList<Datagram> keepAlives;
+    for (const Datagram& d : received)
+        if (!d.Bytes.isEmpty() && d.Bytes.trimmed().isEmpty()) keepAlives << d;
+    return keepAlives;
 }
 
 TSipPeerPhone::~TSipPeerPhone() {
@@ -291,6 +337,33 @@ bool TSipScriptedPeer::StartScenario(const QByteArray& scenario) {
     return true;
 }
 
+bool TSipScriptedPeer::SendOnce(const QByteArray& request, int targetPort) {
+    if (!dir.isValid()) return false;
+    const QByteArray scenario =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"send\">\n"
+        "  <send><![CDATA[\n" +
+        request + "\n  ]]></send>\n  <pause milliseconds=\"100\"/>\n</scenario>\n";
+    if (!WriteFile(dir.filePath("send.xml"), scenario)) return false;
+    QProcess sipp;
+    sipp.start("/usr/bin/sipp",
+               {"127.0.0.1:" + QString::number(targetPort), "-sf", dir.filePath("send.xml"), "-m", "1", "-i",
+                "127.0.0.1", "-p", QString::number(FreeSipPort()), "-nostdin", "-timeout", "20s"});
+    // Generous: sipp only has to start, send and pause.
+    if (!sipp.waitForFinished(30000)) {
+        error = "sipp did not end: " + QString::fromLocal8Bit(sipp.readAllStandardError());
+        sipp.kill();
+        sipp.waitForFinished(5000);
+        return false;
+    }
+    // 1: the call "failed", as sipp counts it when the other side answers what the scenario does not await.
+    if (sipp.exitStatus() != QProcess::NormalExit || (sipp.exitCode() != 0 && sipp.exitCode() != 1)) {
+        error = "sipp failed: " +
+                QString::fromLocal8Bit(sipp.readAllStandardError() + sipp.readAllStandardOutput());
+        return false;
+    }
+    return true;
+}
+
 QByteArray TSipScriptedPeer::Messages() const {
     QFile file(dir.filePath("messages.log"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -316,4 +389,12 @@ bool WriteSilenceWave(const QString& path) {
     u32(dataBytes);
     wave += QByteArray(int(dataBytes), '\0');
     return WriteFile(path, wave);
+}
+
+std::unique_ptr<SipEngineClient> MakeTestSipEngine(const QString& playFile) {
+    SipEngineClient::Options options;
+    options.Program = QStringLiteral(QK_BINARY_DIR "/client/qk-sipengine");
+    options.UseFiles = true;
+    options.PlayFile = playFile;
+    return std::make_unique<SipEngineClient>(options);
 }

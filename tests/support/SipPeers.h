@@ -1,16 +1,20 @@
 #pragma once
 
 #include "PeerProcess.h"
+#include "SipEngineClient.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 
 #include <functional>
+#include <memory>
 
 // Pumps the event loop until the condition holds; false when it did not within the (generous) limit.
 bool WaitUntil(const std::function<bool()>& condition, int limitMs = 15000);
@@ -35,6 +39,27 @@ private:
     TPeerProcess process;
     int port = 0;
     QString error;
+};
+
+// A registrar on a plain UDP socket that accepts every REGISTER without a challenge and keeps every datagram
+// it gets with the time it came, so tests can see what goes over the wire.
+class TSipWireRegistrar {
+public:
+    struct Datagram {
+        qint64 AtMs;  // since Start
+        QByteArray Bytes;
+    };
+    bool Start();
+    QByteArray Domain() const { return "127.0.0.1:" + QByteArray::number(socket.localPort()); }
+    // Reads what came and answers the registrations among it.
+    void Serve();
+    // The keep-alive datagrams so far (blank lines only, as a SIP stack sends them over UDP).
+    QList<Datagram> KeepAlives() const;
+
+private:
+    QUdpSocket socket;
+    QElapsedTimer clock;
+    QList<Datagram> received;
 };
 
 // The other phone (baresip), registered at the registrar and answering calls by itself; driven and watched
@@ -68,14 +93,17 @@ private:
     QString error;
 };
 
-// A scripted SIP peer (sipp) that answers every INVITE with one final status, or plays a registrar; it logs
-// the messages it got.
+// A scripted SIP peer (sipp) that answers every INVITE with one final status, or plays a registrar, or sends
+// one request and ends; it logs the messages it got.
 class TSipScriptedPeer {
 public:
     bool StartAnswering(int code, const QByteArray& reason);
     // A registrar without authentication that takes each REGISTER for the given seconds, on the port given
     // or a free one; answering once, it takes one REGISTER and goes away.
     bool StartRegistrar(int expires, bool answerOnce, int onPort = 0);
+    // Sends the request (lines of sipp's scenario text: "[local_ip]", "[call_id]", "[len]" ... filled in by
+    // sipp) to the port on loopback; true once sipp sent it and ended.
+    bool SendOnce(const QByteArray& request, int targetPort);
     int Port() const { return port; }
     QByteArray Messages() const;
     QString Error() const { return error; }
@@ -92,3 +120,6 @@ private:
 
 // A second of silence as a 8 kHz mono wave file, the sound a phone without a sound card sends.
 bool WriteSilenceWave(const QString& path);
+
+// The desk's SIP user agent with the engine program of this build, its sound from the wave file playFile.
+std::unique_ptr<SipEngineClient> MakeTestSipEngine(const QString& playFile);

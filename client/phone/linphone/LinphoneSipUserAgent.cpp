@@ -1,12 +1,11 @@
 #include "LinphoneSipUserAgent.h"
 
 #include "Gbk.h"
+#include "SipAddress.h"
 
 #include <QByteArrayList>
 #include <QDir>
 #include <QHostAddress>
-#include <QHostInfo>
-#include <QNetworkInterface>
 #include <QObject>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -46,23 +45,6 @@ bool UdpPortFree(const QByteArray& address, int port) {
     const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
     ::close(fd);
     return free;
-}
-
-// Splits "host[:port]"; the host may hold letters, digits, '.' and '-' only, so it is a plain host name or
-// IPv4 address and never carries URI syntax.
-bool SplitHostPort(const QByteArray& text, QByteArray& host, int& port) {
-    const int colon = text.indexOf(':');
-    host = colon < 0 ? text : text.left(colon);
-    port = 0;
-    if (host.isEmpty()) return false;
-    for (char c : host)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
-              c == '-'))
-            return false;
-    if (colon < 0) return true;
-    bool ok = false;
-    port = text.mid(colon + 1).toInt(&ok);
-    return ok && port > 0 && port <= 65535;
 }
 
 bool IsUserPart(const QByteArray& user) {
@@ -451,46 +433,14 @@ int LinphoneSipUserAgent::LastError() const {
 }
 
 QByteArray LinphoneSipUserAgent::MyIP(const QByteArray& host) {
-    QByteArray name;
-    int port = 0;
-    QHostAddress target;
-    if (SplitHostPort(host, name, port) && !target.setAddress(QString::fromLatin1(name))) {
-        const QHostInfo info = QHostInfo::fromName(QString::fromLatin1(name));
-        for (const QHostAddress& a : info.addresses())
-            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-                target = a;
-                break;
-            }
-    }
-    if (target.protocol() == QAbstractSocket::IPv4Protocol) {
-        if (target.isLoopback()) return "127.0.0.1";
-        // The address the system would send from toward the registrar.
-        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        if (fd >= 0) {
-            sockaddr_in sa{};
-            sa.sin_family = AF_INET;
-            sa.sin_port = htons(quint16(port ? port : 5060));
-            sa.sin_addr.s_addr = htonl(target.toIPv4Address());
-            sockaddr_in local{};
-            socklen_t length = sizeof local;
-            QByteArray found;
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
-                ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0)
-                found = QHostAddress(ntohl(local.sin_addr.s_addr)).toString().toLatin1();
-            ::close(fd);
-            if (!found.isEmpty()) return found;
-        }
-    }
-    for (const QHostAddress& a : QNetworkInterface::allAddresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) return a.toString().toLatin1();
-    return "127.0.0.1";
+    return LocalAddressToward(host);
 }
 
 bool LinphoneSipUserAgent::Initialize(const Account& account) {
     d->StopCore();
     QByteArray host;
     int domainPort = 0;
-    if (!SplitHostPort(account.Domain, host, domainPort) || !IsUserPart(account.UserName))
+    if (!SplitSipHostPort(account.Domain, host, domainPort) || !IsUserPart(account.UserName))
         return d->Fail(kInvalidUri);
     QHostAddress listen;
     if (!listen.setAddress(QString::fromLatin1(account.ListenAddress)) ||
@@ -498,7 +448,12 @@ bool LinphoneSipUserAgent::Initialize(const Account& account) {
         return d->Fail(kInvalidValue);
     if (!UdpPortFree(account.ListenAddress, account.ListenPort)) return d->Fail(kPortInUse);
     try {
-        auto core = d->factory->createCore("", "", nullptr);
+        // The engine reads the keep-alive period only as the core is made. No file: nothing is written.
+        const std::string settings =
+            account.KeepAliveSeconds > 0
+                ? "[sip]\nkeepalive_period=" + std::to_string(account.KeepAliveSeconds * 1000) + "\n"
+                : std::string();
+        auto core = d->factory->createCoreWithConfig(d->factory->createConfigFromString(settings), nullptr);
         if (!core) return d->Fail(kInitFailed);
         auto config = core->getConfig();
         config->setString("sip", "bind_address", account.ListenAddress.toStdString());
@@ -530,6 +485,10 @@ bool LinphoneSipUserAgent::Initialize(const Account& account) {
         d->events = std::make_shared<Impl::Events>(d.get());
         core->addListener(d->events);
         if (core->start() != 0) return d->Fail(kInitFailed);
+        // Keep-alive goes out once EnableKeepAlive asks for it.
+        core->enableKeepAlive(false);
+        core->setPlaybackGainDb(VolumeToDb(d->speakerVolume));
+        core->setMicGainDb(VolumeToDb(d->micVolume));
         // The phone offers only the voice codecs it can choose between.
         for (const auto& payload : core->getAudioPayloadTypes()) {
             const QByteArray mime = QByteArray::fromStdString(payload->getMimeType()).toUpper();
@@ -559,7 +518,7 @@ bool LinphoneSipUserAgent::Initialize(const Account& account) {
         if (!account.OutboundProxy.isEmpty()) {
             QByteArray proxyHost;
             int proxyPort = 0;
-            if (!SplitHostPort(account.OutboundProxy, proxyHost, proxyPort)) {
+            if (!SplitSipHostPort(account.OutboundProxy, proxyHost, proxyPort)) {
                 d->StopCore();
                 return d->Fail(kInvalidUri);
             }
@@ -637,10 +596,9 @@ bool LinphoneSipUserAgent::RegisterToProxy(int lifetimeSeconds) {
     }
 }
 
-void LinphoneSipUserAgent::EnableKeepAlive(int seconds) {
-    if (!d->core) return;
-    d->core->getConfig()->setInt("sip", "keepalive_period", seconds * 1000);
-    d->core->enableKeepAlive(true);
+// The period is the one Initialize started the engine with: the engine does not take a new one later.
+void LinphoneSipUserAgent::EnableKeepAlive(int) {
+    if (d->core) d->core->enableKeepAlive(true);
 }
 
 void LinphoneSipUserAgent::EnableEchoNoiseCancellation() {

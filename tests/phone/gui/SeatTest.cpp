@@ -2,13 +2,17 @@
 #include "FakeSipUserAgent.h"
 #include "Main.h"
 #include "MessageBoxes.h"
+#include "Phone.h"
 #include "SIPPhone.h"
 #include "SipPeers.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QToolButton>
+
+#include <signal.h>
 
 namespace {
 
@@ -44,6 +48,13 @@ protected:
             };
         else if (agent == kNoAgent)
             frmMain->MakeSipAgent = nullptr;
+        else
+            frmMain->MakeSipAgent = [this]() -> std::unique_ptr<SipUserAgent> {
+                WriteSilenceWave(folder.File("play.wav"));
+                auto made = MakeTestSipEngine(folder.File("play.wav"));
+                engine = made.get();
+                return made;
+            };
         frmMain->DialPad.Show = [this](const QString& caption) { padCaption = caption; };
         frmMain->DialPad.SetStatus = [this](const QString& text) { status << text; };
         frmMain->show();
@@ -54,6 +65,7 @@ protected:
     QStringList boxes, status;
     QString padCaption;
     TFakeSipUserAgent* fake = nullptr;
+    SipEngineClient* engine = nullptr;
     TMessageBoxHandler previous;
 };
 
@@ -153,6 +165,34 @@ TEST_F(SeatTest, TheSeatFindsARealRegistrarByThePortSettingOrByName) {
         DestroyApplicationWindows(windows);
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+}
+
+TEST_F(SeatTest, AnEngineThatGoesDownShowsTheSeatSignedOutAndTheSeatButtonSignsInAgain) {
+    TSipRegistrar registrar;
+    ASSERT_TRUE(registrar.Start({{"8001", "secret"}})) << registrar.Error().toStdString();
+    Start("PHONE_TYPE=SIP\r\nPHONE_HOST=" + registrar.Domain() +
+              "\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\n",
+          kRealAgent);
+    frmMain->btnPhone->click();
+    ASSERT_TRUE(WaitUntil([] { return CurPhone->Logined; })) << status.join('|').toStdString();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(frmPhone->grpPhone->isEnabled());
+
+    ASSERT_EQ(::kill(pid_t(engine->EngineProcessId()), SIGKILL), 0);
+    ASSERT_TRUE(WaitUntil([] { return !CurPhone->Logined; }));
+    EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
+    EXPECT_FALSE(frmPhone->grpPhone->isEnabled());
+    EXPECT_EQ(status.last(), QString::fromUtf8("座席软件错误"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_TRUE(frmMain->close());
+
+    frmMain->show();
+    frmMain->btnPhone->click();
+    ASSERT_TRUE(WaitUntil([] { return CurPhone->Logined; })) << status.join('|').toStdString();
+    EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已登录"));
+    EXPECT_TRUE(frmPhone->grpPhone->isEnabled());
+    frmMain->btnPhone->click();
+    EXPECT_TRUE(WaitUntil([] { return !CurPhone->Logined; }));
 }
 
 }  // namespace

@@ -1,104 +1,12 @@
-#include "Gbk.h"
-#include "LinphoneSipUserAgent.h"
-#include "SIPPhone.h"
-#include "SipPeers.h"
+#include "SipPhoneFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
-#include <QTemporaryDir>
-
-#include <memory>
 
 namespace {
 
-QByteArray Gbk(const char* utf8) {
-    return Utf8ToGbk(QByteArray(utf8));
-}
-
-// The SIP phone on liblinphone against a real registrar (kamailio), a real other phone (baresip) and a
-// scripted peer (sipp), all on loopback. Sound goes to and from wave files.
-class SipPhoneIntegrationTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(WriteSilenceWave(dir.filePath("play.wav")));
-    }
-
-    void StartRegistrar(int forwardPort = 0) {
-        registrar = std::make_unique<TSipRegistrar>();
-        ASSERT_TRUE(registrar->Start({{"1001", "secret"}, {"1002", "peerpw"}}, forwardPort))
-            << registrar->Error().toStdString();
-        MakePhone();
-    }
-
-    void MakePhone() {
-        phone = std::make_unique<TSIPPhone>([this] {
-            LinphoneSipUserAgent::Options options;
-            options.UseFiles = true;
-            options.PlayFile = dir.filePath("play.wav");
-            return std::make_unique<LinphoneSipUserAgent>(options);
-        });
-        ASSERT_TRUE(phone->Usable);
-        phone->WarningBox = [this](const QByteArray& caption, const QByteArray& text) {
-            boxes << caption + ": " + text;
-        };
-        phone->OnLogined = [this](TVoipPhone*) { events << "Logined"; };
-        phone->OnLogouted = [this](TVoipPhone*) { events << "Logouted"; };
-        phone->OnCallIn = [this](TVoipPhone*, const QByteArray& id, const QByteArray&,
-                                 const QByteArray& number) {
-            callId = id;
-            events << "CallIn " + number;
-        };
-        phone->OnHangUped = [this](TVoipPhone*, int line) {
-            events << "HangUped " + QByteArray::number(line);
-        };
-        phone->OnDTMFDigit = [this](TVoipPhone*, const QByteArray& d) { events << "Digit " + d; };
-        phone->OnDTMFString = [this](TVoipPhone*, const QByteArray& d) { events << "String " + d; };
-        phone->OnConnected = [this](TVoipPhone*) { events << "Connected"; };
-        phone->OnCallInStop = [this](TVoipPhone*, const QByteArray& id) { events << "CallInStop " + id; };
-        phone->OnMsged = [this](TVoipPhone*, const QByteArray& text) { messages << text; };
-    }
-
-    void SignIn(const QByteArray& password = "secret") {
-        ASSERT_TRUE(phone->Login(registrar->Domain(), 5060, "", 0, "Desk", "1001", password, 120));
-    }
-
-    void SignInAndWait() {
-        SignIn();
-        ASSERT_TRUE(WaitUntil([this] { return phone->Logined; })) << messages.join('|').toStdString();
-    }
-
-    void StartPeer(bool autoAnswer = true) {
-        ASSERT_TRUE(peer.Start(registrar->Domain(), "1002", "peerpw", autoAnswer))
-            << peer.Error().toStdString();
-    }
-
-    bool WaitForEvent(const QByteArray& event) {
-        return WaitUntil([&] { return events.contains(event); });
-    }
-
-    bool WaitForMessage(const QByteArray& text) {
-        return WaitUntil([&] { return messages.contains(text); });
-    }
-
-    QByteArray OurAddress() const { return "sip:1001@" + registrar->Domain(); }
-
-    void TearDown() override {
-        if (phone && phone->Logined) {
-            phone->Logout();
-            WaitUntil([this] { return !phone->Logined; });
-        }
-        phone.reset();
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TSipRegistrar> registrar;
-    TSipPeerPhone peer;
-    std::unique_ptr<TSIPPhone> phone;
-    QByteArrayList events, messages, boxes;
-    QByteArray callId;
-};
+using SipPhoneIntegrationTest = TSipPhoneFixture;
 
 TEST_F(SipPhoneIntegrationTest, TheSeatRegistersAndUnregisters) {
     StartRegistrar();
@@ -111,6 +19,34 @@ TEST_F(SipPhoneIntegrationTest, TheSeatRegistersAndUnregisters) {
     EXPECT_FALSE(phone->Logined);
     EXPECT_TRUE(messages.contains(Gbk("退出中.....")));
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(SipPhoneIntegrationTest, KeepAlivesGoToTheRegistrarEveryTenSeconds) {
+    TSipWireRegistrar wire;
+    ASSERT_TRUE(wire.Start());
+    MakePhone();
+    SignInTo(wire.Domain());
+    ASSERT_TRUE(WaitUntil([&] {
+        wire.Serve();
+        return phone->Logined;
+    }));
+    // Bounded well past two periods of ten seconds; the engine's own period (30 s) would not get there.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            wire.Serve();
+            return wire.KeepAlives().size() >= 2;
+        },
+        45000));
+    const auto keepAlives = wire.KeepAlives();
+    const qint64 gap = keepAlives[1].AtMs - keepAlives[0].AtMs;
+    // Wide of ten seconds either way, so a loaded machine passes and 30 s never does.
+    EXPECT_GT(gap, 5000);
+    EXPECT_LT(gap, 20000);
+    phone->Logout();
+    EXPECT_TRUE(WaitUntil([&] {
+        wire.Serve();
+        return !phone->Logined;
+    }));
 }
 
 TEST_F(SipPhoneIntegrationTest, AWrongPasswordFailsTheRegistration) {

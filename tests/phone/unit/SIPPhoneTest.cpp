@@ -104,6 +104,7 @@ TEST_F(SIPPhoneTest, SignInInitialisesOpensLineZeroRegistersAndKeepsTheSeatData)
     EXPECT_EQ(fake->LastAccount.Domain, "127.0.0.1:15060");
     EXPECT_EQ(fake->LastAccount.Password, "secret");
     EXPECT_EQ(fake->LastAccount.Lines, 7);
+    EXPECT_EQ(fake->LastAccount.KeepAliveSeconds, 10);
     EXPECT_EQ(phone.LocalIP, "127.0.0.1");
     EXPECT_EQ(phone.Port, 5060);
     EXPECT_EQ(phone.FromAddress(), "Agent <sip:8001@127.0.0.1:15060>");
@@ -273,6 +274,29 @@ TEST_F(SIPPhoneTest, ASecondSignInStopsTheAgentFirst) {
     EXPECT_EQ(fake->Calls.first(), "UnInitialize");
     EXPECT_EQ(fake->Calls[1], "Initialize 5060");
     EXPECT_FALSE(phone.Logined);
+    Agent()->SuccessToRegister();
+    EXPECT_TRUE(phone.Logined);
+}
+
+TEST_F(SIPPhoneTest, AFailedEngineSignsTheSeatOutAndTheNextSignInStartsAfresh) {
+    QByteArrayList logs;
+    phone.LogLine = [&](const QByteArray& text) { logs << text; };
+    ASSERT_TRUE(Login());
+    Agent()->SuccessToRegister();
+    Agent()->SuccessToConnect(2, "127.0.0.1", 40000);
+    Agent()->DTMFDigit(2, "5");
+    events.clear();
+    Agent()->AgentFailed("the engine ended (ended by a signal)");
+    EXPECT_FALSE(phone.Logined);
+    EXPECT_EQ(phone.CurrentLine, 0);
+    EXPECT_TRUE(phone.DTMFBuffer.isEmpty());
+    EXPECT_EQ(events, QByteArrayList({"Msg " + Gbk("座席软件错误"), "Logouted"}));
+    EXPECT_EQ(logs, QByteArrayList({"SIP engine failed: the engine ended (ended by a signal)"}));
+    EXPECT_TRUE(boxes.empty());
+    // The engine is gone: the next sign-in does not stop it first.
+    fake->Calls.clear();
+    ASSERT_TRUE(Login());
+    EXPECT_EQ(fake->Calls.first(), "Initialize 5060");
     Agent()->SuccessToRegister();
     EXPECT_TRUE(phone.Logined);
 }
