@@ -11,7 +11,7 @@ namespace {
 // A request's arguments, read by position; any that is missing or no number marks the request bad.
 class Arguments {
 public:
-    explicit Arguments(const QByteArrayList& list) : list(list) {}
+    explicit Arguments(QByteArrayList list) : list(std::move(list)) {}
     int Int(int i) {
         int value = 0;
         if (i >= list.size() || !SipEngineWire::ToInt(list[i], value)) bad = true;
@@ -29,7 +29,7 @@ public:
     bool Bad() const { return bad; }
 
 private:
-    const QByteArrayList& list;
+    const QByteArrayList list;
     bool bad = false;
 };
 
