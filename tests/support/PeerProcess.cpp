@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -37,8 +36,7 @@ bool TPeerProcess::StartAndWaitForPort(const QString& program, const QStringList
     timer.start();
     while (timer.elapsed() < kStartupMs) {
         if (PortAcceptsConnections(address, port)) return true;
-        if (process.state() == QProcess::NotRunning) break;
-        QThread::msleep(20);
+        if (Ended()) break;
     }
     error = program + " did not listen on " + QString::fromLatin1(address) + ":" + QString::number(port) +
             ": " + QString::fromLocal8Bit(process.readAllStandardError());
@@ -75,12 +73,17 @@ bool TPeerProcess::StartAndWaitUntil(const QString& program, const QStringList& 
     timer.start();
     while (timer.elapsed() < kStartupMs) {
         if (ready()) return true;
-        if (process.state() == QProcess::NotRunning) break;
-        QThread::msleep(20);
+        if (Ended()) break;
     }
     error = program + " did not start: " + QString::fromLocal8Bit(process.readAllStandardError());
     Stop();
     return false;
+}
+
+bool TPeerProcess::Ended() {
+    // Waiting on the process (rather than sleeping) is what notices that it ended: its state follows only
+    // when its end is seen.
+    return process.waitForFinished(20) || process.state() == QProcess::NotRunning;
 }
 
 void TPeerProcess::Stop() {

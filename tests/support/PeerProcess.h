@@ -31,6 +31,8 @@ public:
 
 private:
     bool Launch(const QString& program, const QStringList& arguments);
+    // Waits a moment for the program to end; true once it has.
+    bool Ended();
 
     QProcess process;
     QString error;

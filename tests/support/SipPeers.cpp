@@ -134,6 +134,41 @@ QList<TSipWireRegistrar::Datagram> TSipWireRegistrar::KeepAlives() const {
     return keepAlives;
 }
 
+namespace {
+
+// Times baresip is started on fresh ports before a test gives up on its peer.
+constexpr int kPeerStarts = 5;
+
+bool TcpPortFree(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return free;
+}
+
+// A SIP port whose UDP, TCP and next (TLS) ports are free now, and a control port apart from them.
+TSipPeerPhone::Ports FreePeerPorts() {
+    TSipPeerPhone::Ports ports;
+    for (int tries = 0; tries < 50; ++tries) {
+        ports.Sip = FreeSipPort();
+        if (ports.Sip > 0 && ports.Sip < 65535 && !UdpPortTaken(ports.Sip) && TcpPortFree(ports.Sip + 1))
+            break;
+    }
+    do ports.Control = FreeLoopbackPort();
+    while (ports.Control == ports.Sip || ports.Control == ports.Sip + 1);
+    return ports;
+}
+
+}  // namespace
+
+TSipPeerPhone::TSipPeerPhone() : PickPorts(FreePeerPorts) {
+    QObject::connect(&control, &QTcpSocket::readyRead, [this] { Read(); });
+}
+
 TSipPeerPhone::~TSipPeerPhone() {
     if (process.IsRunning() && control.state() == QAbstractSocket::ConnectedState) {
         Command("quit");
@@ -145,19 +180,33 @@ TSipPeerPhone::~TSipPeerPhone() {
 bool TSipPeerPhone::Start(const QByteArray& domain, const QByteArray& user, const QByteArray& password,
                           bool autoAnswer) {
     if (!dir.isValid()) return false;
-    // A free port can be taken by another test between the check and baresip's bind, and baresip then
-    // keeps running without its control port: try again on fresh ports.
-    for (int attempt = 0; attempt < 3; ++attempt)
-        if (Launch(domain, user, password, autoAnswer)) return Connect();
+    // A port picked free can be taken by another process before baresip binds it: baresip then ends at once
+    // (its SIP or TLS port) or runs without its control port, where another program may answer. Either way
+    // it is stopped and started again on fresh ports, a bounded number of times.
+    QStringList failures;
+    for (int attempt = 0; attempt < kPeerStarts; ++attempt) {
+        if (Launch(domain, user, password, autoAnswer) && Connect()) return true;
+        failures << error;
+        Drop();
+    }
+    error = failures.join(" | ");
     return false;
+}
+
+void TSipPeerPhone::Drop() {
+    control.abort();
+    process.Stop();
+    buffer.clear();
+    events.clear();
+    lastResponse.clear();
+    consumed = 0;
 }
 
 bool TSipPeerPhone::Launch(const QByteArray& domain, const QByteArray& user, const QByteArray& password,
                            bool autoAnswer) {
-    const int sipPort = FreeSipPort();
-    // baresip also takes the SIP port's next one (for TLS).
-    int controlPort = FreeLoopbackPort();
-    while (controlPort == sipPort + 1) controlPort = FreeLoopbackPort();
+    const Ports ports = PickPorts();
+    const int sipPort = ports.Sip;
+    const int controlPort = ports.Control;
     const QByteArray config =
         "poll_method epoll\n"
         "sip_listen 127.0.0.1:" +
@@ -202,8 +251,8 @@ bool TSipPeerPhone::Connect() {
         error = "no control connection: " + control.errorString();
         return false;
     }
-    QObject::connect(&control, &QTcpSocket::readyRead, [this] { Read(); });
-    // The registration may be over before the control connection is: ask for it too.
+    // The registration may be over before the control connection is: ask for it too. Only baresip answers
+    // on its control port, so an answer also shows the port is its own.
     const bool registered = WaitUntil([this] {
         control.waitForReadyRead(0);
         for (const QJsonObject& e : events)
@@ -214,7 +263,7 @@ bool TSipPeerPhone::Connect() {
         return false;
     });
     if (!registered) {
-        error = "the peer phone did not register";
+        error = "the peer phone did not register (or another program holds its control port)";
         return false;
     }
     return true;

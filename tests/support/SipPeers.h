@@ -66,9 +66,17 @@ private:
 // through its control port.
 class TSipPeerPhone {
 public:
+    struct Ports {
+        int Sip = 0;  // baresip also takes the next one (SIP over TLS)
+        int Control = 0;
+    };
+    TSipPeerPhone();
     ~TSipPeerPhone();
+    // Starts the peer and waits (bounded) until it answers on its control port and is registered.
     bool Start(const QByteArray& domain, const QByteArray& user, const QByteArray& password,
                bool autoAnswer = true);
+    // Ports free a moment ago, for each start; another process may take one before baresip binds it.
+    std::function<Ports()> PickPorts;
     // Sends a control command ("dial", "hangup", "sndcode", "accept" ...).
     bool Command(const QByteArray& command, const QByteArray& params = {});
     // Waits for an event of the type ("CALL_ESTABLISHED", "CALL_CLOSED", "REGISTER_OK" ...).
@@ -80,6 +88,7 @@ private:
     bool Launch(const QByteArray& domain, const QByteArray& user, const QByteArray& password,
                 bool autoAnswer);
     bool Connect();
+    void Drop();
     void Read();
 
     QTemporaryDir dir;

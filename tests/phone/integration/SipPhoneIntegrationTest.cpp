@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QTcpServer>
 
 namespace {
 
@@ -47,6 +48,28 @@ TEST_F(SipPhoneIntegrationTest, KeepAlivesGoToTheRegistrarEveryTenSeconds) {
         wire.Serve();
         return !phone->Logined;
     }));
+}
+
+TEST_F(SipPhoneIntegrationTest, ThePeerPhoneStartsAgainOnFreshPortsWhenItsPortsAreTaken) {
+    StartRegistrar();
+    // Another program holds the first pick's TLS port (baresip ends at once), then the second pick's control
+    // port (baresip runs without it, and the holder never answers).
+    QTcpServer tlsHolder, controlHolder;
+    ASSERT_TRUE(tlsHolder.listen(QHostAddress::LocalHost));
+    ASSERT_TRUE(controlHolder.listen(QHostAddress::LocalHost));
+    const int takenTls = tlsHolder.serverPort(), takenControl = controlHolder.serverPort();
+    int picks = 0;
+    peer.PickPorts = [&]() -> TSipPeerPhone::Ports {
+        ++picks;
+        if (picks == 1) return {takenTls - 1, FreeLoopbackPort()};
+        if (picks == 2) return {FreeLoopbackPort(), takenControl};
+        return {FreeLoopbackPort(), FreeLoopbackPort()};
+    };
+    StartPeer();
+    EXPECT_EQ(picks, 3);
+    SignInAndWait();
+    ASSERT_TRUE(phone->Dial("1002"));
+    EXPECT_TRUE(WaitForEvent("Connected")) << messages.join('|').toStdString();
 }
 
 TEST_F(SipPhoneIntegrationTest, AWrongPasswordFailsTheRegistration) {
