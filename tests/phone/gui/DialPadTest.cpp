@@ -313,6 +313,8 @@ protected:
                          "\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\nPHONE_CODEC=G711U\r\n"
                          "PHONE_IS_AUTO_CONNECT=1\r\n");
         windows = CreateApplicationWindows();
+        ASSERT_TRUE(WriteSilenceWave(folder.File("play.wav")));
+        frmMain->MakeSipAgent = [this] { return MakeTestSipEngine(folder.File("play.wav")); };
         frmMain->show();
         ASSERT_TRUE(WaitUntil([] { return CurPhone->Logined; }));
         const auto hangUped = CurPhone->OnHangUped;
