@@ -542,14 +542,11 @@ void TSIPPhone::DisconnectCall(int line) {
 void TSIPPhone::AgentFailed(const QByteArray& reason) {
     WriteLog("SIP engine failed: " + reason);
     initialized = false;
-    logoutPending = false;
-    logoutTimer->stop();
-    Logined = false;
     CurrentLine = 0;
     DTMFBuffer.clear();
     FireMsged(Gbk(kSoftwareError));
-    // The seat is signed out; signing in again starts a new engine.
-    FireLogouted();
+    // The seat is signed out, its calls gone with the engine; signing in again starts a new engine.
+    FinishLogout();
 }
 
 void TSIPPhone::DTMFDigit(int, const QByteArray& digit) {

@@ -285,9 +285,12 @@ TEST_F(SIPPhoneTest, AFailedEngineSignsTheSeatOutAndTheNextSignInStartsAfresh) {
     Agent()->SuccessToRegister();
     Agent()->SuccessToConnect(2, "127.0.0.1", 40000);
     Agent()->DTMFDigit(2, "5");
+    Agent()->IncomingCallRingingStart("call-waiting");
+    ASSERT_TRUE(phone.InCall);
     events.clear();
     Agent()->AgentFailed("the engine ended (ended by a signal)");
     EXPECT_FALSE(phone.Logined);
+    EXPECT_FALSE(phone.InCall) << "the call went with the engine";
     EXPECT_EQ(phone.CurrentLine, 0);
     EXPECT_TRUE(phone.DTMFBuffer.isEmpty());
     EXPECT_EQ(events, QByteArrayList({"Msg " + Gbk("座席软件错误"), "Logouted"}));
@@ -299,6 +302,10 @@ TEST_F(SIPPhoneTest, AFailedEngineSignsTheSeatOutAndTheNextSignInStartsAfresh) {
     EXPECT_EQ(fake->Calls.first(), "Initialize 5060");
     Agent()->SuccessToRegister();
     EXPECT_TRUE(phone.Logined);
+    // The call that waited when the engine died rings no more: a new call's end stops the ring.
+    Agent()->IncomingCallRingingStart("call-new");
+    Agent()->IncomingCallRingingStop("call-new");
+    EXPECT_FALSE(fake->Ringing);
 }
 
 TEST_F(SIPPhoneTest, SigningOutWithoutAnAgentRunningSignsOutAtOnce) {
