@@ -238,5 +238,5 @@ fi
 echo "The main page's 东航网站 link opens the stand-in airline shop in its tab, signs in and opens PNR HX1234."
 echo "The tool bar's ID reads a demo identity card from the stand-in reader library; 保存 uploads it."
 # The stand-in identity-card reader library, found in the system's library paths.
-LD_LIBRARY_PATH="$ROOT/build/release/tests/idcard/reader${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+LD_LIBRARY_PATH="$ROOT/build/release/tests/phone/idcard/reader${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
     "$ROOT/build/release/client/QKClient"
