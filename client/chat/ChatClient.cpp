@@ -27,7 +27,7 @@ TChatClient::TChatClient(const QByteArray& host, int port, TChatWindows windows)
       context(std::make_unique<QObject>()),
       socket(new QTcpSocket(context.get())),
       refreshTimer(new QTimer(context.get())),
-      quietTimer(new QTimer(context.get())) {
+      loginTimer(new QTimer(context.get())) {
     QObject::connect(socket, &QTcpSocket::connected, context.get(), [this] { SocketConnect(); });
     QObject::connect(socket, &QTcpSocket::readyRead, context.get(), [this] { SocketRead(); });
     QObject::connect(socket, &QTcpSocket::disconnected, context.get(), [this] { SocketDisconnect(); });
@@ -36,9 +36,8 @@ TChatClient::TChatClient(const QByteArray& host, int port, TChatWindows windows)
     refreshTimer->setInterval(kFriendListIntervalMs);
     QObject::connect(refreshTimer, &QTimer::timeout, context.get(), [this] { FriendListTimer(); });
     refreshTimer->start();
-    quietTimer->setSingleShot(true);
-    quietTimer->setInterval(kPacketQuietMs);
-    QObject::connect(quietTimer, &QTimer::timeout, context.get(), [this] { FlushPending(); });
+    loginTimer->setSingleShot(true);
+    QObject::connect(loginTimer, &QTimer::timeout, context.get(), [this] { LoginTimedOut(); });
 }
 
 TChatClient::~TChatClient() {
@@ -50,12 +49,13 @@ TChatClient::~TChatClient() {
 }
 
 void TChatClient::Connect(const QByteArray& userName, const QByteArray& password, bool acceptNotice) {
+    // A connection that is open or still being opened is given up for the new one.
+    if (socket->state() != QAbstractSocket::UnconnectedState) CloseConnection();
     User = std::make_unique<TChatUser>(userName, password, acceptNotice);
     LoginRefused = false;
-    if (socket->state() == QAbstractSocket::UnconnectedState) {
-        reader.Clear();
-        socket->connectToHost(QString::fromLatin1(host), quint16(port));
-    }
+    reader.Clear();
+    loginTimer->start(LoginTimeoutMs);
+    socket->connectToHost(QString::fromLatin1(host), quint16(port));
     if (Windows.EnableChatSheets) Windows.EnableChatSheets(true);
 }
 
@@ -78,7 +78,7 @@ void TChatClient::ResetOffline() {
 void TChatClient::CloseConnection() {
     const bool wasOpen = connectionOpen;
     connectionOpen = false;
-    quietTimer->stop();
+    loginTimer->stop();
     reader.Clear();
     if (socket->state() != QAbstractSocket::UnconnectedState) {
         // What was handed to the socket goes out before it closes; unread input is dropped first, since
@@ -152,30 +152,39 @@ void TChatClient::SocketConnect() {
 }
 
 void TChatClient::SocketRead() {
-    const QList<QByteArray> packets = reader.Feed(socket->readAll());
+    ReadPackets(socket->readAll());
+}
+
+void TChatClient::ReadPackets(const QByteArray& bytes) {
+    const qsizetype droppedBefore = reader.DroppedBytes();
+    const QList<QByteArray> packets = reader.Feed(bytes);
+    if (reader.DroppedBytes() != droppedBefore)
+        WriteLog("messaging: an element longer than " +
+                 QByteArray::number(TImStreamReader::kMaxElementBytes) + " bytes dropped with its packet");
     for (const QByteArray& packet : packets) {
         // A packet may end the connection (a refused sign-in); what came behind it belongs to that one.
         if (!connectionOpen) return;
         HandleMessage(packet);
     }
-    if (!connectionOpen) return;
-    if (reader.HasPending())
-        quietTimer->start();
-    else
-        quietTimer->stop();
-}
-
-void TChatClient::FlushPending() {
-    const QByteArray packet = reader.TakePending();
-    if (!packet.isEmpty()) HandleMessage(packet);
 }
 
 void TChatClient::SocketDisconnect() {
     if (!connectionOpen) return;
     // The server may have written a last packet just before closing.
-    if (socket->bytesAvailable() > 0) SocketRead();
-    if (connectionOpen) FlushPending();
-    CloseConnection();
+    if (socket->bytesAvailable() > 0) ReadPackets(socket->readAll());
+    if (!connectionOpen) return;
+    // A packet is handled only whole: one the end cut off is dropped.
+    const qsizetype droppedBefore = reader.DroppedBytes();
+    const QByteArray last = reader.Finish();
+    if (reader.DroppedBytes() != droppedBefore)
+        WriteLog("messaging: the connection ended inside a packet; " +
+                 QByteArray::number(reader.DroppedBytes() - droppedBefore) + " bytes dropped");
+    if (!last.isEmpty()) HandleMessage(last);
+    if (connectionOpen) CloseConnection();
+}
+
+void TChatClient::WriteLog(const QByteArray& line) {
+    if (Windows.WriteLog) Windows.WriteLog(line);
 }
 
 void TChatClient::SocketError() {
@@ -185,6 +194,7 @@ void TChatClient::SocketError() {
         SocketDisconnect();
         return;
     }
+    loginTimer->stop();
     const QSignalBlocker quiet(socket);
     socket->abort();
 }
@@ -192,6 +202,10 @@ void TChatClient::SocketError() {
 void TChatClient::HandleMessage(const QByteArray& text) {
     const TImPacket packet = TImPacket::Read(text);
     const QByteArray& op = packet.Operation;
+    if (packet.IsTruncated()) {
+        WriteLog("messaging: an incomplete " + op + " packet dropped: " + text);
+        return;
+    }
     if (EqualsIgnoringCase(op, "LOGIN")) {
         HandleLoginReply(packet.Content);
     } else if (EqualsIgnoringCase(op, "NOTICE")) {
@@ -206,7 +220,14 @@ void TChatClient::HandleMessage(const QByteArray& text) {
     }
 }
 
+void TChatClient::LoginTimedOut() {
+    WriteLog("messaging: no answer to the sign-in from " + host + ":" + QByteArray::number(port) +
+             " within " + QByteArray::number(LoginTimeoutMs / 1000.0) + " s");
+    CloseConnection();
+}
+
 void TChatClient::HandleLoginReply(const QByteArray& reply) {
+    loginTimer->stop();
     Logined = EqualsIgnoringCase(reply, "OK");
     if (Logined) {
         if (OnLogined) OnLogined(this);

@@ -20,8 +20,8 @@ class QTimer;
 class TChatClient {
 public:
     static constexpr int kFriendListIntervalMs = 15000;
-    // How long a begun packet may wait for more elements before it is taken as whole.
-    static constexpr int kPacketQuietMs = 300;
+    // How long connecting and the server's answer to LOGIN may take together.
+    static constexpr int kLoginTimeoutMs = 30000;
 
     TChatClient(const QByteArray& host, int port, TChatWindows windows = {});
     ~TChatClient();
@@ -39,7 +39,12 @@ public:
 
     std::function<void(TChatClient*)> OnLogined, OnLogouted, OnMsged, OnMsgEntered;
 
-    // Opens the connection with a new own-user record; LOGIN follows as soon as it is up.
+    // How long this client waits for the sign-in (kLoginTimeoutMs unless changed) before it gives up and
+    // closes the connection, which leaves reconnecting to the main window's rule.
+    int LoginTimeoutMs = kLoginTimeoutMs;
+
+    // Opens the connection with a new own-user record; LOGIN follows as soon as it is up. A connection that
+    // is open or being opened is closed first, so connecting always starts a new sign-in.
     void Connect(const QByteArray& userName, const QByteArray& password, bool acceptNotice);
     // Sends LOGOUT while signed in, and closes a connecting or connected socket.
     void Logout();
@@ -55,7 +60,7 @@ public:
     void SetStatus(quint8 status);
     void SendMsg(const QByteArray& target, const QByteArray& text, const QByteArray& face);
 
-    // Handles one whole incoming packet.
+    // Handles one whole incoming packet; a packet cut short is logged and dropped.
     void HandleMessage(const QByteArray& packet);
     void LoadFriendList(const QByteArray& body);
     QByteArray FindFriendName(const QByteArray& id) const { return FriendTree.FindFriendName(id); }
@@ -68,7 +73,9 @@ private:
     void SocketRead();
     void SocketDisconnect();
     void SocketError();
-    void FlushPending();
+    void LoginTimedOut();
+    void ReadPackets(const QByteArray& bytes);
+    void WriteLog(const QByteArray& line);
     void Send(const QByteArray& packet);
     void CloseConnection();
     void ShowOffline();
@@ -84,7 +91,7 @@ private:
     std::unique_ptr<QObject> context;  // receiver of the socket's and timers' signals
     QTcpSocket* socket;
     QTimer* refreshTimer;
-    QTimer* quietTimer;
+    QTimer* loginTimer;
     TImStreamReader reader;
     bool connectionOpen = false;
 };

@@ -32,4 +32,6 @@ struct TChatWindows {
     std::function<void(const QByteArray& reason)> ShowLoginError;
     // A friend request: question with Yes and No (caption "确认"); true for Yes.
     std::function<bool(const QByteArray& question)> Confirm;
+    // A line for the program's log: what the server sent that could not be used.
+    std::function<void(const QByteArray& line)> WriteLog;
 };

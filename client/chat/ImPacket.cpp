@@ -12,51 +12,88 @@ bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The first closing tag "</x>" of the letter in either case at or after from; -1 when there is none.
-qsizetype FindClosingTag(const QByteArray& text, char upper, qsizetype from) {
-    const char lower = char(upper - 'A' + 'a');
-    qsizetype at = text.indexOf("</", from);
-    while (at >= 0 && at + 3 < text.size()) {
-        if ((text[at + 2] == upper || text[at + 2] == lower) && text[at + 3] == '>') return at;
-        at = text.indexOf("</", at + 1);
+// Where an element named upper that is open before from ends: at its closing tag "</x>" (either case;
+// isClose true) or, unless trusted, at a packet head "<O>" (isClose false). -1 when neither has arrived;
+// resume is then where the search goes on once more text comes.
+qsizetype FindElementEnd(const QByteArray& text, char upper, bool trusted, qsizetype from, bool& isClose,
+                         qsizetype& resume) {
+    qsizetype at = text.indexOf('<', from);
+    for (; at >= 0; at = text.indexOf('<', at + 1)) {
+        if (at + 2 >= text.size()) break;
+        const char next = text[at + 1];
+        if (!trusted && UpperAscii(next) == 'O' && text[at + 2] == '>') {
+            isClose = false;
+            return at;
+        }
+        if (next != '/') continue;
+        if (at + 3 >= text.size()) break;
+        if (UpperAscii(text[at + 2]) == upper && text[at + 3] == '>') {
+            isClose = true;
+            return at;
+        }
     }
+    resume = at >= 0 ? at : text.size();
     return -1;
 }
 
-QByteArray ElementsOf(const QByteArray& operation) {
-    const QByteArray op = operation.toUpper();
-    if (op == "LOGIN" || op == "NOTICE" || op == "FRIENDLIST") return "C";
-    if (op == "MSG") return "UTCF";
-    if (op == "ADDFRIEND") return "UC";
-    return {};
+struct TOperationElements {
+    const char* Operation;
+    const char* Reads;     // every element the client reads from the packet
+    const char* Requires;  // the ones it cannot do without
+};
+
+const TOperationElements kOperations[] = {
+    {"LOGIN", "C", "C"},   {"NOTICE", "C", "C"},     {"FRIENDLIST", "C", "C"},
+    {"MSG", "UTCF", "UC"}, {"ADDFRIEND", "UC", "U"},
+};
+
+const TOperationElements* OperationOf(const QByteArray& operation) {
+    for (const TOperationElements& entry : kOperations)
+        if (operation.compare(entry.Operation, Qt::CaseInsensitive) == 0) return &entry;
+    return nullptr;
 }
 
 }  // namespace
 
-bool TImPacket::NextElement(const QByteArray& text, qsizetype& pos, TImElement& element,
-                            qsizetype closeFrom) {
+bool TImPacket::NextElement(const QByteArray& text, qsizetype& pos, TImElement& element, qsizetype& resume,
+                            const QByteArray& trusted) {
     for (;;) {
         const qsizetype open = text.indexOf('<', pos);
         if (open < 0) {
             pos = text.size();
+            resume = 0;
             return false;
         }
+        if (open != pos) resume = 0;
         pos = open;
         if (open + 3 > text.size()) return false;  // "<", "<x": the rest may still come
         if (!IsAsciiLetter(text[open + 1]) || text[open + 2] != '>') {
             pos = open + 1;
+            resume = 0;
             continue;
         }
         const char name = UpperAscii(text[open + 1]);
-        const qsizetype close = FindClosingTag(text, name, std::max(open + 3, closeFrom));
-        if (close < 0) return false;
+        bool isClose = false;
+        const qsizetype end =
+            FindElementEnd(text, name, trusted.contains(name), std::max(open + 3, resume), isClose, resume);
+        if (end < 0) return false;
+        resume = 0;
+        if (!isClose) {
+            pos = end;  // the packet head
+            continue;
+        }
         element.Name = name;
         element.Begin = open;
-        element.End = close + 4;
-        element.Value = text.mid(open + 3, close - open - 3);
+        element.End = end + 4;
+        element.Value = text.mid(open + 3, end - open - 3);
         pos = element.End;
         return true;
     }
+}
+
+QByteArray TImPacket::ElementsOf(const QByteArray& operation) {
+    const TOperationElements* entry = OperationOf(operation);
+    return entry ? QByteArray(entry->Reads) : QByteArray();
 }
 
 bool TImPacket::IsComplete(const QByteArray& operation, const QByteArray& namesSeen) {
@@ -68,14 +105,23 @@ bool TImPacket::IsComplete(const QByteArray& operation, const QByteArray& namesS
     return true;
 }
 
+bool TImPacket::IsTruncated() const {
+    const TOperationElements* entry = OperationOf(Operation);
+    if (!entry) return false;
+    for (const char* name = entry->Requires; *name; ++name)
+        if (!Names.contains(*name)) return true;
+    return false;
+}
+
 TImPacket TImPacket::Read(const QByteArray& packet) {
     TImPacket result;
-    QByteArray seen;
-    qsizetype pos = 0;
+    // One whole packet: every element ends at its closing tag.
+    static const QByteArray kEveryName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    qsizetype pos = 0, resume = 0;
     TImElement element;
-    while (NextElement(packet, pos, element)) {
-        if (seen.contains(element.Name)) continue;
-        seen.append(element.Name);
+    while (NextElement(packet, pos, element, resume, kEveryName)) {
+        if (result.Names.contains(element.Name)) continue;
+        result.Names.append(element.Name);
         switch (element.Name) {
             case 'O':
                 result.Operation = element.Value;

@@ -19,17 +19,28 @@ public:
     QByteArray Operation, User, Target, Content, Face;
     // The face element as an integer, 0 when it is none.
     int FaceIndex = 0;
+    // The names of the elements found, upper case, each once.
+    QByteArray Names;
 
     // Reads a packet: the first element of each name counts, names and operation without regard to case.
     static TImPacket Read(const QByteArray& packet);
 
+    // True when the packet's operation is known and an element it cannot do without is missing (a message
+    // may lack its target and face, a friend request its content). Such a packet was cut short.
+    bool IsTruncated() const;
+
     // Finds the next whole element in text from pos on, skipping bytes that cannot start one. True: the
     // element is filled and pos moves past it. False: no whole element yet; pos moves to where an element
-    // may still begin once more text arrives (text before it can never be part of one). closeFrom lets a
-    // caller that already searched part of an unfinished element resume the search for its closing tag.
-    static bool NextElement(const QByteArray& text, qsizetype& pos, TImElement& element,
-                            qsizetype closeFrom = 0);
+    // may still begin once more text arrives (text before it can never be part of one), and resume to where
+    // the search for that element's end goes on.
+    // An element named in trusted ends only at its closing tag, whatever its value holds. Any other element
+    // ends at its closing tag or, when a packet head "<O>" comes first, is no element: bytes between packets
+    // that merely look like one (an unclosed "<b>") are skipped up to the next packet.
+    static bool NextElement(const QByteArray& text, qsizetype& pos, TImElement& element, qsizetype& resume,
+                            const QByteArray& trusted);
 
+    // The elements the operation's packet carries (upper case); empty for an unknown operation.
+    static QByteArray ElementsOf(const QByteArray& operation);
     // True when the operation's packet carries every element the client reads from it, so nothing more
     // belongs to it. Never for an unknown operation, whose elements are not known.
     static bool IsComplete(const QByteArray& operation, const QByteArray& namesSeen);

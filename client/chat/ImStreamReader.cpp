@@ -7,43 +7,53 @@ QList<QByteArray> TImStreamReader::Feed(const QByteArray& bytes) {
     buffer.append(bytes);
     qsizetype pos = 0;
     TImElement element;
-    for (;;) {
-        if (!TImPacket::NextElement(buffer, pos, element, closeFrom)) {
-            // A closing tag may straddle the end: resume three bytes back.
-            closeFrom = pos < buffer.size() ? std::max(pos, buffer.size() - 3) - pos : 0;
-            break;
-        }
-        closeFrom = 0;
+    while (TImPacket::NextElement(buffer, pos, element, resume, trusted)) {
         if (namesSeen.contains(element.Name)) FinishCurrent(packets);
         current.append(buffer.constData() + element.Begin, element.End - element.Begin);
         namesSeen.append(element.Name);
-        if (element.Name == 'O') operation = element.Value;
-        if (!operation.isEmpty() && TImPacket::IsComplete(operation, namesSeen)) FinishCurrent(packets);
+        if (element.Name == 'O') {
+            operation = element.Value;
+            trusted = TImPacket::ElementsOf(operation);
+            for (char seen : namesSeen) trusted.replace(seen, "");
+        } else {
+            trusted.replace(element.Name, "");
+        }
+        if (TImPacket::IsComplete(operation, namesSeen)) FinishCurrent(packets);
     }
     buffer.remove(0, pos);
-    if (buffer.size() > kMaxElementBytes) {
-        dropped += buffer.size() + current.size();
-        buffer.clear();
-        closeFrom = 0;
-        current.clear();
-        namesSeen.clear();
-        operation.clear();
-    }
+    resume = std::max<qsizetype>(resume - pos, 0);
+    if (buffer.size() > kMaxElementBytes) DropAll();
     return packets;
 }
 
-QByteArray TImStreamReader::TakePending() {
-    QList<QByteArray> packets;
-    FinishCurrent(packets);
-    return packets.isEmpty() ? QByteArray() : packets.first();
+QByteArray TImStreamReader::Finish() {
+    QByteArray packet = current;
+    if (!buffer.isEmpty()) {
+        // Something cut off by the end: the begun packet goes with it unless it cannot be one of its
+        // elements (a stray "<b>" behind a message that lacks only its face).
+        const char letter = buffer.size() < 3 ? 0 : buffer[1];
+        const char name = letter >= 'a' && letter <= 'z' ? char(letter - 'a' + 'A') : letter;
+        if (operation.isEmpty() || !name || trusted.contains(name)) {
+            dropped += current.size() + buffer.size();
+            packet.clear();
+        }
+    }
+    Clear();
+    return packet;
 }
 
 void TImStreamReader::Clear() {
     buffer.clear();
-    closeFrom = 0;
+    resume = 0;
     current.clear();
     namesSeen.clear();
     operation.clear();
+    trusted.clear();
+}
+
+void TImStreamReader::DropAll() {
+    dropped += buffer.size() + current.size();
+    Clear();
 }
 
 void TImStreamReader::FinishCurrent(QList<QByteArray>& packets) {
@@ -51,4 +61,5 @@ void TImStreamReader::FinishCurrent(QList<QByteArray>& packets) {
     current.clear();
     namesSeen.clear();
     operation.clear();
+    trusted.clear();
 }

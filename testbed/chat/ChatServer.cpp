@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kPieceGapMs = 30;
 constexpr int kGreetingDelayMs = 1500;
 
 void Event(const QByteArray& line) {
@@ -69,7 +68,7 @@ void TChatServer::Accept() {
         auto* c = new TConnection;
         c->Socket = socket;
         c->PieceTimer = new QTimer(socket);
-        c->PieceTimer->setInterval(kPieceGapMs);
+        c->PieceTimer->setInterval(pieceGapMs);
         connections.append(c);
         connect(socket, &QTcpSocket::readyRead, this, [this, c] { Read(c); });
         connect(socket, &QTcpSocket::disconnected, this, [this, c] { Closed(c); });
@@ -258,6 +257,9 @@ QByteArray TChatServer::Command(const QByteArray& line) {
     const QByteArray command = TakeWord(rest).toLower();
     if (command == "split") {
         splitBytes = rest.trimmed().toInt();
+    } else if (command == "gap") {
+        pieceGapMs = std::max(0, rest.trimmed().toInt());
+        for (TConnection* c : connections) c->PieceTimer->setInterval(pieceGapMs);
     } else if (command == "hold") {
         hold = true;
     } else if (command == "release") {

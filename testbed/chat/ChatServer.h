@@ -27,7 +27,7 @@ struct TChatAgent {
 
 // The stand-in messaging server: checks sign-ins, keeps presence and friend lists, relays messages, and
 // on command sends notices, friend requests and raw text, refuses a sign-in, drops a connection, and
-// splits packets over several writes or holds them to write them joined.
+// splits packets over several writes with a silence between them or holds them to write them joined.
 class TChatServer : public QObject {
     Q_OBJECT
 public:
@@ -70,5 +70,6 @@ private:
     QList<TConnection*> connections;
     QMap<QByteArray, QByteArray> refusals;  // lower-case id -> reason for its next sign-in
     int splitBytes = 0;
+    int pieceGapMs = 30;  // the silence between the pieces of a split packet
     bool hold = false;
 };

@@ -1,6 +1,6 @@
 // The messaging stream: however the bytes of a connection are cut into reads, the reader gives the same
-// packets; each packet reads into its elements, and notices and chat texts read into pieces and links.
-// Input: a byte that seeds the cut, then the stream.
+// packets and drops the same bytes at the end; each packet reads into its elements, and notices and chat
+// texts read into pieces and links. Input: a byte that seeds the cut, then the stream.
 #include "FuzzSupport.h"
 #include "ImPacket.h"
 #include "ImStreamReader.h"
@@ -9,11 +9,18 @@
 
 namespace {
 
+// The packets, then the count of bytes dropped as the last entry.
+QList<QByteArray> End(TImStreamReader& reader, QList<QByteArray> packets) {
+    const QByteArray last = reader.Finish();
+    if (!last.isEmpty()) packets.append(last);
+    FUZZ_CHECK(!reader.HasPending(), "the end of the stream leaves nothing pending");
+    packets.append(QByteArray::number(reader.DroppedBytes()));
+    return packets;
+}
+
 QList<QByteArray> ReadWhole(const QByteArray& stream) {
     TImStreamReader reader;
-    QList<QByteArray> packets = reader.Feed(stream);
-    if (reader.HasPending()) packets.append(reader.TakePending());
-    return packets;
+    return End(reader, reader.Feed(stream));
 }
 
 // Reads of 1 to 16 bytes, their lengths drawn from the seed.
@@ -26,8 +33,7 @@ QList<QByteArray> ReadInPieces(const QByteArray& stream, uint32_t seed) {
         packets += reader.Feed(stream.mid(at, length));
         at += length;
     }
-    if (reader.HasPending()) packets.append(reader.TakePending());
-    return packets;
+    return End(reader, packets);
 }
 
 void CheckNotice(const QByteArray& text) {
@@ -55,9 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const QByteArray stream = FuzzBytes(data + 1, size - 1);
     const TMemoryWatch watch;
-    const QList<QByteArray> packets = ReadWhole(stream);
+    QList<QByteArray> packets = ReadWhole(stream);
     FUZZ_CHECK(ReadInPieces(stream, data[0]) == packets,
-               "the packets do not depend on how the stream is cut");
+               "the packets and the bytes dropped do not depend on how the stream is cut");
+    packets.removeLast();
     qsizetype bytes = 0;
     for (const QByteArray& packet : packets) {
         bytes += packet.size();

@@ -9,6 +9,7 @@
 #include "FriendTreeView.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
+#include "Log.h"
 #include "Main.h"
 #include "MainImages.h"
 #include "MessageBoxes.h"
@@ -90,6 +91,9 @@ void TChatDesk::CreateMessaging() {
     w.Confirm = [this](const QByteArray& question) {
         return ShowMessageBox(&main, QMessageBox::Question, QString::fromUtf8("确认"), GbkToQString(question),
                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    w.WriteLog = [](const QByteArray& line) {
+        if (MainLog) MainLog->WriteLine(line);
     };
     ChatConn = new TChatClient(Setting.QKCHAT_HOST, Setting.QKCHAT_PORT, std::move(w));
     ChatConn->OnLogined = [this](TChatClient* sender) { main.chatLogined(sender); };

@@ -14,6 +14,7 @@ TRecordedClient::TRecordedClient(int port) {
         Balloons << qMakePair(title, text);
     };
     w.ShowLoginError = [this](const QByteArray& reason) { LoginErrors << reason; };
+    w.WriteLog = [this](const QByteArray& line) { Logs << line; };
     w.Confirm = [this](const QByteArray& question) {
         Questions << question;
         return AnswerYes;

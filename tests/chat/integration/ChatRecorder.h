@@ -15,7 +15,7 @@ public:
 
     std::unique_ptr<TChatClient> Client;
     QList<TChatMessage> Messages;
-    QList<QByteArray> Notices, LoginErrors, Questions, Sounds;
+    QList<QByteArray> Notices, LoginErrors, Questions, Sounds, Logs;
     QList<QPair<QByteArray, QByteArray>> Balloons;
     QList<int> TrayIndexes;
     QList<bool> SheetsEnabled;

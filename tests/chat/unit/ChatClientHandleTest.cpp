@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 namespace {
 
 // A client that never connects: packets are handed to it directly.
@@ -12,9 +14,17 @@ struct TOfflineClient {
         client.Windows.FriendTreeChanged = [this] { ++treeChanges; };
         client.OnLogouted = [this](TChatClient*) { ++logouted; };
         client.OnLogined = [this](TChatClient*) { ++logined; };
+        client.Windows.ShowNotice = [this](const QByteArray& text) { notices << text; };
+        client.Windows.ShowLoginError = [this](const QByteArray& reason) { loginErrors << reason; };
+        client.Windows.Confirm = [this](const QByteArray& question) {
+            questions << question;
+            return false;
+        };
+        client.Windows.WriteLog = [this](const QByteArray& line) { logs << line; };
     }
     TChatClient client;
     QList<TChatMessage> messages;
+    QList<QByteArray> notices, loginErrors, questions, logs;
     int treeChanges = 0, logouted = 0, logined = 0;
 };
 
@@ -65,4 +75,26 @@ TEST(ChatClientHandleTest, FriendListBuildsTheTreeAndLoginReplyOkInAnyCaseSignsI
     EXPECT_TRUE(offline.client.Logined);
     EXPECT_EQ(offline.logined, 1);
     EXPECT_EQ(offline.client.Status, 1);
+}
+
+TEST(ChatClientHandleTest, APacketWithoutWhatItCannotDoWithoutIsLoggedAndDropped) {
+    for (const char* packet :
+         {"<O>MSG</O><U>bob</U><T>me</T><F>1</F>", "<O>MSG</O><T>me</T><C>x</C>", "<O>LOGIN</O>",
+          "<O>NOTICE</O><U>x</U>", "<O>FRIENDLIST</O>", "<O>ADDFRIEND</O><C>G</C>"}) {
+        TOfflineClient offline;
+        offline.client.HandleMessage(packet);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(offline.messages.isEmpty()) << packet;
+        EXPECT_TRUE(offline.notices.isEmpty()) << packet;
+        EXPECT_TRUE(offline.loginErrors.isEmpty()) << packet;
+        EXPECT_TRUE(offline.questions.isEmpty()) << packet;
+        EXPECT_EQ(offline.treeChanges, 0) << packet;
+        ASSERT_EQ(offline.logs.size(), 1) << packet;
+        EXPECT_TRUE(offline.logs[0].endsWith(packet)) << offline.logs[0].toStdString();
+    }
+    // A message may lack its target and face, a friend request its content.
+    TOfflineClient offline;
+    offline.client.HandleMessage("<O>MSG</O><U>bob</U><C>x</C>");
+    EXPECT_EQ(offline.messages.size(), 1);
+    EXPECT_TRUE(offline.logs.isEmpty());
 }

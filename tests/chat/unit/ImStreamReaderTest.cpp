@@ -13,7 +13,8 @@ QList<QByteArray> ReadInPieces(const QByteArray& stream, int pieceSize) {
     TImStreamReader reader;
     QList<QByteArray> packets;
     for (qsizetype i = 0; i < stream.size(); i += pieceSize) packets << reader.Feed(stream.mid(i, pieceSize));
-    if (reader.HasPending()) packets << reader.TakePending();
+    const QByteArray last = reader.Finish();
+    if (!last.isEmpty()) packets << last;
     return packets;
 }
 
@@ -42,7 +43,7 @@ TEST(ImStreamReaderTest, ARepeatedElementBeginsTheNextPacket) {
     // A message without face: it ends where the next packet begins.
     const QList<QByteArray> packets = reader.Feed("<O>MSG</O><U>a</U><T>b</T><C>1</C><O>MSG</O><U>c</U>");
     EXPECT_EQ(packets, QList<QByteArray>{"<O>MSG</O><U>a</U><T>b</T><C>1</C>"});
-    EXPECT_EQ(reader.TakePending(), "<O>MSG</O><U>c</U>");
+    EXPECT_EQ(reader.Finish(), "<O>MSG</O><U>c</U>");
     // An unknown operation keeps its elements until the next packet begins.
     EXPECT_TRUE(reader.Feed("<O>PING</O><C>x</C>").isEmpty());
     EXPECT_EQ(reader.Feed("<O>LOGIN</O><C>OK</C>"), (QList<QByteArray>{"<O>PING</O><C>x</C>", kLogin}));
@@ -60,7 +61,21 @@ TEST(ImStreamReaderTest, GbkTextStaysWhole) {
     EXPECT_EQ(ReadInPieces(gbk + kLogin, 1), (QList<QByteArray>{gbk, kLogin}));
 }
 
-TEST(ImStreamReaderTest, AnElementThatNeverClosesIsDroppedOnceTooLarge) {
+TEST(ImStreamReaderTest, AnUnclosedTagBetweenPacketsLosesNothingThatFollows) {
+    TImStreamReader reader;
+    // The packet after the stray tag is whole at once: nothing waits for a closing tag that never comes.
+    const QList<QByteArray> both{"<O>NOTICE</O><C>see</C>", kLogin};
+    EXPECT_EQ(reader.Feed("<O>NOTICE</O><C>see</C> and <b>bold" + kLogin), both);
+    EXPECT_EQ(reader.Feed(" <c>ode <O>x" + kMsg), QList<QByteArray>{kMsg});
+    EXPECT_EQ(reader.DroppedBytes(), 0);
+}
+
+TEST(ImStreamReaderTest, AnElementOfItsPacketHoldsAnyTextUpToItsClosingTag) {
+    const QByteArray notice = "<O>NOTICE</O><C>a <O>b</O> <b>c</C>";
+    EXPECT_EQ(ReadInPieces(notice + kLogin, 1), (QList<QByteArray>{notice, kLogin}));
+}
+
+TEST(ImStreamReaderTest, AnElementThatNeverClosesIsDroppedWithItsPacketOnceTooLarge) {
     TImStreamReader reader;
     reader.Feed("<O>NOTICE</O><C>");
     const QByteArray chunk(64 * 1024, 'x');
@@ -70,4 +85,28 @@ TEST(ImStreamReaderTest, AnElementThatNeverClosesIsDroppedOnceTooLarge) {
     EXPECT_FALSE(reader.HasPending());
     // The stream goes on with the next packet.
     EXPECT_EQ(reader.Feed("</C>" + kLogin), QList<QByteArray>{kLogin});
+}
+
+TEST(ImStreamReaderTest, TheEndOfTheStreamDropsAPacketItCutOff) {
+    const struct {
+        const char* stream;
+        const char* last;  // what Finish gives
+        bool dropped;
+    } cases[] = {
+        {"<O>MSG</O><U>a</U><T>b</T><C>x</C>", "<O>MSG</O><U>a</U><T>b</T><C>x</C>", false},
+        {"<O>MSG</O><U>a</U><T>b</T><C>x</C> <b>stray", "<O>MSG</O><U>a</U><T>b</T><C>x</C>", false},
+        {"<O>MSG</O><U>a</U><T>b</T><C>x", "", true},
+        {"<O>MSG</O><U>a</U><T>b</T><C>x</C><F", "", true},
+        {"<O>MSG</O><U>a</U><T>b</T><C>x</C><", "", true},
+        {"<O>LOGIN</O><C>O", "", true},
+        {"<O>LOGI", "", true},
+        {"no packet at all", "", false},
+    };
+    for (const auto& c : cases) {
+        TImStreamReader reader;
+        EXPECT_TRUE(reader.Feed(c.stream).isEmpty()) << c.stream;
+        EXPECT_EQ(reader.Finish(), QByteArray(c.last)) << c.stream;
+        EXPECT_EQ(reader.DroppedBytes() > 0, c.dropped) << c.stream;
+        EXPECT_FALSE(reader.HasPending());
+    }
 }
