@@ -3,8 +3,9 @@
 #include "Cipher.h"
 #include "Gbk.h"
 #include "ImPacket.h"
+#include "ShownText.h"
 
-#include <QPointer>
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -32,6 +33,8 @@ TChatClient::TChatClient(const QByteArray& host, int port, TChatWindows windows)
     QObject::connect(socket, &QTcpSocket::readyRead, context.get(), [this] { SocketRead(); });
     QObject::connect(socket, &QTcpSocket::disconnected, context.get(), [this] { SocketDisconnect(); });
     QObject::connect(socket, &QTcpSocket::errorOccurred, context.get(), [this] { SocketError(); });
+    // Unread input stays with the system, which holds the server back, rather than in this process.
+    socket->setReadBufferSize(kReadChunkBytes);
     SetTrayIcon(Status);
     refreshTimer->setInterval(kFriendListIntervalMs);
     QObject::connect(refreshTimer, &QTimer::timeout, context.get(), [this] { FriendListTimer(); });
@@ -44,6 +47,7 @@ TChatClient::~TChatClient() {
     // The windows may be going too: nothing is reported from here on.
     OnLogined = OnLogouted = OnMsged = OnMsgEntered = nullptr;
     Windows = {};
+    waiting.clear();
     Logout();
     CloseConnection();
 }
@@ -80,6 +84,7 @@ void TChatClient::CloseConnection() {
     connectionOpen = false;
     loginTimer->stop();
     reader.Clear();
+    KeepTextsOnly();
     if (socket->state() != QAbstractSocket::UnconnectedState) {
         // What was handed to the socket goes out before it closes; unread input is dropped first, since
         // closing with unread input would reset the connection and could lose it.
@@ -152,35 +157,82 @@ void TChatClient::SocketConnect() {
 }
 
 void TChatClient::SocketRead() {
-    ReadPackets(socket->readAll());
+    if (!runScheduled) Run();
 }
 
-void TChatClient::ReadPackets(const QByteArray& bytes) {
+void TChatClient::Run() {
+    runScheduled = false;
+    QElapsedTimer clock;
+    clock.start();
+    ++runDepth;
+    for (int handled = 0;;) {
+        if (waiting.empty()) {
+            if (!connectionOpen || socket->bytesAvailable() <= 0) break;
+            Read(kReadChunkBytes);
+            continue;
+        }
+        if (handled >= kPacketsPerRun || (handled > 0 && clock.elapsed() >= kRunMs)) {
+            ScheduleRun();
+            break;
+        }
+        const QByteArray packet = std::move(waiting.front());
+        waiting.pop_front();
+        HandleMessage(packet);
+        ++handled;
+    }
+    --runDepth;
+    if (ringDue && Windows.PlaySound) Windows.PlaySound(kMessageSound);
+    if (balloonDue && Windows.ShowTrayBalloon) Windows.ShowTrayBalloon(balloonTitle, balloonText);
+    ringDue = balloonDue = false;
+    balloonTitle.clear();
+    balloonText.clear();
+}
+
+void TChatClient::ScheduleRun() {
+    if (runScheduled) return;
+    runScheduled = true;
+    Later([this] {
+        if (runScheduled) Run();
+    });
+}
+
+void TChatClient::Read(qint64 maxBytes) {
     const qsizetype droppedBefore = reader.DroppedBytes();
-    const QList<QByteArray> packets = reader.Feed(bytes);
+    Queue(reader.Feed(socket->read(maxBytes)));
     if (reader.DroppedBytes() != droppedBefore)
         WriteLog("messaging: an element longer than " +
                  QByteArray::number(TImStreamReader::kMaxElementBytes) + " bytes dropped with its packet");
-    for (const QByteArray& packet : packets) {
-        // A packet may end the connection (a refused sign-in); what came behind it belongs to that one.
-        if (!connectionOpen) return;
-        HandleMessage(packet);
-    }
+}
+
+void TChatClient::Queue(const QList<QByteArray>& packets) {
+    for (const QByteArray& packet : packets) waiting.push_back(packet);
 }
 
 void TChatClient::SocketDisconnect() {
     if (!connectionOpen) return;
-    // The server may have written a last packet just before closing.
-    if (socket->bytesAvailable() > 0) ReadPackets(socket->readAll());
-    if (!connectionOpen) return;
+    // The server may have written a last packet just before closing; what the system still holds is at
+    // most one chunk.
+    while (socket->bytesAvailable() > 0) Read(socket->bytesAvailable());
+    EndOfStream();
+    CloseConnection();
+    if (!waiting.empty()) ScheduleRun();
+}
+
+void TChatClient::EndOfStream() {
     // A packet is handled only whole: one the end cut off is dropped.
     const qsizetype droppedBefore = reader.DroppedBytes();
     const QByteArray last = reader.Finish();
     if (reader.DroppedBytes() != droppedBefore)
         WriteLog("messaging: the connection ended inside a packet; " +
                  QByteArray::number(reader.DroppedBytes() - droppedBefore) + " bytes dropped");
-    if (!last.isEmpty()) HandleMessage(last);
-    if (connectionOpen) CloseConnection();
+    if (!last.isEmpty()) waiting.push_back(last);
+}
+
+void TChatClient::KeepTextsOnly() {
+    std::erase_if(waiting, [](const QByteArray& packet) {
+        const QByteArray op = TImPacket::Read(packet).Operation;
+        return !EqualsIgnoringCase(op, "MSG") && !EqualsIgnoringCase(op, "NOTICE");
+    });
 }
 
 void TChatClient::WriteLog(const QByteArray& line) {
@@ -203,20 +255,20 @@ void TChatClient::HandleMessage(const QByteArray& text) {
     const TImPacket packet = TImPacket::Read(text);
     const QByteArray& op = packet.Operation;
     if (packet.IsTruncated()) {
-        WriteLog("messaging: an incomplete " + op + " packet dropped: " + text);
+        WriteLog("messaging: an incomplete " + op + " packet dropped: " + ShownText(text, kBoxTextBytes));
         return;
     }
     if (EqualsIgnoringCase(op, "LOGIN")) {
         HandleLoginReply(packet.Content);
     } else if (EqualsIgnoringCase(op, "NOTICE")) {
-        if (Windows.PlaySound) Windows.PlaySound(kMessageSound);
+        RingAndBalloon({}, {});
         if (Windows.ShowNotice) Windows.ShowNotice(packet.Content);
     } else if (EqualsIgnoringCase(op, "MSG")) {
         HandleMsg(packet.User, packet.Target, packet.Content, packet.FaceIndex);
     } else if (EqualsIgnoringCase(op, "FRIENDLIST")) {
         LoadFriendList(packet.Content);
     } else if (EqualsIgnoringCase(op, "ADDFRIEND")) {
-        AskFriendRequest(packet.User, packet.Content);
+        AddFriendRequest(packet.User, packet.Content);
     }
 }
 
@@ -246,7 +298,6 @@ void TChatClient::HandleLoginReply(const QByteArray& reply) {
 
 void TChatClient::HandleMsg(const QByteArray& user, const QByteArray& target, const QByteArray& text,
                             int face) {
-    if (Windows.PlaySound) Windows.PlaySound(kMessageSound);
     TChatMessage message;
     if (EqualsIgnoringCase(target, "CO")) {
         message.PeerId = target;
@@ -265,7 +316,7 @@ void TChatClient::HandleMsg(const QByteArray& user, const QByteArray& target, co
     message.Text = text;
     message.FaceIndex = face;
     if (Windows.ShowMessage) Windows.ShowMessage(message);
-    if (Windows.ShowTrayBalloon) Windows.ShowTrayBalloon(user, text);
+    RingAndBalloon(user, text);
     if (OnMsged) OnMsged(this);
 }
 
@@ -273,22 +324,54 @@ void TChatClient::LoadFriendList(const QByteArray& body) {
     QList<QByteArray> entries = body.split(';');
     std::stable_sort(entries.begin(), entries.end(), &TFriendTree::EntryLess);
     if (User) User->FriendEntries = entries;
-    FriendTree.Load(entries, [this](const QByteArray& id) {
-        if (Windows.ShowTrayBalloon)
-            Windows.ShowTrayBalloon(Utf8ToGbk("系统提醒"), id + Utf8ToGbk("已经登录"));
+    // Friends who came on line together share one balloon.
+    QByteArray cameOnline;
+    const int refused = FriendTree.Load(entries, [&cameOnline](const QByteArray& id) {
+        cameOnline += (cameOnline.isEmpty() ? "" : ",") + id;
     });
+    if (refused > 0)
+        WriteLog("messaging: the friend list holds " + QByteArray::number(TFriendTree::kMaxFriends) +
+                 " friends; " + QByteArray::number(refused) + " more not taken");
+    if (!cameOnline.isEmpty() && Windows.ShowTrayBalloon)
+        Windows.ShowTrayBalloon(Utf8ToGbk("系统提醒"), cameOnline + Utf8ToGbk("已经登录"));
     if (Windows.FriendTreeChanged) Windows.FriendTreeChanged();
 }
 
-void TChatClient::AskFriendRequest(const QByteArray& asker, const QByteArray& content) {
-    Later([this, asker, content] {
-        const QByteArray question = asker + Utf8ToGbk("要添加您为好友，确认吗？");
-        const QPointer<QObject> alive = context.get();
-        const bool yes = Windows.Confirm && Windows.Confirm(question);
-        // The box waited for the agent; the client may have gone meanwhile.
-        if (!alive || !yes || !User) return;
-        Send(TImPacket::AddFriendOk(User->UserName, asker, content));
-    });
+void TChatClient::RingAndBalloon(const QByteArray& title, const QByteArray& text) {
+    // A notice rings without a balloon; a message shows its balloon.
+    const bool balloon = !title.isEmpty() || !text.isEmpty();
+    if (runDepth == 0) {
+        if (Windows.PlaySound) Windows.PlaySound(kMessageSound);
+        if (balloon && Windows.ShowTrayBalloon) Windows.ShowTrayBalloon(title, text);
+        return;
+    }
+    // Inside a run the last message's balloon stands for the burst.
+    ringDue = true;
+    if (!balloon) return;
+    balloonDue = true;
+    balloonTitle = title;
+    balloonText = text;
+}
+
+void TChatClient::AddFriendRequest(const QByteArray& asker, const QByteArray& content) {
+    const TFriendRequests::TAddResult result = friendRequests.Add(asker, content);
+    if (result == TFriendRequests::Refused) {
+        WriteLog("messaging: friend request of " + ShownText(asker, kBoxTextBytes) +
+                 " refused: " + QByteArray::number(TFriendRequests::kMaxRequests) + " requests wait already");
+        return;
+    }
+    // The list shows the asker's id in part when it is long; the log keeps it whole.
+    if (result == TFriendRequests::Added) WriteLog("messaging: friend request of " + asker);
+    if (Windows.FriendRequestsChanged) Windows.FriendRequestsChanged();
+}
+
+bool TChatClient::AnswerFriendRequest(const QByteArray& asker, bool accept) {
+    TFriendRequest request;
+    if (accept && (!Logined || !User)) return false;
+    if (!friendRequests.Take(asker, request)) return true;
+    if (accept) Send(TImPacket::AddFriendOk(User->UserName, request.Asker, request.Content));
+    if (Windows.FriendRequestsChanged) Windows.FriendRequestsChanged();
+    return true;
 }
 
 void TChatClient::Later(std::function<void()> step) {

@@ -2,11 +2,13 @@
 
 #include "ChatUser.h"
 #include "ChatWindows.h"
+#include "FriendRequests.h"
 #include "FriendTree.h"
 #include "ImStreamReader.h"
 
 #include <QByteArray>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -17,11 +19,20 @@ class QTimer;
 // The agent's side of the messaging server: one TCP connection that signs the agent in, keeps presence,
 // sends and receives the protocol's packets and hands what arrives to the windows. Main thread only; the
 // socket never blocks.
+// What arrives is handled in short runs that give the window its turn between them, and no more is read
+// from the connection while packets wait, so a flood from the server neither freezes the window nor fills
+// memory: the server is held back by the connection instead. Within a run the message sound rings and the
+// tray balloon shows once.
 class TChatClient {
 public:
     static constexpr int kFriendListIntervalMs = 15000;
     // How long connecting and the server's answer to LOGIN may take together.
     static constexpr int kLoginTimeoutMs = 30000;
+    // One run handles at most this many packets, for at most about kRunMs.
+    static constexpr int kPacketsPerRun = 200;
+    static constexpr int kRunMs = 20;
+    // How much is read from the connection at a time, and held unread at most.
+    static constexpr int kReadChunkBytes = 64 * 1024;
 
     TChatClient(const QByteArray& host, int port, TChatWindows windows = {});
     ~TChatClient();
@@ -60,6 +71,12 @@ public:
     void SetStatus(quint8 status);
     void SendMsg(const QByteArray& target, const QByteArray& text, const QByteArray& face);
 
+    // The friend requests waiting for the agent's answer.
+    const TFriendRequests& FriendRequests() const { return friendRequests; }
+    // The agent's answer to a waiting request: accepting sends ADDFRIENDOK with the request's content,
+    // declining sends nothing. False, and the request keeps waiting, when an acceptance cannot go out.
+    bool AnswerFriendRequest(const QByteArray& asker, bool accept);
+
     // Handles one whole incoming packet; a packet cut short is logged and dropped.
     void HandleMessage(const QByteArray& packet);
     void LoadFriendList(const QByteArray& body);
@@ -74,7 +91,16 @@ private:
     void SocketDisconnect();
     void SocketError();
     void LoginTimedOut();
-    void ReadPackets(const QByteArray& bytes);
+    // Handles waiting packets, reading more as they run out, until a run's share is used.
+    void Run();
+    void ScheduleRun();
+    void Queue(const QList<QByteArray>& packets);
+    void Read(qint64 maxBytes);
+    void EndOfStream();
+    // What was received but not yet handled once the connection is gone: texts for the agent are still
+    // shown, the rest belonged to the connection.
+    void KeepTextsOnly();
+    void RingAndBalloon(const QByteArray& title, const QByteArray& text);
     void WriteLog(const QByteArray& line);
     void Send(const QByteArray& packet);
     void CloseConnection();
@@ -82,7 +108,7 @@ private:
     void SetTrayIcon(int index);
     void HandleLoginReply(const QByteArray& reply);
     void HandleMsg(const QByteArray& user, const QByteArray& target, const QByteArray& text, int face);
-    void AskFriendRequest(const QByteArray& asker, const QByteArray& content);
+    void AddFriendRequest(const QByteArray& asker, const QByteArray& content);
     // Runs the step after the current handler has returned, unless the client is gone by then.
     void Later(std::function<void()> step);
 
@@ -94,4 +120,11 @@ private:
     QTimer* loginTimer;
     TImStreamReader reader;
     bool connectionOpen = false;
+    std::deque<QByteArray> waiting;  // received whole, not yet handled
+    bool runScheduled = false;
+    int runDepth = 0;  // inside a run, sound and balloon wait for its end
+    bool ringDue = false;
+    QByteArray balloonTitle, balloonText;
+    bool balloonDue = false;
+    TFriendRequests friendRequests;
 };

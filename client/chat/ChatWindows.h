@@ -30,8 +30,8 @@ struct TChatWindows {
     std::function<void(const QByteArray& title, const QByteArray& text)> ShowTrayBalloon;
     // The server refused the sign-in: its reason in an error box (caption "错误").
     std::function<void(const QByteArray& reason)> ShowLoginError;
-    // A friend request: question with Yes and No (caption "确认"); true for Yes.
-    std::function<bool(const QByteArray& question)> Confirm;
+    // The friend requests waiting for the agent's answer changed (TChatClient::FriendRequests).
+    std::function<void()> FriendRequestsChanged;
     // A line for the program's log: what the server sent that could not be used.
     std::function<void(const QByteArray& line)> WriteLog;
 };

@@ -11,11 +11,10 @@ unsigned char FoldAscii(unsigned char c) {
 }
 
 // ASCII letters only: the trail bytes of double-byte characters must not be folded.
-bool EqualsIgnoringCase(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
+QByteArray Folded(const QByteArray& text) {
+    QByteArray folded = text;
+    for (char& c : folded) c = char(FoldAscii(uchar(c)));
+    return folded;
 }
 
 TFriendNode MakeFriendNode(const TFriendEntry& entry) {
@@ -49,23 +48,40 @@ bool TFriendTree::EntryLess(const QByteArray& a, const QByteArray& b) {
     return a.size() < b.size();
 }
 
-void TFriendTree::Load(const QList<QByteArray>& sortedEntries,
-                       const std::function<void(const QByteArray&)>& cameOnline) {
+void TFriendTree::Clear() {
+    groups.clear();
+    friendCount = 0;
+    groupIndex.clear();
+    friendIndex.clear();
+    nameIndex.clear();
+}
+
+int TFriendTree::Load(const QList<QByteArray>& sortedEntries,
+                      const std::function<void(const QByteArray&)>& cameOnline) {
     const bool firstList = groups.empty();
+    int refused = 0;
     for (const QByteArray& text : sortedEntries) {
         if (text.isEmpty()) continue;
         const TFriendEntry entry = TFriendEntry::Parse(text);
-        TFriendGroup& group = GroupFor(entry.Group);
+        const QByteArray id = Folded(entry.Id);
         TFriendNode* node = nullptr;
         if (!firstList) {
-            for (TFriendNode& f : group.Friends)
-                if (EqualsIgnoringCase(f.Data.UserId, entry.Id)) {
-                    node = &f;
-                    break;
-                }
+            if (const TFriendGroup* found = FindGroupNode(entry.Group)) {
+                const auto& index = friendIndex[found - groups.data()];
+                const auto at = index.constFind(id);
+                if (at != index.cend()) node = &groups[found - groups.data()].Friends[*at];
+            }
         }
         if (!node) {
+            if (friendCount >= kMaxFriends) {
+                ++refused;
+                continue;
+            }
+            TFriendGroup& group = GroupFor(entry.Group);
+            const qsizetype g = &group - groups.data();
+            if (!friendIndex[g].contains(id)) friendIndex[g].insert(id, group.Friends.size());
             group.Friends.push_back(MakeFriendNode(entry));
+            ++friendCount;
             continue;
         }
         if (node->StateIndex == kOffline && entry.Status != kOffline && entry.Status != kHidden && cameOnline)
@@ -73,33 +89,32 @@ void TFriendTree::Load(const QList<QByteArray>& sortedEntries,
         node->StateIndex = entry.Status;
     }
     Sort();
+    return refused;
 }
 
 TFriendGroup& TFriendTree::GroupFor(const QByteArray& group) {
     if (TFriendGroup* found = FindGroupNode(group)) return *found;
+    groupIndex.insert(Folded(group), qsizetype(groups.size()));
     groups.push_back(TFriendGroup{group, kGroupState, {}});
+    friendIndex.emplace_back();
     return groups.back();
 }
 
 TFriendGroup* TFriendTree::FindGroupNode(const QByteArray& group) {
-    for (TFriendGroup& g : groups)
-        if (EqualsIgnoringCase(g.Text, group)) return &g;
-    return nullptr;
+    const auto at = groupIndex.constFind(Folded(group));
+    return at == groupIndex.cend() ? nullptr : &groups[*at];
 }
 
 TFriendNode* TFriendTree::FindFriendNode(const QByteArray& group, const QByteArray& id) {
     TFriendGroup* g = FindGroupNode(group);
     if (!g) return nullptr;
-    for (TFriendNode& f : g->Friends)
-        if (EqualsIgnoringCase(f.Data.UserId, id)) return &f;
-    return nullptr;
+    const auto& index = friendIndex[g - groups.data()];
+    const auto at = index.constFind(Folded(id));
+    return at == index.cend() ? nullptr : &g->Friends[*at];
 }
 
 QByteArray TFriendTree::FindFriendName(const QByteArray& id) const {
-    for (const TFriendGroup& g : groups)
-        for (const TFriendNode& f : g.Friends)
-            if (EqualsIgnoringCase(f.Data.UserId, id)) return f.Data.DisplayName;
-    return {};
+    return nameIndex.value(Folded(id));
 }
 
 int TFriendTree::CompareFriendNodes(int firstState, int secondState, int sortValue) {
@@ -113,17 +128,32 @@ void TFriendTree::Sort() {
         std::stable_sort(g.Friends.begin(), g.Friends.end(), [](const TFriendNode& a, const TFriendNode& b) {
             return CompareFriendNodes(b.StateIndex, a.StateIndex, 0) > 0;
         });
+    IndexFriends();
+}
+
+void TFriendTree::IndexFriends() {
+    nameIndex.clear();
+    for (size_t g = 0; g < groups.size(); ++g) {
+        QHash<QByteArray, qsizetype>& index = friendIndex[g];
+        index.clear();
+        const std::vector<TFriendNode>& friends = groups[g].Friends;
+        for (size_t f = 0; f < friends.size(); ++f) {
+            const QByteArray id = Folded(friends[f].Data.UserId);
+            if (!index.contains(id)) index.insert(id, qsizetype(f));
+            if (!nameIndex.contains(id)) nameIndex.insert(id, friends[f].Data.DisplayName);
+        }
+    }
 }
 
 bool TFriendTree::MoveFriendNode(const QByteArray& fromGroup, const QByteArray& id,
                                  const QByteArray& toGroup) {
+    TFriendNode* found = FindFriendNode(fromGroup, id);
+    if (!found) return false;
     TFriendGroup* from = FindGroupNode(fromGroup);
-    if (!from) return false;
-    auto it = std::find_if(from->Friends.begin(), from->Friends.end(),
-                           [&](const TFriendNode& f) { return EqualsIgnoringCase(f.Data.UserId, id); });
-    if (it == from->Friends.end()) return false;
-    TFriendNode node = std::move(*it);
-    from->Friends.erase(it);
+    TFriendNode node = std::move(*found);
+    from->Friends.erase(from->Friends.begin() + (found - from->Friends.data()));
+    // Made after the erase: a new group may move the groups.
     GroupFor(toGroup).Friends.push_back(std::move(node));
+    IndexFriends();
     return true;
 }

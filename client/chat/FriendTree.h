@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 
 #include <functional>
@@ -36,21 +37,26 @@ struct TFriendEntry {
 
 // The agent's friends by group, as the messaging server last listed them. The first list after a reset
 // builds the tree; later lists update presence and add what is new, and nothing is removed until the
-// whole tree is cleared.
+// whole tree is cleared. Groups and friends are found through indexes, so a list loads in time that grows
+// with its length alone (sorting aside). At most kMaxFriends friends are held; a list's entries beyond
+// that are not taken.
 class TFriendTree {
 public:
     static constexpr int kGroupState = 10;
     static constexpr int kOffline = 9;
     static constexpr int kHidden = 7;
+    static constexpr int kMaxFriends = 20000;
 
     const std::vector<TFriendGroup>& Groups() const { return groups; }
     bool IsEmpty() const { return groups.empty(); }
-    void Clear() { groups.clear(); }
+    void Clear();
+    int FriendCount() const { return friendCount; }
 
     // Takes the entries of one list, already sorted; empty entries are skipped. cameOnline is called with
-    // the id of each friend of an earlier list who was offline and now is on line, not hidden.
-    void Load(const QList<QByteArray>& sortedEntries,
-              const std::function<void(const QByteArray&)>& cameOnline);
+    // the id of each friend of an earlier list who was offline and now is on line, not hidden. Returns how
+    // many new friends were not taken because the tree holds kMaxFriends.
+    int Load(const QList<QByteArray>& sortedEntries,
+             const std::function<void(const QByteArray&)>& cameOnline);
 
     // The first group whose text equals group without regard to case.
     TFriendGroup* FindGroupNode(const QByteArray& group);
@@ -72,6 +78,13 @@ public:
 
 private:
     TFriendGroup& GroupFor(const QByteArray& group);
+    // Rebuilds the friend indexes after the friends moved.
+    void IndexFriends();
 
     std::vector<TFriendGroup> groups;
+    int friendCount = 0;
+    // Keys are texts with ASCII letters folded.
+    QHash<QByteArray, qsizetype> groupIndex;                // the first group of a text
+    std::vector<QHash<QByteArray, qsizetype>> friendIndex;  // per group: the first friend of an id
+    QHash<QByteArray, QByteArray> nameIndex;                // the display name of an id's first friend
 };

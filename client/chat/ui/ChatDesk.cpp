@@ -5,6 +5,7 @@
 #include "ChatMenus.h"
 #include "ChatPages.h"
 #include "ClientFolder.h"
+#include "FriendRequestList.h"
 #include "FriendTree.h"
 #include "FriendTreeView.h"
 #include "Gbk.h"
@@ -13,12 +14,11 @@
 #include "Main.h"
 #include "MainImages.h"
 #include "MessageBoxes.h"
+#include "ShownText.h"
+#include "SoundPlayer.h"
 #include "TrayIcon.h"
 
 #include <QAction>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 
@@ -26,12 +26,8 @@ namespace {
 
 constexpr int kBalloonMs = 10000;
 
-// Plays a sound file of the client folder without waiting; nothing when the file or a player is missing.
-void PlaySoundFile(const QByteArray& fileName) {
-    const QString path = ClientPath(QString::fromLatin1(fileName));
-    if (!QFileInfo::exists(path)) return;
-    const QString player = QStandardPaths::findExecutable("aplay");
-    if (!player.isEmpty()) QProcess::startDetached(player, {"-q", path});
+void WriteLog(const QByteArray& line) {
+    if (MainLog) MainLog->WriteWhole(line);
 }
 
 }  // namespace
@@ -52,8 +48,13 @@ TChatDesk::TChatDesk(TfrmMain& main)
     : QObject(&main),
       main(main),
       treeView(std::make_unique<TFriendTreeView>(main.tvFriendList)),
-      chatPages(new TChatPages(main.pgcMsg)) {
+      chatPages(new TChatPages(main.pgcMsg)),
+      sounds(new TSoundPlayer(this)),
+      friendRequests(new TFriendRequestList(&main)) {
     new TChatMenus(main, chatPages, treeView.get());
+    friendRequests->Answer = [this](const QByteArray& asker, bool accept) {
+        AnswerFriendRequest(asker, accept);
+    };
     // The messaging tray icon shows the own presence from the messaging image list, offline at first.
     main.TrayIconChat->setProperty("iconIndex", TFriendTree::kOffline);
     FollowImageIndex(main.TrayIconChat, &ChatStatusIcon);
@@ -69,6 +70,7 @@ void TChatDesk::CreateMessaging() {
     // The previous sign-in's client is idle since its sign-out.
     delete ChatConn;
     ChatConn = nullptr;
+    friendRequests->ShowRequests({});
 
     TChatWindows w;
     w.ShowMessage = [this](const TChatMessage& message) { chatPages->ShowMessage(message); };
@@ -77,27 +79,39 @@ void TChatDesk::CreateMessaging() {
         if (ChatConn) treeView->Show(ChatConn->FriendTree);
     };
     w.ShowNotice = [this](const QByteArray& markup) {
-        if (main.ShowSystemNotice) main.ShowSystemNotice(markup);
+        const QByteArray shown = ShownText(markup, kShownMessageBytes);
+        if (shown != markup) WriteLog("messaging: notice shown in part: " + markup);
+        if (main.ShowSystemNotice) main.ShowSystemNotice(shown);
     };
-    w.PlaySound = &PlaySoundFile;
+    w.PlaySound = [this](const QByteArray& fileName) {
+        sounds->Play(ClientPath(QString::fromLatin1(fileName)));
+    };
     w.SetTrayIconIndex = [this](int index) { main.TrayIconChat->setProperty("iconIndex", index); };
     w.ShowTrayBalloon = [this](const QByteArray& title, const QByteArray& text) {
-        main.TrayIconChat->ShowBalloonHint(GbkToQString(title), GbkToQString(text),
-                                           QSystemTrayIcon::Information, kBalloonMs);
+        main.TrayIconChat->ShowBalloonHint(
+            GbkToQString(ShownText(title, kBalloonTextBytes, 1)),
+            GbkToQString(ShownText(text, kBalloonTextBytes, kBalloonTextLines)), QSystemTrayIcon::Information,
+            kBalloonMs);
     };
     w.ShowLoginError = [this](const QByteArray& reason) {
-        ShowMessageBox(&main, QMessageBox::Critical, QString::fromUtf8("错误"), GbkToQString(reason));
+        WriteLog("messaging: sign-in refused: " + reason);
+        ShowMessageBox(&main, QMessageBox::Critical, QString::fromUtf8("错误"),
+                       GbkToQString(ShownText(reason, kBoxTextBytes, kBoxTextLines)));
     };
-    w.Confirm = [this](const QByteArray& question) {
-        return ShowMessageBox(&main, QMessageBox::Question, QString::fromUtf8("确认"), GbkToQString(question),
-                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    w.FriendRequestsChanged = [this] {
+        if (ChatConn) friendRequests->ShowRequests(ChatConn->FriendRequests().Waiting());
     };
-    w.WriteLog = [](const QByteArray& line) {
-        if (MainLog) MainLog->WriteLine(line);
-    };
+    w.WriteLog = &WriteLog;
     ChatConn = new TChatClient(Setting.QKCHAT_HOST, Setting.QKCHAT_PORT, std::move(w));
     ChatConn->OnLogined = [this](TChatClient* sender) { main.chatLogined(sender); };
     ChatConn->OnLogouted = [this](TChatClient* sender) { main.chatLogouted(sender); };
     ChatConn->OnMsged = [this](TChatClient* sender) { main.chatMsged(sender); };
     ChatConn->OnMsgEntered = [this](TChatClient* sender) { main.chatMsgEntered(sender); };
+}
+
+void TChatDesk::AnswerFriendRequest(const QByteArray& asker, bool accept) {
+    if (!ChatConn || ChatConn->AnswerFriendRequest(asker, accept)) return;
+    // Nothing can go out without a connection: say so, and the request keeps waiting.
+    ShowMessageBox(friendRequests, QMessageBox::Warning, QString::fromUtf8("注意"),
+                   QString::fromUtf8("消息服务未连接，回答没有发出"), QMessageBox::Ok);
 }

@@ -7,23 +7,49 @@
 #include "Face.h"
 #include "Gbk.h"
 #include "Main.h"
+#include "MessageBoxes.h"
+#include "ShownText.h"
 
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
+#include <tuple>
+
 namespace {
 
 constexpr int kUnreadImage = 0;
+constexpr qsizetype kCaptionBytes = 64;
 
 }  // namespace
 
 TChatPages::TChatPages(QTabWidget* pages) : QObject(pages), pages(pages) {
     pages->setTabsClosable(true);
-    connect(pages, &QTabWidget::tabCloseRequested, this, [this](int index) {
-        QWidget* page = this->pages->widget(index);
-        this->pages->removeTab(index);
-        page->deleteLater();
-    });
+    connect(pages, &QTabWidget::tabCloseRequested, this, &TChatPages::Close);
+}
+
+void TChatPages::Close(int index) {
+    QWidget* page = pages->widget(index);
+    pages->removeTab(index);
+    page->deleteLater();
+}
+
+void TChatPages::Use(TChatTabSheet* page) {
+    page->LastUsed = ++useCount;
+}
+
+void TChatPages::MakeRoom() {
+    if (pages->count() < kMaxChatTabs) return;
+    // The page to go: never the one in front; one with typed text only when every other has some.
+    int chosen = -1;
+    const auto rank = [this](int i) {
+        const auto* page = qobject_cast<TChatTabSheet*>(pages->widget(i));
+        const bool typed = page && !page->Input->document()->isEmpty();
+        const bool unread = page && page->property("imageIndex").toInt() == 0;
+        return std::tuple(typed, unread, page ? page->LastUsed : 0);
+    };
+    for (int i = 0; i < pages->count(); ++i)
+        if (i != pages->currentIndex() && (chosen < 0 || rank(i) < rank(chosen))) chosen = i;
+    if (chosen >= 0) Close(chosen);
 }
 
 QString TChatPages::LogFolder() const {
@@ -35,9 +61,11 @@ TChatTabSheet* TChatPages::GetChatSheet(const QByteArray& peerId, const QByteArr
         auto* page = qobject_cast<TChatTabSheet*>(pages->widget(i));
         if (page && page->PeerId.compare(peerId, Qt::CaseInsensitive) == 0) {
             pages->setCurrentWidget(page);
+            Use(page);
             return page;
         }
     }
+    MakeRoom();
     const QByteArray ownId = ChatConn && ChatConn->User ? ChatConn->User->UserName : QByteArray();
     auto* page = new TChatTabSheet(ownId, peerId, LogFolder());
     connect(page, &TChatTabSheet::Clicked, this, &TChatPages::Send);
@@ -45,8 +73,9 @@ TChatTabSheet* TChatPages::GetChatSheet(const QByteArray& peerId, const QByteArr
     connect(page, &TChatTabSheet::FaceButtonClicked, this, [](TChatTabSheet* sheet) {
         if (frmFace) frmFace->OpenFor(sheet);
     });
-    pages->addTab(page, GbkToQString(caption));
+    pages->addTab(page, GbkToQString(ShownText(caption, kCaptionBytes, 1)));
     pages->setCurrentWidget(page);
+    Use(page);
     return page;
 }
 
@@ -64,8 +93,15 @@ void TChatPages::EnableChatSheets(bool enabled) {
 }
 
 void TChatPages::Send(TChatTabSheet* page) {
-    // The client of the current sign-in, looked up at each send: a tab outlives sign-outs.
-    if (!ChatConn || !ChatConn->User) return;
+    Use(page);
+    if (page->Input->document()->isEmpty()) return;
+    // The client of the current sign-in, looked up at each send: a tab outlives sign-outs. Nothing can go
+    // out without a signed-in connection: the agent is told, and the typed text stays.
+    if (!ChatConn || !ChatConn->Logined || !ChatConn->User) {
+        ShowMessageBox(page, QMessageBox::Warning, QString::fromUtf8("注意"),
+                       QString::fromUtf8("消息服务未连接，消息没有发出"), QMessageBox::Ok);
+        return;
+    }
     if (page->OwnId.isEmpty()) page->OwnId = ChatConn->User->UserName;
     const QByteArray text = page->TakeInputText();
     if (text.isEmpty()) return;
@@ -73,6 +109,7 @@ void TChatPages::Send(TChatTabSheet* page) {
 }
 
 void TChatPages::MarkRead(TChatTabSheet* page) {
+    Use(page);
     pages->setTabIcon(pages->indexOf(page), QIcon());
     page->setProperty("imageIndex", -1);
     if (ChatConn) ChatConn->MsgEntered();

@@ -10,10 +10,13 @@ struct TChatMessage;
 // The conversations on the main window's messaging page control: one page per peer (a friend, "CO",
 // "ALL", "FRIEND", "SYSTEM"), found by the peer's id without regard to case, with the history, an input
 // box, the send and face buttons, and a chat log each. Tabs send through the messaging client of the
-// current sign-in.
+// current sign-in. At most kMaxChatTabs pages are open: a new one takes the place of the one used longest
+// ago, read and with nothing typed if there is such (its messages stay in its log).
 class TChatPages : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kMaxChatTabs = 30;
+
     explicit TChatPages(QTabWidget* pages);
 
     // The peer's page, made with that caption when there is none yet; it becomes the active page.
@@ -28,6 +31,10 @@ public:
 private:
     void Send(TChatTabSheet* page);
     void MarkRead(TChatTabSheet* page);
+    void Use(TChatTabSheet* page);
+    void MakeRoom();
+    void Close(int index);
 
     QTabWidget* pages;
+    quint64 useCount = 0;
 };

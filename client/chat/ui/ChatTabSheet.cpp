@@ -1,16 +1,19 @@
 #include "ChatTabSheet.h"
 
+#include "ChatLog.h"
 #include "ChatLogName.h"
 #include "Gbk.h"
 #include "LinkView.h"
 #include "Log.h"
 #include "Main.h"
 #include "NoticeMarkup.h"
+#include "ShownText.h"
 #include "SystemMsg.h"
 #include "TextUtil.h"
 
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFrame>
 #include <QImage>
 #include <QPlainTextEdit>
@@ -29,6 +32,9 @@ namespace {
 
 constexpr int kPanelHeight = 100;
 constexpr int kMemoWidth = 350;
+// What a tab's history keeps in view; its log keeps every message.
+constexpr int kHistoryMessages = 200;
+constexpr qsizetype kHistoryBytes = 512 * 1024;
 
 }  // namespace
 
@@ -38,6 +44,7 @@ TChatTabSheet::TChatTabSheet(const QByteArray& ownId, const QByteArray& peerId, 
     History = new TLinkView(12, this);
     History->setObjectName("History");
     History->setFrameShape(QFrame::NoFrame);
+    History->SetMaxEntries(kHistoryMessages, kHistoryBytes);
     InputPanel = new QFrame(this);
     InputPanel->setObjectName("InputPanel");
     InputPanel->setFixedHeight(kPanelHeight);
@@ -71,14 +78,15 @@ TChatTabSheet::TChatTabSheet(const QByteArray& ownId, const QByteArray& peerId, 
     connect(FaceButton, &QToolButton::clicked, this, [this] { emit FaceButtonClicked(this); });
     if (!logFolder.isEmpty()) {
         QDir().mkpath(logFolder);
-        Log = std::make_unique<TLog>(logFolder + "/" + ChatLogFileName(OwnId, PeerId));
+        Log = std::make_unique<TChatLog>(logFolder + "/" + ChatLogFileName(OwnId, PeerId));
     }
 }
 
 TChatTabSheet::~TChatTabSheet() = default;
 
 void TChatTabSheet::AddChatMessage(const QByteArray& header, const QByteArray& text, int face) {
-    RenderLinkMarkup(History, "[" + GetTimeStr() + "]" + header);
+    History->BeginEntry();
+    RenderLinkMarkup(History, "[" + GetTimeStr() + "]" + ShownText(header, kBoxTextBytes, 1));
     if (face != 0) {
         const QImage picture = FaceImage ? FaceImage(face) : QImage();
         // A face beyond the picture list adds nothing.
@@ -90,9 +98,10 @@ void TChatTabSheet::AddChatMessage(const QByteArray& header, const QByteArray& t
             cursor.insertImage(name);
         }
     }
-    RenderLinkMarkup(History, text);
+    RenderLinkMarkup(History, ShownText(text, kShownMessageBytes));
     History->ScrollToEnd();
-    if (Log) Log->WriteLine(text);
+    if (Log && !Log->Append(text) && MainLog)
+        MainLog->WriteLine("chat log not written: " + QFile::encodeName(Log->Path()));
 }
 
 QByteArray TChatTabSheet::TakeInputText() {

@@ -10,8 +10,8 @@ class QFrame;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class TChatLog;
 class TLinkView;
-class TLog;
 
 // One conversation on the messaging page control: the history, the input box, the send and face buttons,
 // and the chat log that keeps every message text the tab shows.
@@ -24,7 +24,8 @@ public:
     ~TChatTabSheet() override;
 
     // "[mm-dd hh:nn:ss]" + header, the face picture when face is not 0, then the text; the text goes to
-    // the log as one entry.
+    // the log as one entry. The history shows a long text in part and keeps the newest messages only;
+    // the log keeps every text whole.
     void AddChatMessage(const QByteArray& header, const QByteArray& text, int face);
     // The agent's input into the history (with the chosen face) and out of the memo; empty when the memo
     // is empty.
@@ -36,12 +37,14 @@ public:
 
     QByteArray PeerId;
     QByteArray OwnId;
+    // When the agent or a message last used the tab (a count kept by the pages).
+    quint64 LastUsed = 0;
     TLinkView* History = nullptr;
     QFrame* InputPanel = nullptr;
     QPlainTextEdit* Input = nullptr;
     QPushButton* SendButton = nullptr;
     QToolButton* FaceButton = nullptr;
-    std::unique_ptr<TLog> Log;
+    std::unique_ptr<TChatLog> Log;
 
     // Face picture of an index (1-based); null when there is none. Set by the emoticon picker.
     static std::function<QImage(int)> FaceImage;

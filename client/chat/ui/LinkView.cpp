@@ -95,6 +95,49 @@ void TLinkView::AppendPiece(const QByteArray& text, int textStyle, const QByteAr
     shown.replace(QLatin1Char('\r'), QChar::LineSeparator).replace(QLatin1Char('\n'), QChar::LineSeparator);
     cursor.insertText(shown, format);
     tail = cursor;
+    if (!entries.empty()) {
+        entries.back().Bytes += text.size();
+        entryBytes += text.size();
+        TrimEntries();
+    }
+}
+
+void TLinkView::BeginEntry() {
+    QTextCursor start(document());
+    start.movePosition(QTextCursor::End);
+    start.setKeepPositionOnInsert(true);
+    entries.push_back({start, 0});
+}
+
+void TLinkView::SetMaxEntries(int entryBound, qsizetype byteBound) {
+    maxEntries = entryBound;
+    maxBytes = byteBound;
+    TrimEntries();
+}
+
+void TLinkView::TrimEntries() {
+    // The newest entry always stays; the oldest go in a batch once the bound is passed by a quarter.
+    const auto over = [this](qsizetype slackEntries, qsizetype slackBytes) {
+        return entries.size() > 1 &&
+               ((maxEntries > 0 && qsizetype(entries.size()) > maxEntries + slackEntries) ||
+                (maxBytes > 0 && entryBytes > maxBytes + slackBytes));
+    };
+    if (!over(maxEntries / 4, maxBytes / 4)) return;
+    while (over(0, 0)) {
+        entryBytes -= entries.front().Bytes;
+        entries.pop_front();
+    }
+    // An entry that began a paragraph starts behind the end of the one before: that break goes too, and
+    // the paragraph that becomes the first keeps its own format.
+    int keptFrom = entries.front().Start.position();
+    const QTextBlock block = document()->findBlock(keptFrom);
+    if (keptFrom == block.position() + block.length() - 1 && block.next().isValid())
+        keptFrom = block.next().position();
+    const QTextBlockFormat format = document()->findBlock(keptFrom).blockFormat();
+    QTextCursor oldest(document());
+    oldest.setPosition(keptFrom, QTextCursor::KeepAnchor);
+    oldest.removeSelectedText();
+    oldest.setBlockFormat(format);
 }
 
 void TLinkView::ScrollToEnd() {

@@ -24,12 +24,16 @@ TLog::~TLog() {
 }
 
 void TLog::WriteLine(const QByteArray& text) {
-    if (fd < 0) return;
     // A huge server reply keeps only its first part in the log.
-    QByteArray kept = text;
     if (text.size() > kMaxEntryBytes)
-        kept = text.left(GbkSafeCutLength(text, 0, kMaxEntryBytes)) + "\r\n... (" +
-               QByteArray::number(text.size()) + " bytes in all)";
+        WriteWhole(text.left(GbkSafeCutLength(text, 0, kMaxEntryBytes)) + "\r\n... (" +
+                   QByteArray::number(text.size()) + " bytes in all)");
+    else
+        WriteWhole(text);
+}
+
+void TLog::WriteWhole(const QByteArray& kept) {
+    if (fd < 0) return;
     std::lock_guard lock(writeMutex);
     const std::time_t now = std::time(nullptr);
     if (now != stampSecond) {

@@ -18,6 +18,8 @@ public:
     // Entries longer than kMaxEntryBytes keep their first kMaxEntryBytes bytes and a note of their size.
     void WriteLine(const QByteArray& text);
     static constexpr qsizetype kMaxEntryBytes = 64 * 1024;
+    // The entry however long: the whole of a text that a window showed only in part.
+    void WriteWhole(const QByteArray& text);
     bool IsOpen() const { return fd >= 0; }
     QString Path() const { return path; }
 

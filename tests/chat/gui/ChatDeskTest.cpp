@@ -2,6 +2,7 @@
 #include "AppWindows.h"
 #include "ChatClient.h"
 #include "ChatDesk.h"
+#include "ChatDeskFixture.h"
 #include "ChatImages.h"
 #include "ChatTabSheet.h"
 #include "Chatbed.h"
@@ -35,67 +36,11 @@
 
 namespace {
 
-const QByteArray kAgents = R"({"agents": [
-    {"id": "demo", "password": "demo", "prefix": "", "name": "Demo", "friends": [["同事", "bob"], ["同事", "li"]]},
-    {"id": "bob", "password": "pw-b", "prefix": "[SH]", "name": "Bob", "friends": [["同事", "demo"]]},
-    {"id": "li", "password": "li", "prefix": "", "name": "Li", "bot": true, "status": 2, "friends": []}
-]})";
-
 QString Utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// The program's windows with messaging set to connect at sign-in, a testbed agency server and a messaging
-// server that knows the demo agent.
-class ChatDeskTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(agency.Start()) << agency.Error().toStdString();
-        ASSERT_TRUE(chat.Start(kAgents)) << chat.Error().toStdString();
-        folder.Write(
-            "QKClient.ini",
-            "[QKCLIENT]\r\nDEFAULT_HOST=localhost\r\nDEFAULT_PORT=" + QByteArray::number(agency.Port()) +
-                "\r\n[QKCHAT]\r\nQKCHAT_HOST=127.0.0.1\r\nQKCHAT_PORT=" + QByteArray::number(chat.Port()) +
-                "\r\nQKCHAT_IS_AUTO_CONNECT=1\r\nQKCHAT_ACCEPT_NOTICE=1\r\n");
-        previousBoxes = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
-                                                    const QString& text, QMessageBox::StandardButtons) {
-            boxes << caption + ": " + text;
-            return QMessageBox::Ok;
-        });
-        windows = CreateApplicationWindows();
-    }
-    void TearDown() override {
-        if (ClientCmd) frmMain->actLogoutExecute();
-        DestroyApplicationWindows(windows);
-        SetMessageBoxHandler(previousBoxes);
-    }
-
-    void SignIn() {
-        ClientCmd = new TQKClientCmd("localhost", agency.Port(), frmMain->MemoAir, MainLog, kClientVersion);
-        QByteArray message;
-        ASSERT_TRUE(ClientCmd->Login("demo", "demo", message)) << message.toStdString();
-        frmMain->LoginDone(message);
-    }
-
-    // The friend tree as "group{friend,friend}|group{...}".
-    static QString Tree() {
-        QStringList groups;
-        for (int i = 0; i < frmMain->tvFriendList->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* group = frmMain->tvFriendList->topLevelItem(i);
-            QStringList friends;
-            for (int j = 0; j < group->childCount(); ++j) friends << group->child(j)->text(0);
-            groups << group->text(0) + "{" + friends.join(",") + "}";
-        }
-        return groups.join("|");
-    }
-
-    TTempClientFolder folder;
-    TTestbed agency;
-    TChatbed chat;
-    QList<QWidget*> windows;
-    QStringList boxes;
-    TMessageBoxHandler previousBoxes;
-};
+class ChatDeskTest : public ChatDeskFixture {};
 
 }  // namespace
 
@@ -244,10 +189,8 @@ TEST_F(ChatDeskTest, TheAddFriendDialogSendsTheRequestThatTheOtherAgentAnswers) 
     TChatClient bob("127.0.0.1", chat.Port());
     bob.Connect("bob", "pw-b", false);
     ASSERT_TRUE(WaitUntil([&] { return bob.Logined; }));
-    QList<QByteArray> questions;
-    bob.Windows.Confirm = [&](const QByteArray& question) {
-        questions << question;
-        return true;
+    bob.Windows.FriendRequestsChanged = [&] {
+        if (!bob.FriendRequests().Waiting().isEmpty()) bob.AnswerFriendRequest("demo", true);
     };
 
     // An empty group sends nothing, shows nothing and closes the dialog.
@@ -262,8 +205,6 @@ TEST_F(ChatDeskTest, TheAddFriendDialogSendsTheRequestThatTheOtherAgentAnswers) 
     frmAddFriend->btnAddFriend->click();
     EXPECT_FALSE(frmAddFriend->isVisible());
     EXPECT_EQ(boxes, QStringList{Utf8("注意: 您的请求已经提交，请等待对方确认")});
-    ASSERT_TRUE(WaitUntil([&] { return questions.size() == 1; }));
-    EXPECT_EQ(questions[0], Utf8ToGbk("demo要添加您为好友，确认吗？"));
     EXPECT_TRUE(chat.WaitForEvent(QByteArray("friends demo bob ") + "同事"));
     // The edits keep their texts.
     EXPECT_EQ(frmAddFriend->edUserID->text(), "bob");

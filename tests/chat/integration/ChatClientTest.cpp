@@ -193,14 +193,20 @@ TEST_F(ChatClientTest, FriendRequestDeclinedSendsNothingAcceptedEchoesItsContent
     TRecordedClient amy(server.Port());
     ASSERT_TRUE(SignInAmy(amy));
     ASSERT_TRUE(server.Command("addfriend cat amy 新朋友"));
-    ASSERT_TRUE(WaitUntil([&] { return amy.Questions.size() == 1; }));
-    EXPECT_EQ(amy.Questions[0], Gbk("cat要添加您为好友，确认吗？"));
+    ASSERT_TRUE(WaitUntil([&] { return amy.Requests().size() == 1; }));
+    EXPECT_EQ(amy.Requests()[0].Asker, "cat");
+    EXPECT_EQ(amy.Requests()[0].Content, Gbk("新朋友"));
+    EXPECT_TRUE(amy.Client->AnswerFriendRequest("cat", false));
+    EXPECT_TRUE(amy.Requests().isEmpty());
     amy.Client->RequestFriendList();
     ASSERT_TRUE(server.WaitForEvent("recv amy REQFRIENDLIST"));
     EXPECT_FALSE(server.HasEvent("recv amy ADDFRIENDOK"));
 
-    amy.AnswerYes = true;
     ASSERT_TRUE(server.Command("addfriend cat amy 新朋友"));
+    ASSERT_TRUE(WaitUntil([&] { return amy.Requests().size() == 1; }));
+    // The asker's id is matched without regard to case.
+    EXPECT_TRUE(amy.Client->AnswerFriendRequest("CAT", true));
+    EXPECT_TRUE(amy.Requests().isEmpty());
     ASSERT_TRUE(server.WaitForEvent("friends cat amy 新朋友"));
     amy.Client->RequestFriendList();
     ASSERT_TRUE(WaitUntil([&] { return amy.FriendState("Friends", "cat") == 9; }));

@@ -15,10 +15,7 @@ TRecordedClient::TRecordedClient(int port) {
     };
     w.ShowLoginError = [this](const QByteArray& reason) { LoginErrors << reason; };
     w.WriteLog = [this](const QByteArray& line) { Logs << line; };
-    w.Confirm = [this](const QByteArray& question) {
-        Questions << question;
-        return AnswerYes;
-    };
+    w.FriendRequestsChanged = [this] { ++RequestChanges; };
     Client = std::make_unique<TChatClient>("127.0.0.1", port, w);
     Client->OnLogined = [this](TChatClient*) { ++Logined; };
     Client->OnLogouted = [this](TChatClient*) { ++Logouted; };

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -56,7 +59,7 @@ TEST_F(HostileStreamTest, APauseAnywhereInsideAPacketNeitherCutsNorMergesIt) {
         {"<O>ADDFRIEND</O>", "<U>cat</U><C>G</C>"},
     };
     for (const QList<QByteArray>& packet : pieces) peer.WriteWithPauses(packet, kPauseMs);
-    ASSERT_TRUE(WaitUntil([&] { return client->Questions.size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return client->Requests().size() == 1; }));
 
     EXPECT_EQ(client->Logined, 1);
     EXPECT_TRUE(client->LoginErrors.isEmpty());
@@ -70,8 +73,9 @@ TEST_F(HostileStreamTest, APauseAnywhereInsideAPacketNeitherCutsNorMergesIt) {
     EXPECT_EQ(client->Notices, QList<QByteArray>{"notice text"});
     EXPECT_EQ(client->FriendState("A", "u1"), 1);
     EXPECT_EQ(client->FriendState("A", "u2"), 9);
-    EXPECT_TRUE(client->Questions[0].startsWith("cat"));
-    EXPECT_TRUE(client->Logs.isEmpty()) << client->Logs.join('\n').toStdString();
+    EXPECT_EQ(client->Requests()[0].Asker, "cat");
+    EXPECT_EQ(client->Requests()[0].Content, "G");
+    for (const QByteArray& line : client->Logs) EXPECT_FALSE(line.contains("dropped")) << line.toStdString();
 }
 
 TEST_F(HostileStreamTest, StrayBytesBetweenPacketsAreSkippedUpToTheNextPacket) {
@@ -149,4 +153,32 @@ TEST_F(HostileStreamTest, ASignInNeverAnsweredTimesOutAndConnectingAgainAlwaysSt
     peer.Write(kLoginOk);
     ASSERT_TRUE(WaitUntil([&] { return client->Client->Logined; }));
     EXPECT_EQ(peer.Connections(), 3);
+}
+
+TEST_F(HostileStreamTest, AFloodIsHandledInRunsThatGiveTheWindowItsTurns) {
+    SignIn();
+    constexpr int kMessages = 1000;  // about 50 KB, which the system holds at once
+    QByteArray flood;
+    QList<QByteArray> sent;
+    for (int i = 0; i < kMessages; ++i) {
+        sent << "m" + QByteArray::number(i);
+        flood += Msg("bob", sent.last());
+    }
+    // Notes how far the flood has got whenever the window has a turn.
+    QList<qsizetype> seenAtTurns;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] { seenAtTurns << client->Messages.size(); });
+    probe.start();
+    // All of it waits in the system before the client reads any.
+    peer.Write(flood);
+    ASSERT_TRUE(WaitUntil([&] { return client->Messages.size() == kMessages; }));
+    probe.stop();
+    EXPECT_TRUE(std::any_of(seenAtTurns.begin(), seenAtTurns.end(),
+                            [](qsizetype seen) { return seen > 0 && seen < kMessages; }));
+    EXPECT_EQ(Texts(client->Messages), sent);
+    // The sound and the balloon come once a run, not once a message.
+    EXPECT_LT(client->Sounds.size(), kMessages / 2);
+    EXPECT_LT(client->Balloons.size(), kMessages / 2);
+    EXPECT_EQ(client->Balloons.last(), qMakePair(QByteArray("bob"), sent.last()));
 }

@@ -16,16 +16,13 @@ struct TOfflineClient {
         client.OnLogined = [this](TChatClient*) { ++logined; };
         client.Windows.ShowNotice = [this](const QByteArray& text) { notices << text; };
         client.Windows.ShowLoginError = [this](const QByteArray& reason) { loginErrors << reason; };
-        client.Windows.Confirm = [this](const QByteArray& question) {
-            questions << question;
-            return false;
-        };
+        client.Windows.FriendRequestsChanged = [this] { ++requestChanges; };
         client.Windows.WriteLog = [this](const QByteArray& line) { logs << line; };
     }
     TChatClient client;
     QList<TChatMessage> messages;
-    QList<QByteArray> notices, loginErrors, questions, logs;
-    int treeChanges = 0, logouted = 0, logined = 0;
+    QList<QByteArray> notices, loginErrors, logs;
+    int treeChanges = 0, logouted = 0, logined = 0, requestChanges = 0;
 };
 
 }  // namespace
@@ -87,7 +84,7 @@ TEST(ChatClientHandleTest, APacketWithoutWhatItCannotDoWithoutIsLoggedAndDropped
         EXPECT_TRUE(offline.messages.isEmpty()) << packet;
         EXPECT_TRUE(offline.notices.isEmpty()) << packet;
         EXPECT_TRUE(offline.loginErrors.isEmpty()) << packet;
-        EXPECT_TRUE(offline.questions.isEmpty()) << packet;
+        EXPECT_TRUE(offline.client.FriendRequests().Waiting().isEmpty()) << packet;
         EXPECT_EQ(offline.treeChanges, 0) << packet;
         ASSERT_EQ(offline.logs.size(), 1) << packet;
         EXPECT_TRUE(offline.logs[0].endsWith(packet)) << offline.logs[0].toStdString();
@@ -97,4 +94,29 @@ TEST(ChatClientHandleTest, APacketWithoutWhatItCannotDoWithoutIsLoggedAndDropped
     offline.client.HandleMessage("<O>MSG</O><U>bob</U><C>x</C>");
     EXPECT_EQ(offline.messages.size(), 1);
     EXPECT_TRUE(offline.logs.isEmpty());
+}
+
+TEST(ChatClientHandleTest, FriendRequestsGatherInOneBoundedListOnePerAsker) {
+    TOfflineClient offline;
+    for (int i = 0; i < 5000; ++i)
+        offline.client.HandleMessage("<O>ADDFRIEND</O><U>asker" + QByteArray::number(i % 3000) +
+                                     "</U><C>group" + QByteArray::number(i) + "</C>");
+    QCoreApplication::processEvents();
+    const QList<TFriendRequest>& waiting = offline.client.FriendRequests().Waiting();
+    ASSERT_EQ(waiting.size(), TFriendRequests::kMaxRequests);
+    EXPECT_EQ(waiting.first().Asker, "asker0");
+    // The latest request of an asker counts.
+    EXPECT_EQ(waiting.first().Content, "group3000");
+    EXPECT_EQ(waiting.last().Asker, "asker99");
+    EXPECT_GT(offline.requestChanges, 0);
+    EXPECT_TRUE(offline.logs.last().contains("refused")) << offline.logs.last().toStdString();
+
+    // Offline an acceptance cannot go out: the request keeps waiting. Declining needs no connection.
+    EXPECT_FALSE(offline.client.AnswerFriendRequest("ASKER0", true));
+    EXPECT_EQ(waiting.size(), TFriendRequests::kMaxRequests);
+    EXPECT_TRUE(offline.client.AnswerFriendRequest("ASKER0", false));
+    EXPECT_EQ(waiting.size(), TFriendRequests::kMaxRequests - 1);
+    EXPECT_EQ(waiting.first().Asker, "asker1");
+    // A request that no longer waits is answered already.
+    EXPECT_TRUE(offline.client.AnswerFriendRequest("asker0", false));
 }

@@ -106,3 +106,36 @@ TEST(FriendTreeTest, MoveFriendNodeToAnotherGroup) {
     tree.Clear();
     EXPECT_TRUE(tree.IsEmpty());
 }
+
+TEST(FriendTreeTest, ALongListLoadsAndUpdatesEveryFriendAndStopsAtTheBound) {
+    // Many groups and many friends in one group: each friend is found through the indexes.
+    QByteArray body, later;
+    for (int i = 0; i < 6000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray group = i < 3000 ? "G" + QByteArray::number(i) : QByteArray("Big");
+        body += group + ":9:u" + n + "::N" + n + ";";
+        later += group.toLower() + ":" + (i % 2 ? "1" : "9") + ":U" + n + "::N" + n + ";";
+    }
+    TFriendTree tree;
+    EXPECT_EQ(tree.Load(Sorted(body), nullptr), 0);
+    EXPECT_EQ(tree.Groups().size(), 3001u);
+    EXPECT_EQ(tree.FriendCount(), 6000);
+    int cameOnline = 0;
+    EXPECT_EQ(tree.Load(Sorted(later), [&](const QByteArray&) { ++cameOnline; }), 0);
+    EXPECT_EQ(cameOnline, 3000);
+    EXPECT_EQ(tree.FriendCount(), 6000);
+    EXPECT_EQ(tree.FindFriendNode("big", "u5999")->StateIndex, 1);
+    EXPECT_EQ(tree.FindFriendName("U4000"), "N4000");
+    // The on-line half of the big group comes first after sorting, and the indexes follow the nodes.
+    EXPECT_EQ(tree.FindGroupNode("Big")->Friends.front().StateIndex, 1);
+    EXPECT_EQ(tree.FindFriendNode("Big", "u3000")->Data.UserId, "u3000");
+
+    QByteArray tooMany;
+    for (int i = 0; i < TFriendTree::kMaxFriends + 5; ++i) tooMany += "A:1:x" + QByteArray::number(i) + "::;";
+    TFriendTree full;
+    EXPECT_EQ(full.Load(Sorted(tooMany), nullptr), 5);
+    EXPECT_EQ(full.FriendCount(), TFriendTree::kMaxFriends);
+    // Friends already held are still updated.
+    EXPECT_EQ(full.Load(Sorted("A:3:x0::"), nullptr), 0);
+    EXPECT_EQ(full.FindFriendNode("A", "x0")->StateIndex, 3);
+}

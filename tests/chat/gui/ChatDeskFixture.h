@@ -1,0 +1,76 @@
+#pragma once
+
+#include "AppWindows.h"
+#include "Chatbed.h"
+#include "ClientVersion.h"
+#include "ConsoleEdit.h"
+#include "Log.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "QKClientCmd.h"
+#include "TempFolder.h"
+#include "Testbed.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QTreeWidget>
+
+// The demo agent's friends bob and the bot li, and bob's account for a second client.
+inline const QByteArray kDeskAgents = R"({"agents": [
+    {"id": "demo", "password": "demo", "prefix": "", "name": "Demo", "friends": [["同事", "bob"], ["同事", "li"]]},
+    {"id": "bob", "password": "pw-b", "prefix": "[SH]", "name": "Bob", "friends": [["同事", "demo"]]},
+    {"id": "li", "password": "li", "prefix": "", "name": "Li", "bot": true, "status": 2, "friends": []}
+]})";
+
+// The program's windows with messaging set to connect at sign-in, a testbed agency server and a messaging
+// server that knows the demo agent.
+class ChatDeskFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(agency.Start()) << agency.Error().toStdString();
+        ASSERT_TRUE(chat.Start(kDeskAgents)) << chat.Error().toStdString();
+        folder.Write(
+            "QKClient.ini",
+            "[QKCLIENT]\r\nDEFAULT_HOST=localhost\r\nDEFAULT_PORT=" + QByteArray::number(agency.Port()) +
+                "\r\n[QKCHAT]\r\nQKCHAT_HOST=127.0.0.1\r\nQKCHAT_PORT=" + QByteArray::number(chat.Port()) +
+                "\r\nQKCHAT_IS_AUTO_CONNECT=1\r\nQKCHAT_ACCEPT_NOTICE=1\r\n");
+        previousBoxes = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
+                                                    const QString& text, QMessageBox::StandardButtons) {
+            boxes << caption + ": " + text;
+            return QMessageBox::Ok;
+        });
+        windows = CreateApplicationWindows();
+    }
+    void TearDown() override {
+        if (ClientCmd) frmMain->actLogoutExecute();
+        DestroyApplicationWindows(windows);
+        SetMessageBoxHandler(previousBoxes);
+    }
+
+    void SignIn() {
+        ClientCmd = new TQKClientCmd("localhost", agency.Port(), frmMain->MemoAir, MainLog, kClientVersion);
+        QByteArray message;
+        ASSERT_TRUE(ClientCmd->Login("demo", "demo", message)) << message.toStdString();
+        frmMain->LoginDone(message);
+    }
+
+    // The friend tree as "group{friend,friend}|group{...}".
+    static QString Tree() {
+        QStringList groups;
+        for (int i = 0; i < frmMain->tvFriendList->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* group = frmMain->tvFriendList->topLevelItem(i);
+            QStringList friends;
+            for (int j = 0; j < group->childCount(); ++j) friends << group->child(j)->text(0);
+            groups << group->text(0) + "{" + friends.join(",") + "}";
+        }
+        return groups.join("|");
+    }
+
+    TTempClientFolder folder;
+    TTestbed agency;
+    TChatbed chat;
+    QList<QWidget*> windows;
+    QStringList boxes;
+    TMessageBoxHandler previousBoxes;
+};
