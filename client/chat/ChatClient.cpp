@@ -326,15 +326,16 @@ void TChatClient::LoadFriendList(const QByteArray& body) {
     if (User) User->FriendEntries = entries;
     // Friends who came on line together share one balloon.
     QByteArray cameOnline;
-    const int refused = FriendTree.Load(entries, [&cameOnline](const QByteArray& id) {
+    const TFriendTree::TLoadResult result = FriendTree.Load(entries, [&cameOnline](const QByteArray& id) {
         cameOnline += (cameOnline.isEmpty() ? "" : ",") + id;
     });
-    if (refused > 0)
+    if (result.Refused > 0)
         WriteLog("messaging: the friend list holds " + QByteArray::number(TFriendTree::kMaxFriends) +
-                 " friends; " + QByteArray::number(refused) + " more not taken");
+                 " friends; " + QByteArray::number(result.Refused) + " more not taken");
     if (!cameOnline.isEmpty() && Windows.ShowTrayBalloon)
         Windows.ShowTrayBalloon(Utf8ToGbk("系统提醒"), cameOnline + Utf8ToGbk("已经登录"));
-    if (Windows.FriendTreeChanged) Windows.FriendTreeChanged();
+    // The windows redraw the tree only when it changed; most lists repeat the last one.
+    if (result.Changed && Windows.FriendTreeChanged) Windows.FriendTreeChanged();
 }
 
 void TChatClient::RingAndBalloon(const QByteArray& title, const QByteArray& text) {

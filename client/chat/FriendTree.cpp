@@ -17,25 +17,32 @@ QByteArray Folded(const QByteArray& text) {
     return folded;
 }
 
-TFriendNode MakeFriendNode(const TFriendEntry& entry) {
+TFriendNode MakeFriendNode(const TFriendEntry& entry, const QByteArray& key) {
     TFriendNode node;
     node.Text = entry.Prefix + entry.Name + "(" + entry.Id + ")";
     node.StateIndex = entry.Status;
     node.Data = {entry.Id, entry.Name, entry.Prefix};
+    node.Key = key;
     return node;
 }
 
 }  // namespace
 
 TFriendEntry TFriendEntry::Parse(const QByteArray& entry) {
-    const QList<QByteArray> fields = SplitString(entry, ":");
-    const auto field = [&](int i) { return i < fields.size() ? fields[i] : QByteArray(); };
+    QByteArray fields[5];
+    qsizetype from = 0;
+    for (int i = 0; i < 5 && from <= entry.size(); ++i) {
+        qsizetype end = entry.indexOf(':', from);
+        if (end < 0) end = entry.size();
+        fields[i] = entry.mid(from, end - from);
+        from = end + 1;
+    }
     TFriendEntry result;
-    result.Group = field(0);
-    if (!ParseInteger(field(1), result.Status)) result.Status = TFriendTree::kOffline;
-    result.Id = field(2);
-    result.Prefix = field(3);
-    result.Name = field(4);
+    result.Group = fields[0];
+    if (!ParseInteger(fields[1], result.Status)) result.Status = TFriendTree::kOffline;
+    result.Id = fields[2];
+    result.Prefix = fields[3];
+    result.Name = fields[4];
     return result;
 }
 
@@ -53,43 +60,61 @@ void TFriendTree::Clear() {
     friendCount = 0;
     groupIndex.clear();
     friendIndex.clear();
+    duplicateIds.clear();
     nameIndex.clear();
 }
 
-int TFriendTree::Load(const QList<QByteArray>& sortedEntries,
-                      const std::function<void(const QByteArray&)>& cameOnline) {
+TFriendTree::TLoadResult TFriendTree::Load(const QList<QByteArray>& sortedEntries,
+                                           const std::function<void(const QByteArray&)>& cameOnline) {
     const bool firstList = groups.empty();
-    int refused = 0;
+    TLoadResult result;
+    bool added = false;
+    // Entries come sorted, so a run of them shares a group: it is looked up once a run.
+    QByteArray runGroup;
+    qsizetype runIndex = -1;
     for (const QByteArray& text : sortedEntries) {
         if (text.isEmpty()) continue;
         const TFriendEntry entry = TFriendEntry::Parse(text);
-        const QByteArray id = Folded(entry.Id);
+        if (runIndex < 0 || entry.Group != runGroup) {
+            runGroup = entry.Group;
+            const TFriendGroup* found = FindGroupNode(entry.Group);
+            runIndex = found ? found - groups.data() : -1;
+        }
+        const QByteArray key = Folded(entry.Id);
         TFriendNode* node = nullptr;
-        if (!firstList) {
-            if (const TFriendGroup* found = FindGroupNode(entry.Group)) {
-                const auto& index = friendIndex[found - groups.data()];
-                const auto at = index.constFind(id);
-                if (at != index.cend()) node = &groups[found - groups.data()].Friends[*at];
-            }
+        if (!firstList && runIndex >= 0) {
+            const auto& index = friendIndex[size_t(runIndex)];
+            const auto at = index.constFind(key);
+            if (at != index.cend()) node = &groups[size_t(runIndex)].Friends[size_t(*at)];
         }
         if (!node) {
             if (friendCount >= kMaxFriends) {
-                ++refused;
+                ++result.Refused;
                 continue;
             }
             TFriendGroup& group = GroupFor(entry.Group);
-            const qsizetype g = &group - groups.data();
-            if (!friendIndex[g].contains(id)) friendIndex[g].insert(id, group.Friends.size());
-            group.Friends.push_back(MakeFriendNode(entry));
+            runIndex = &group - groups.data();
+            QHash<QByteArray, qsizetype>& index = friendIndex[size_t(runIndex)];
+            if (index.contains(key))
+                duplicateIds[size_t(runIndex)] = true;
+            else
+                index.insert(key, qsizetype(group.Friends.size()));
+            group.Friends.push_back(MakeFriendNode(entry, key));
             ++friendCount;
+            added = true;
             continue;
         }
+        if (node->StateIndex == entry.Status) continue;
         if (node->StateIndex == kOffline && entry.Status != kOffline && entry.Status != kHidden && cameOnline)
             cameOnline(entry.Id);
         node->StateIndex = entry.Status;
+        result.Changed = true;
     }
-    Sort();
-    return refused;
+    result.Changed = result.Changed || added;
+    // A list that changes nothing, as most do, costs no sorting and no new indexes. Presence alone changes
+    // no name, unless an id is twice in a group whose order changed.
+    if (result.Changed && (Sort() || added)) IndexNames();
+    return result;
 }
 
 TFriendGroup& TFriendTree::GroupFor(const QByteArray& group) {
@@ -97,6 +122,7 @@ TFriendGroup& TFriendTree::GroupFor(const QByteArray& group) {
     groupIndex.insert(Folded(group), qsizetype(groups.size()));
     groups.push_back(TFriendGroup{group, kGroupState, {}});
     friendIndex.emplace_back();
+    duplicateIds.push_back(false);
     return groups.back();
 }
 
@@ -122,27 +148,43 @@ int TFriendTree::CompareFriendNodes(int firstState, int secondState, int sortVal
     return sortValue != 0 ? -result : result;
 }
 
-void TFriendTree::Sort() {
+bool TFriendTree::Sort() {
     // Groups all carry the same state, so only the friends within each group move.
-    for (TFriendGroup& g : groups)
-        std::stable_sort(g.Friends.begin(), g.Friends.end(), [](const TFriendNode& a, const TFriendNode& b) {
-            return CompareFriendNodes(b.StateIndex, a.StateIndex, 0) > 0;
-        });
-    IndexFriends();
+    const auto before = [](const TFriendNode& a, const TFriendNode& b) {
+        return CompareFriendNodes(b.StateIndex, a.StateIndex, 0) > 0;
+    };
+    bool namesMoved = false;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        std::vector<TFriendNode>& friends = groups[g].Friends;
+        if (std::is_sorted(friends.begin(), friends.end(), before)) continue;
+        std::stable_sort(friends.begin(), friends.end(), before);
+        IndexGroup(g);
+        namesMoved = namesMoved || duplicateIds[g];
+    }
+    return namesMoved;
 }
 
-void TFriendTree::IndexFriends() {
-    nameIndex.clear();
-    for (size_t g = 0; g < groups.size(); ++g) {
-        QHash<QByteArray, qsizetype>& index = friendIndex[g];
-        index.clear();
-        const std::vector<TFriendNode>& friends = groups[g].Friends;
-        for (size_t f = 0; f < friends.size(); ++f) {
-            const QByteArray id = Folded(friends[f].Data.UserId);
-            if (!index.contains(id)) index.insert(id, qsizetype(f));
-            if (!nameIndex.contains(id)) nameIndex.insert(id, friends[f].Data.DisplayName);
-        }
+void TFriendTree::IndexGroup(size_t g) {
+    QHash<QByteArray, qsizetype>& index = friendIndex[g];
+    index.clear();
+    const std::vector<TFriendNode>& friends = groups[g].Friends;
+    index.reserve(qsizetype(friends.size()));
+    bool duplicates = false;
+    for (size_t f = 0; f < friends.size(); ++f) {
+        if (index.contains(friends[f].Key))
+            duplicates = true;
+        else
+            index.insert(friends[f].Key, qsizetype(f));
     }
+    duplicateIds[g] = duplicates;
+}
+
+void TFriendTree::IndexNames() {
+    nameIndex.clear();
+    nameIndex.reserve(friendCount);
+    for (const TFriendGroup& group : groups)
+        for (const TFriendNode& node : group.Friends)
+            if (!nameIndex.contains(node.Key)) nameIndex.insert(node.Key, node.Data.DisplayName);
 }
 
 bool TFriendTree::MoveFriendNode(const QByteArray& fromGroup, const QByteArray& id,
@@ -153,7 +195,11 @@ bool TFriendTree::MoveFriendNode(const QByteArray& fromGroup, const QByteArray& 
     TFriendNode node = std::move(*found);
     from->Friends.erase(from->Friends.begin() + (found - from->Friends.data()));
     // Made after the erase: a new group may move the groups.
-    GroupFor(toGroup).Friends.push_back(std::move(node));
-    IndexFriends();
+    const size_t fromIndex = size_t(from - groups.data());
+    TFriendGroup& to = GroupFor(toGroup);
+    to.Friends.push_back(std::move(node));
+    IndexGroup(fromIndex);
+    IndexGroup(size_t(&to - groups.data()));
+    IndexNames();
     return true;
 }

@@ -18,6 +18,7 @@ struct TFriendNode {
     QByteArray Text;  // prefix + name + "(" + id + ")"
     int StateIndex = 9;
     TTreeNodeData Data;
+    QByteArray Key;  // the id with ASCII letters folded, as the indexes hold it
 };
 
 struct TFriendGroup {
@@ -52,11 +53,14 @@ public:
     void Clear();
     int FriendCount() const { return friendCount; }
 
+    struct TLoadResult {
+        int Refused = 0;       // new friends not taken because the tree holds kMaxFriends
+        bool Changed = false;  // a friend was added or changed presence
+    };
     // Takes the entries of one list, already sorted; empty entries are skipped. cameOnline is called with
-    // the id of each friend of an earlier list who was offline and now is on line, not hidden. Returns how
-    // many new friends were not taken because the tree holds kMaxFriends.
-    int Load(const QList<QByteArray>& sortedEntries,
-             const std::function<void(const QByteArray&)>& cameOnline);
+    // the id of each friend of an earlier list who was offline and now is on line, not hidden.
+    TLoadResult Load(const QList<QByteArray>& sortedEntries,
+                     const std::function<void(const QByteArray&)>& cameOnline);
 
     // The first group whose text equals group without regard to case.
     TFriendGroup* FindGroupNode(const QByteArray& group);
@@ -67,8 +71,9 @@ public:
 
     // 1 when the first node's state is greater, else 0; negated when sortValue is not 0.
     static int CompareFriendNodes(int firstState, int secondState, int sortValue);
-    // Friends of every group by ascending state, equal states keeping their order.
-    void Sort();
+    // Friends of every group by ascending state, equal states keeping their order. True when that may have
+    // changed which friend of an id comes first (an id twice in a group whose friends moved).
+    bool Sort();
 
     // Moves a friend node under another group (made when missing); false when the friend is not found.
     bool MoveFriendNode(const QByteArray& fromGroup, const QByteArray& id, const QByteArray& toGroup);
@@ -78,13 +83,15 @@ public:
 
 private:
     TFriendGroup& GroupFor(const QByteArray& group);
-    // Rebuilds the friend indexes after the friends moved.
-    void IndexFriends();
+    // Rebuilds the friend index of a group whose friends moved, and the name index.
+    void IndexGroup(size_t g);
+    void IndexNames();
 
     std::vector<TFriendGroup> groups;
     int friendCount = 0;
     // Keys are texts with ASCII letters folded.
     QHash<QByteArray, qsizetype> groupIndex;                // the first group of a text
     std::vector<QHash<QByteArray, qsizetype>> friendIndex;  // per group: the first friend of an id
+    std::vector<bool> duplicateIds;                         // per group: an id is there more than once
     QHash<QByteArray, QByteArray> nameIndex;                // the display name of an id's first friend
 };

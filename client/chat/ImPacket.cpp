@@ -85,7 +85,6 @@ bool TImPacket::NextElement(const QByteArray& text, qsizetype& pos, TImElement& 
         element.Name = name;
         element.Begin = open;
         element.End = end + 4;
-        element.Value = text.mid(open + 3, end - open - 3);
         pos = element.End;
         return true;
     }
@@ -124,19 +123,19 @@ TImPacket TImPacket::Read(const QByteArray& packet) {
         result.Names.append(element.Name);
         switch (element.Name) {
             case 'O':
-                result.Operation = element.Value;
+                result.Operation = element.ValueIn(packet);
                 break;
             case 'U':
-                result.User = element.Value;
+                result.User = element.ValueIn(packet);
                 break;
             case 'T':
-                result.Target = element.Value;
+                result.Target = element.ValueIn(packet);
                 break;
             case 'C':
-                result.Content = element.Value;
+                result.Content = element.ValueIn(packet);
                 break;
             case 'F':
-                result.Face = element.Value;
+                result.Face = element.ValueIn(packet);
                 break;
             default:
                 break;

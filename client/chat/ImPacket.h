@@ -7,7 +7,9 @@ struct TImElement {
     char Name = 0;        // the element's letter, upper case
     qsizetype Begin = 0;  // offset of its "<"
     qsizetype End = 0;    // offset just after its closing tag
-    QByteArray Value;
+
+    // Its value in the text it was found in (taken only where needed: a value may be megabytes).
+    QByteArray ValueIn(const QByteArray& text) const { return text.mid(Begin + 3, End - Begin - 7); }
 };
 
 // A packet of the messaging protocol: a run of elements "<X>value</X>" with one-letter names, GBK text,

@@ -12,7 +12,7 @@ QList<QByteArray> TImStreamReader::Feed(const QByteArray& bytes) {
         current.append(buffer.constData() + element.Begin, element.End - element.Begin);
         namesSeen.append(element.Name);
         if (element.Name == 'O') {
-            operation = element.Value;
+            operation = element.ValueIn(buffer);
             trusted = TImPacket::ElementsOf(operation);
             for (char seen : namesSeen) trusted.replace(seen, "");
         } else {

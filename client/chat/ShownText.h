@@ -12,4 +12,4 @@ constexpr qsizetype kBoxTextBytes = 1024;  // a message box, a row of the friend
 constexpr int kBoxTextLines = 12;
 constexpr qsizetype kBalloonTextBytes = 256;  // the tray balloon
 constexpr int kBalloonTextLines = 4;
-constexpr qsizetype kShownMessageBytes = 16 * 1024;  // a message in a chat history, a notice
+constexpr qsizetype kShownMessageBytes = 4 * 1024;  // a message in a chat history, a notice

@@ -296,6 +296,14 @@ QByteArray TChatServer::Command(const QByteArray& line) {
     } else if (command == "raw") {
         const QByteArray user = TakeWord(rest);
         SendToAgent(user, Wire::Utf8ToGbk(rest));
+    } else if (command == "repeat") {
+        // "repeat N <command>": the command N times, "%n" in it replaced by the round (0 to N-1).
+        const int times = TakeWord(rest).toInt();
+        for (int i = 0; i < times; ++i) {
+            QByteArray round = rest;
+            const QByteArray answer = Command(round.replace("%n", QByteArray::number(i)));
+            if (answer != "ok") return answer;
+        }
     } else if (command == "status") {
         TChatAgent* agent = Agent(TakeWord(rest));
         if (!agent) return "error no such agent";

@@ -92,13 +92,17 @@ int main(int argc, char** argv) {
             stdinNotifier.setEnabled(false);
             return;
         }
+        // Only the new bytes are searched for the end of a line: a long line arrives in many chunks.
+        qsizetype from = input.size();
         input.append(chunk, n);
-        for (qsizetype end = input.indexOf('\n'); end >= 0; end = input.indexOf('\n')) {
+        for (qsizetype end = input.indexOf('\n', from); end >= 0; end = input.indexOf('\n')) {
             const QByteArray line = input.left(end).trimmed();
             input.remove(0, end + 1);
-            if (line.isEmpty()) continue;
-            std::printf("%s\n", server.Command(line).constData());
-            std::fflush(stdout);
+            if (!line.isEmpty()) {
+                std::printf("%s\n", server.Command(line).constData());
+                std::fflush(stdout);
+            }
+            from = 0;
         }
     });
 

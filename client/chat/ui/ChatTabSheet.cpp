@@ -48,6 +48,8 @@ TChatTabSheet::TChatTabSheet(const QByteArray& ownId, const QByteArray& peerId, 
     InputPanel = new QFrame(this);
     InputPanel->setObjectName("InputPanel");
     InputPanel->setFixedHeight(kPanelHeight);
+    // The memo, the face button and the send button always fit.
+    InputPanel->setMinimumWidth(kMemoWidth + 160);
     InputPanel->setAutoFillBackground(true);
     QPalette panelColours = InputPanel->palette();
     panelColours.setColor(QPalette::Window, QColor(0xC0, 0xDC, 0xC0));

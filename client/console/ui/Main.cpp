@@ -273,6 +273,8 @@ void TfrmMain::BuildPages() {
     friendsLayout->addWidget(edtNotes);
     pgcMsg = new QTabWidget(splitter);
     pgcMsg->setObjectName("pgcMsg");
+    // The chat tabs take the room the friend list leaves, with or without a tab open.
+    splitter->setStretchFactor(1, 1);
     chatLayout->addWidget(splitter);
 
     pgcMain->hide();

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -292,4 +293,24 @@ TEST_F(ChatDeskTest, TheMessagingTrayIconShowsTheOwnPresence) {
     EXPECT_TRUE(shows(1));
     ChatConn->SetStatus(5);
     EXPECT_TRUE(shows(5));
+}
+
+TEST_F(ChatDeskTest, TheChatAreaKeepsRoomForATabAfterSigningOutAndIn) {
+    frmMain->resize(1024, 768);
+    frmMain->show();
+    for (int round = 0; round < 3; ++round) {
+        SignIn();
+        ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined; }));
+        frmMain->pgcMain->setCurrentWidget(frmMain->tabChat);
+        if (round < 2) frmMain->actLogoutExecute();
+    }
+    ASSERT_TRUE(chat.Command("say bob demo hello"));
+    ASSERT_TRUE(WaitUntil([] { return frmMain->pgcMsg->count() == 1; }));
+    QApplication::processEvents();
+    // The chat tabs have most of the page, and a tab shows its send button whole.
+    EXPECT_GT(frmMain->pgcMsg->width(), frmMain->tabChat->width() / 2);
+    const auto* tab = qobject_cast<TChatTabSheet*>(frmMain->pgcMsg->widget(0));
+    ASSERT_NE(tab, nullptr);
+    const QPoint sendEnd = tab->SendButton->mapTo(frmMain->pgcMsg, QPoint(tab->SendButton->width(), 0));
+    EXPECT_LE(sendEnd.x(), frmMain->pgcMsg->width());
 }

@@ -67,6 +67,9 @@ TEST(ChatClientHandleTest, FriendListBuildsTheTreeAndLoginReplyOkInAnyCaseSignsI
     TOfflineClient offline;
     offline.client.HandleMessage("<o>friendlist</o><c>A:1:u1:X:Y;A:9:u2:P:Q;</c>");
     EXPECT_EQ(offline.treeChanges, 1);
+    // The same list again leaves the windows alone.
+    offline.client.HandleMessage("<o>friendlist</o><c>A:1:u1:X:Y;A:9:u2:P:Q;</c>");
+    EXPECT_EQ(offline.treeChanges, 1);
     EXPECT_EQ(offline.client.FindFriendName("U2"), "Q");
     offline.client.HandleMessage("<O>LOGIN</O><C>ok</C>");
     EXPECT_TRUE(offline.client.Logined);

@@ -117,11 +117,11 @@ TEST(FriendTreeTest, ALongListLoadsAndUpdatesEveryFriendAndStopsAtTheBound) {
         later += group.toLower() + ":" + (i % 2 ? "1" : "9") + ":U" + n + "::N" + n + ";";
     }
     TFriendTree tree;
-    EXPECT_EQ(tree.Load(Sorted(body), nullptr), 0);
+    EXPECT_EQ(tree.Load(Sorted(body), nullptr).Refused, 0);
     EXPECT_EQ(tree.Groups().size(), 3001u);
     EXPECT_EQ(tree.FriendCount(), 6000);
     int cameOnline = 0;
-    EXPECT_EQ(tree.Load(Sorted(later), [&](const QByteArray&) { ++cameOnline; }), 0);
+    EXPECT_EQ(tree.Load(Sorted(later), [&](const QByteArray&) { ++cameOnline; }).Refused, 0);
     EXPECT_EQ(cameOnline, 3000);
     EXPECT_EQ(tree.FriendCount(), 6000);
     EXPECT_EQ(tree.FindFriendNode("big", "u5999")->StateIndex, 1);
@@ -133,9 +133,13 @@ TEST(FriendTreeTest, ALongListLoadsAndUpdatesEveryFriendAndStopsAtTheBound) {
     QByteArray tooMany;
     for (int i = 0; i < TFriendTree::kMaxFriends + 5; ++i) tooMany += "A:1:x" + QByteArray::number(i) + "::;";
     TFriendTree full;
-    EXPECT_EQ(full.Load(Sorted(tooMany), nullptr), 5);
+    EXPECT_EQ(full.Load(Sorted(tooMany), nullptr).Refused, 5);
     EXPECT_EQ(full.FriendCount(), TFriendTree::kMaxFriends);
     // Friends already held are still updated.
-    EXPECT_EQ(full.Load(Sorted("A:3:x0::"), nullptr), 0);
+    const TFriendTree::TLoadResult update = full.Load(Sorted("A:3:x0::"), nullptr);
+    EXPECT_EQ(update.Refused, 0);
+    EXPECT_TRUE(update.Changed);
+    // The same list again changes nothing.
+    EXPECT_FALSE(full.Load(Sorted("A:3:x0::"), nullptr).Changed);
     EXPECT_EQ(full.FindFriendNode("A", "x0")->StateIndex, 3);
 }

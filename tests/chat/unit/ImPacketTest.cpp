@@ -33,9 +33,12 @@ TEST(ImPacketTest, FaceIsZeroUnlessItIsAnInteger) {
         const char* packet;
         int face;
     } cases[] = {
-        {"<O>MSG</O><F>7</F>", 7},     {"<O>MSG</O><F>x7</F>", 7},  // hexadecimal, as the platform's integer
-                                                                    // conversion reads it
-        {"<O>MSG</O><F>smile</F>", 0}, {"<O>MSG</O><F></F>", 0},   {"<O>MSG</O>", 0},
+        {"<O>MSG</O><F>7</F>", 7},
+        {"<O>MSG</O><F>x7</F>", 7},  // hexadecimal, as the platform's integer
+                                     // conversion reads it
+        {"<O>MSG</O><F>smile</F>", 0},
+        {"<O>MSG</O><F></F>", 0},
+        {"<O>MSG</O>", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(TImPacket::Read(c.packet).FaceIndex, c.face) << c.packet;
 }
