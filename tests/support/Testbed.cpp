@@ -132,3 +132,9 @@ TTestbedRequest TTestbed::LastRequest() const {
 QJsonObject ScriptedReply(const QByteArray& route, const QString& body, int status) {
     return {{"route", QString::fromLatin1(route)}, {"body", body}, {"status", status}};
 }
+
+QJsonArray ReplyHeaders(std::initializer_list<std::pair<QString, QString>> headers) {
+    QJsonArray array;
+    for (const auto& [name, value] : headers) array.append(QJsonArray{name, value});
+    return array;
+}

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <initializer_list>
+#include <utility>
+
 using TBytePairs = QList<QPair<QByteArray, QByteArray>>;
 
 struct TTestbedPart {
@@ -86,3 +89,7 @@ private:
 
 // A scripted reply for a route such as "qkair/index.php?ctl=client&act=login" with a text body (sent as GBK).
 QJsonObject ScriptedReply(const QByteArray& route, const QString& body, int status = 200);
+
+// The "headers" of a scripted reply, from name and value pairs. (An array of one array written in braces
+// is read by some compilers as a copy of the inner array.)
+QJsonArray ReplyHeaders(std::initializer_list<std::pair<QString, QString>> headers);

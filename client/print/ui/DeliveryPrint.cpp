@@ -31,7 +31,7 @@ TfrmDelivery::TfrmDelivery(QWidget* parent)
     for (const auto& [name, key] : {std::pair<const char*, const char*>{"ed_PNR", "PNR"}, {"ed_id", "ID"}}) {
         auto* edit = qobject_cast<QLineEdit*>(Control(name));
         connect(edit, &QLineEdit::returnPressed, this,
-                [this, edit, key] { GetData(key, QStringToGbk(edit->text()), false); });
+                [this, edit, key = key] { GetData(key, QStringToGbk(edit->text()), false); });
     }
     ShowState();
 }

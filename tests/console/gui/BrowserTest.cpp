@@ -415,7 +415,7 @@ TEST_F(BrowserTest, PseudoAddressesOfNewWindowsReachTheBrowserThatTakesThem) {
     for (const auto& [id, url] : {std::pair{"blank", "cmd://RT NEW1"}, std::pair{"open", "cmd://RT NEW2"}}) {
         SCOPED_TRACE(id);
         browser.RunScript(QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id)));
-        ASSERT_TRUE(WaitUntil([&] {
+        ASSERT_TRUE(WaitUntil([&, url = url] {
             for (const TBrowserNavigation& n : seen)
                 if (n.Url == url) return true;
             return false;

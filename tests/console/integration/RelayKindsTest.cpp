@@ -393,11 +393,10 @@ TEST_F(RelayFixture, FailedPostShowsTheFailureAndRepliesEmpty) {
 
 TEST_F(RelayFixture, RelayCredentialsStayWithTheirServerOnRedirects) {
     QJsonObject sameHost = ScriptedReply("qkair/index.php?ctl=client&act=memberinfo", "", 307);
-    sameHost["headers"] = QJsonArray{QJsonArray{"Location", "/qkair/index.php?ctl=client&act=moved"}};
+    sameHost["headers"] = ReplyHeaders({{"Location", "/qkair/index.php?ctl=client&act=moved"}});
     QJsonObject otherHost = ScriptedReply("qkair/index.php?ctl=client&act=rt", "", 307);
-    otherHost["headers"] =
-        QJsonArray{QJsonArray{"Location", "http://127.0.0.1:" + QString::number(testbed.Port()) +
-                                              "/qkair/index.php?ctl=client&act=moved"}};
+    otherHost["headers"] = ReplyHeaders({{"Location", "http://127.0.0.1:" + QString::number(testbed.Port()) +
+                                                          "/qkair/index.php?ctl=client&act=moved"}});
     testbed.SetReplies({sameHost, otherHost, ScriptedReply("qkair/index.php?ctl=client&act=moved", "MOVED")});
 
     EXPECT_EQ(Relay("ID:1001", 6), "MOVED");

@@ -12,7 +12,7 @@ constexpr char kDemoDigest[] = "fe01ce2a7fbac8fafaed7c982a04e229";  // MD5 of "d
 
 QJsonObject LoginReply(const QString& body, const QString& setCookie = QString(), int status = 200) {
     QJsonObject reply = ScriptedReply(kLoginRoute, body, status);
-    if (!setCookie.isEmpty()) reply["headers"] = QJsonArray{QJsonArray{"Set-Cookie", setCookie}};
+    if (!setCookie.isEmpty()) reply["headers"] = ReplyHeaders({{"Set-Cookie", setCookie}});
     return reply;
 }
 

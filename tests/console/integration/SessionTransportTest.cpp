@@ -179,11 +179,11 @@ TEST_F(TransportTest, WrongProxyPasswordIsAFailure) {
 TEST_F(TransportTest, RedirectsAreFollowedWithinLimits) {
     const QByteArray base = "http://localhost:" + QByteArray::number(testbed.Port());
     QJsonObject toLanding = ScriptedReply("start", "", 302);
-    toLanding["headers"] = QJsonArray{QJsonArray{"Location", "/landing"}};
+    toLanding["headers"] = ReplyHeaders({{"Location", "/landing"}});
     QJsonObject toFtp = ScriptedReply("ftp", "", 302);
-    toFtp["headers"] = QJsonArray{QJsonArray{"Location", "ftp://localhost/file"}};
+    toFtp["headers"] = ReplyHeaders({{"Location", "ftp://localhost/file"}});
     QJsonObject loop = ScriptedReply("loop", "", 302);
-    loop["headers"] = QJsonArray{QJsonArray{"Location", "/loop"}};
+    loop["headers"] = ReplyHeaders({{"Location", "/loop"}});
     testbed.SetReplies({toLanding, toFtp, loop, ScriptedReply("landing", "arrived")});
 
     THttpClientOptions options;
@@ -200,10 +200,10 @@ TEST_F(TransportTest, RedirectsAreFollowedWithinLimits) {
 
 TEST_F(TransportTest, BasicAuthenticationStaysWithItsHost) {
     QJsonObject sameHost = ScriptedReply("same", "", 302);
-    sameHost["headers"] = QJsonArray{QJsonArray{"Location", "/landing"}};
+    sameHost["headers"] = ReplyHeaders({{"Location", "/landing"}});
     QJsonObject otherHost = ScriptedReply("other", "", 302);
-    otherHost["headers"] = QJsonArray{
-        QJsonArray{"Location", "http://127.0.0.1:" + QString::number(testbed.Port()) + "/landing"}};
+    otherHost["headers"] =
+        ReplyHeaders({{"Location", "http://127.0.0.1:" + QString::number(testbed.Port()) + "/landing"}});
     testbed.SetReplies({sameHost, otherHost, ScriptedReply("landing", "arrived")});
 
     THttpClientOptions options;
@@ -279,7 +279,7 @@ TEST_F(TransportTest, RedirectsLeavingTheServerAreRefused) {
         QByteArray location = c.location;
         location.replace("{here}", QByteArray::number(testbed.Port())).replace("{other}", elsewhere);
         QJsonObject login = ScriptedReply(kLoginRoute, "", 307);
-        login["headers"] = QJsonArray{QJsonArray{"Location", QString::fromLatin1(location)}};
+        login["headers"] = ReplyHeaders({{"Location", QString::fromLatin1(location)}});
         login["times"] = 1;
         testbed.SetReplies({login, ScriptedReply("landing", "<login value=\"true\" msg=\"\"/>")});
         other.SetReplies({ScriptedReply("landing", "<login value=\"true\" msg=\"\"/>")});
@@ -299,7 +299,7 @@ TEST_F(TransportTest, RedirectFromHttpsToHttpIsRefused) {
     Setting.TLS_CA_FILE = certificates.CaFile().toLocal8Bit();
     QJsonObject login = ScriptedReply(kLoginRoute, "", 308);
     login["headers"] =
-        QJsonArray{QJsonArray{"Location", QString::fromLatin1("http://" + tls->Bind() + ":8443/landing")}};
+        ReplyHeaders({{"Location", QString::fromLatin1("http://" + tls->Bind() + ":8443/landing")}});
     tls->SetReplies({login});
     QByteArray message;
     EXPECT_FALSE(NewSession(tls->Bind(), kTlsPort)->Login("demo", "demo", message));

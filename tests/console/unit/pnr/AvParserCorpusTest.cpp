@@ -14,7 +14,9 @@
 // read changes the digest.
 namespace {
 
-// A small generator of our own, so the corpus is the same on every platform and library.
+// A small generator of our own, so the corpus is the same on every platform and library. Each draw is a
+// statement of its own, since the order in which the operands of one expression are evaluated is up to the
+// compiler; they come in the order the corpus was first made in (within a line mostly from its end back).
 class TDraw {
 public:
     explicit TDraw(uint64_t seed) : state(seed) {}
@@ -46,8 +48,10 @@ QByteArray Blanks(TDraw& draw, int least, int most) {
 }
 
 QByteArray Time(TDraw& draw) {
-    QByteArray time =
-        draw.Word("012", 1) + draw.Word(kDigits, 1) + draw.Word("012345", 1) + draw.Word(kDigits, 1);
+    const QByteArray minute = draw.Word(kDigits, 1);
+    const QByteArray tenMinutes = draw.Word("012345", 1);
+    const QByteArray hour = draw.Word(kDigits, 1);
+    QByteArray time = draw.Word("012", 1) + hour + tenMinutes + minute;
     if (draw.Chance(15)) time += "+" + draw.Word("1123", 1);
     return time;
 }
@@ -57,19 +61,25 @@ QByteArray Pairs(TDraw& draw, int count, const char* between) {
     for (int i = 0; i < count; ++i) {
         if (draw.Chance(8))
             text += "  ";
-        else
-            text += draw.Word(kUpper, 1) + draw.Word(kSeats, 1);
+        else {
+            const QByteArray seats = draw.Word(kSeats, 1);
+            text += draw.Word(kUpper, 1) + seats;
+        }
         text += between;
     }
     return text;
 }
 
 QByteArray Header(TDraw& draw, bool twoLine) {
-    QByteArray date = draw.Word("0123", 1) + draw.Word(kDigits, 1) + (draw.Chance(50) ? "JUN" : "DEC");
+    const char* month = draw.Chance(50) ? "JUN" : "DEC";
+    const QByteArray day = draw.Word(kDigits, 1);
+    QByteArray date = draw.Word("0123", 1) + day + month;
     if (!twoLine && draw.Chance(50)) date += draw.Word(kDigits, 2);
     date += "(" + QByteArray(draw.Chance(90) ? "WED" : "???") + ")";
     if (draw.Chance(20)) date = "\x1c" + date + "\x1d";
-    QByteArray header = Blanks(draw, 0, 2) + date + Blanks(draw, 1, 2) + draw.Word(kUpper, 6);
+    const QByteArray cities = draw.Word(kUpper, 6);
+    const QByteArray gap = Blanks(draw, 1, 2);
+    QByteArray header = Blanks(draw, 0, 2) + date + gap + cities;
     if (draw.Chance(10)) header = header.toLower();
     if (draw.Chance(3)) header = "NO ROUTING";
     return header;
@@ -81,7 +91,8 @@ QByteArray FlightStart(TDraw& draw, bool connection) {
     if (draw.Chance(20)) text += draw.From("+-");
     text = text.leftJustified(3, ' ') + Blanks(draw, 1, 2);
     if (draw.Chance(15)) text += "*";
-    text += draw.Word(kAlnum, 2) + draw.Word(kDigits, 2 + draw.Below(4));
+    const QByteArray number = draw.Word(kDigits, 2 + draw.Below(4));
+    text += draw.Word(kAlnum, 2) + number;
     return text;
 }
 
@@ -90,55 +101,85 @@ QByteArray Cities(TDraw& draw, bool connection) {
 }
 
 QByteArray TimesAndAircraft(TDraw& draw) {
-    return Time(draw).leftJustified(7, ' ') + Time(draw).leftJustified(7, ' ') + draw.Word(kAlnum, 3) + " " +
-           draw.Word("0012", 1) + draw.From(" ^'") + draw.From("M M ") + "  " +
-           QByteArray(draw.Chance(80) ? "E " : "  ");
+    const QByteArray eTicket(draw.Chance(80) ? "E " : "  ");
+    const char meal = draw.From("M M ");
+    const char mark = draw.From(" ^'");
+    const QByteArray stops = draw.Word("0012", 1);
+    const QByteArray aircraft = draw.Word(kAlnum, 3);
+    const QByteArray arrival = Time(draw).leftJustified(7, ' ');
+    return Time(draw).leftJustified(7, ' ') + arrival + aircraft + " " + stops + mark + meal + "  " + eTicket;
 }
 
 QByteArray OneLineFlight(TDraw& draw, bool connection) {
-    QByteArray line = FlightStart(draw, connection) + Blanks(draw, 1, 3);
+    const QByteArray blanks = Blanks(draw, 1, 3);
+    QByteArray line = FlightStart(draw, connection) + blanks;
     const int mark = draw.Below(4);
     if (mark == 1) line += "DS#";
     if (mark == 2) line += "\x1c" + draw.Word(kUpper, 2) + "!\x1d";
     if (mark == 3) line += "AS";
-    line = line.leftJustified(12, ' ') + " " + Pairs(draw, 10, " ") + Cities(draw, connection) + " " +
-           TimesAndAircraft(draw);
+    const QByteArray times = TimesAndAircraft(draw);
+    const QByteArray cities = Cities(draw, connection);
+    line = line.leftJustified(12, ' ') + " " + Pairs(draw, 10, " ") + cities + " " + times;
     if (draw.Chance(10)) line += " 85%  9.5%";
-    if (draw.Chance(10)) line += "  T" + draw.Word(kDigits, 1) + " T" + draw.Word(kDigits, 1);
+    if (draw.Chance(10)) {
+        const QByteArray arrivalTerminal = draw.Word(kDigits, 1);
+        line += "  T" + draw.Word(kDigits, 1) + " T" + arrivalTerminal;
+    }
     if (draw.Chance(45)) {
         line += "\r>" + Blanks(draw, 2, 4);
-        if (draw.Chance(40)) line += draw.Word(kUpper, 2) + draw.Word(kDigits, 4);
+        if (draw.Chance(40)) {
+            const QByteArray number = draw.Word(kDigits, 4);
+            line += draw.Word(kUpper, 2) + number;
+        }
         line = line.leftJustified(line.size() + 4, ' ') + Pairs(draw, draw.Below(17), " ");
-        if (draw.Chance(30)) line += draw.From("$#&*~%") + draw.Word(kUpper, 1) + " ";
-        if (draw.Chance(50)) line += Blanks(draw, 2, 14) + draw.From("T-") + draw.From("23-") + " T2";
+        if (draw.Chance(30)) {
+            const QByteArray letter = draw.Word(kUpper, 1);
+            line += draw.From("$#&*~%") + letter + " ";
+        }
+        if (draw.Chance(50)) {
+            const char terminal = draw.From("23-");
+            const char kind = draw.From("T-");
+            line += Blanks(draw, 2, 14) + kind + terminal + " T2";
+        }
     }
     return line;
 }
 
 QByteArray TwoLineFlight(TDraw& draw, bool connection) {
-    QByteArray line = FlightStart(draw, connection) + " " + Cities(draw, connection) + " " +
-                      TimesAndAircraft(draw) + draw.Word("DAS", 2) + draw.From("#!* ") + " " +
-                      Pairs(draw, 1 + draw.Below(5), " ");
+    const QByteArray pairs = Pairs(draw, 1 + draw.Below(5), " ");
+    const char mark = draw.From("#!* ");
+    const QByteArray marks = draw.Word("DAS", 2);
+    const QByteArray times = TimesAndAircraft(draw);
+    const QByteArray cities = Cities(draw, connection);
+    QByteArray line = FlightStart(draw, connection) + " " + cities + " " + times + marks + mark + " " + pairs;
     if (draw.Chance(20)) line += "<S1>";
     if (draw.Chance(60)) {
         line += "\r" + Blanks(draw, 0, 4);
-        line += draw.Chance(50) ? draw.Word(kUpper, 2) + "-" + draw.Word(kUpper, 2) + draw.Word(kDigits, 4)
-                                : QByteArray(8, ' ');
-        line += QByteArray(7 + draw.Below(8), ' ') + Pairs(draw, 1 + draw.Below(14), " ");
+        if (draw.Chance(50)) {
+            const QByteArray number = draw.Word(kDigits, 4);
+            const QByteArray carrier = draw.Word(kUpper, 2);
+            line += draw.Word(kUpper, 2) + "-" + carrier + number;
+        } else {
+            line += QByteArray(8, ' ');
+        }
+        const QByteArray morePairs = Pairs(draw, 1 + draw.Below(14), " ");
+        line += QByteArray(7 + draw.Below(8), ' ') + morePairs;
     }
     return line;
 }
 
 QByteArray OtherLine(TDraw& draw) {
     switch (draw.Below(6)) {
-        case 0:
-            return Blanks(draw, 3, 16) + "**" + [&] {
-                QByteArray entries;
-                for (int i = draw.Below(5); i >= 0; --i)
-                    entries += Blanks(draw, 1, 2) + draw.Word(draw.Chance(90) ? kUpper : "abc1", 1) +
-                               draw.Word(kDigits, 1) + draw.Word(kUpper, 1);
-                return entries;
-            }();
+        case 0: {
+            QByteArray entries;
+            for (int i = draw.Below(5); i >= 0; --i) {
+                const QByteArray last = draw.Word(kUpper, 1);
+                const QByteArray digit = draw.Word(kDigits, 1);
+                const QByteArray first = draw.Word(draw.Chance(90) ? kUpper : "abc1", 1);
+                entries += Blanks(draw, 1, 2) + first + digit + last;
+            }
+            return Blanks(draw, 3, 16) + "**" + entries;
+        }
         case 1:
             return QByteArray();
         case 2:
