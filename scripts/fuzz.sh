@@ -1,11 +1,13 @@
 #!/bin/bash
 # Builds the libFuzzer targets of tests/fuzz (clang, AddressSanitizer, UndefinedBehaviorSanitizer) in
-# build/fuzz and runs each one, as many at once as the machine has cores, then prints the executions and
-# findings per target. A finding is kept in build/fuzz/findings/<target>/ (replay it with the target and
-# the file); make it a regression test in the normal test tree.
+# build/fuzz, the tree that also holds the unit tests under the sanitizers (scripts/test.sh), and runs each
+# one, as many at once as the machine has cores, then prints the executions and findings per target. A
+# finding is kept in build/fuzz/findings/<target>/ (replay it with the target and the file); make it a
+# regression test in the normal test tree.
 #
 #   scripts/fuzz.sh [seconds per target, default 180] [target ...]
 #   scripts/fuzz.sh --ci [target ...]     each target for a short, fixed number of executions (CI)
+#   scripts/fuzz.sh --configure           only configures build/fuzz
 #
 # FUZZ_JOBS sets how many targets run at once (default: the number of cores).
 set -eu
@@ -14,9 +16,17 @@ ROOT=$(pwd)
 BUILD="$ROOT/build/fuzz"
 JOBS=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
+configure() {
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE= -DQK_FUZZ=ON \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+}
+
 ci=0
 seconds=180
-if [ "${1:-}" = "--ci" ]; then
+if [ "${1:-}" = "--configure" ]; then
+    configure
+    exit 0
+elif [ "${1:-}" = "--ci" ]; then
     ci=1
     shift
 elif [ $# -gt 0 ] && [ "$1" -eq "$1" ] 2>/dev/null; then
@@ -26,8 +36,7 @@ fi
 only="$*"
 
 echo "== fuzz build"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE= -DQK_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+configure
 cmake --build "$BUILD" -j "$JOBS" --target fuzz_targets
 
 # One target: its seeds in the tree, what it finds in build/fuzz/corpus (the tree's corpus stays as is).

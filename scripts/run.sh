@@ -6,8 +6,10 @@ ROOT=$(pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 scripts/install-deps.sh
-cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$ROOT/build/release" -j "$JOBS" --target QKClient qk-testbed qk-gateway qk-chatbed qk-airshop FakeTermb
+# The tree scripts/test.sh builds and tests: whichever of the two runs first builds for both.
+BUILD="$ROOT/build/test"
+scripts/test.sh --configure
+cmake --build "$BUILD" -j "$JOBS" --target QKClient qk-testbed qk-gateway qk-chatbed qk-airshop FakeTermb
 
 # The port a stand-in server prints as "listening on <port>" once it listens; when it does not come up
 # within ten seconds, says which one and shows its output.
@@ -58,7 +60,7 @@ mkdir -p "$DEMO/3in1"
 cp "$ROOT"/client/print/3in1/*.xsl "$DEMO/3in1/"
 
 # The stand-in agency server with the demo agent (user "demo", password "demo") on a free loopback port.
-"$ROOT/build/release/testbed/qk-testbed" --data "$ROOT/testbed/demo-data" \
+"$BUILD/testbed/qk-testbed" --data "$ROOT/testbed/demo-data" \
     --log "$DEMO/testbed-requests.jsonl" >"$DEMO/testbed.out" 2>&1 &
 TESTBED_PID=$!
 PORT=$(listening_port "the stand-in agency server" "$DEMO/testbed.out")
@@ -69,7 +71,7 @@ if [ ! -s "$GATEWAY_KEYFILE" ]; then
     (umask 077 && printf '%06d\n' $(($(od -An -N4 -tu4 /dev/urandom) % 1000000)) >"$GATEWAY_KEYFILE")
 fi
 GATEWAY_KEY=$(head -n 1 "$GATEWAY_KEYFILE" | tr -d '\r\n')
-"$ROOT/build/release/testbed/qk-gateway" --check-key "$GATEWAY_KEY" \
+"$BUILD/testbed/qk-gateway" --check-key "$GATEWAY_KEY" \
     --log "$DEMO/gateway-requests.jsonl" >"$DEMO/gateway.out" 2>&1 &
 GATEWAY_PID=$!
 GATEWAY_PORT=$(listening_port "the stand-in payment gateway" "$DEMO/gateway.out")
@@ -116,13 +118,13 @@ fi
 # to the pipe reach it, e.g.: echo "say zhao demo 你好" >build/demo-client/chat.ctl
 CHAT_CTL="$DEMO/chat.ctl"
 [ -p "$CHAT_CTL" ] || { rm -f "$CHAT_CTL"; mkfifo -m 600 "$CHAT_CTL"; }
-"$ROOT/build/release/testbed/qk-chatbed" --data "$ROOT/testbed/demo-data/chat.json" \
+"$BUILD/testbed/qk-chatbed" --data "$ROOT/testbed/demo-data/chat.json" \
     <>"$CHAT_CTL" >"$DEMO/chat.out" 2>&1 &
 CHAT_PID=$!
 CHAT_PORT=$(listening_port "the stand-in messaging server" "$DEMO/chat.out")
 
 # The stand-in airline web shop behind the demo page's "东航网站" link (account agent-demo / shop-demo).
-"$ROOT/build/release/testbed/qk-airshop" --user agent-demo --password shop-demo >"$DEMO/airshop.out" 2>&1 &
+"$BUILD/testbed/qk-airshop" --user agent-demo --password shop-demo >"$DEMO/airshop.out" 2>&1 &
 SHOP_PID=$!
 SHOP_PORT=$(listening_port "the stand-in airline shop" "$DEMO/airshop.out")
 
@@ -238,5 +240,5 @@ fi
 echo "The main page's 东航网站 link opens the stand-in airline shop in its tab, signs in and opens PNR HX1234."
 echo "The tool bar's ID reads a demo identity card from the stand-in reader library; 保存 uploads it."
 # The stand-in identity-card reader library, found in the system's library paths.
-LD_LIBRARY_PATH="$ROOT/build/release/tests/phone/idcard/reader${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
-    "$ROOT/build/release/client/QKClient"
+LD_LIBRARY_PATH="$BUILD/tests/phone/idcard/reader${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+    "$BUILD/client/QKClient"
