@@ -321,6 +321,8 @@ void TChnCalendar::Today() {
 }
 
 void TChnCalendar::SetDateTo(int year, int month, int day) {
+    // Past either end of the range the shown month stays (there is no year 0 to fall back from).
+    if (year < udYear->Min() || year > udYear->Max()) return;
     while (day > 1 && !QDate::isValid(year, month, day)) --day;
     const QDate date(year, month, day);
     SetDateTime(date.isValid() ? date : QDate::currentDate());

@@ -99,13 +99,46 @@ TEST(ChnCalendar, MonthAndYearArrows) {
     view.SetDateTime(QDate(2024, 2, 29));
     view.YearArrows()->StepUp();
     EXPECT_EQ(view.DateTime(), QDate(2025, 2, 28));
-    // Past the end of the range the shown month stays and the arrows follow it again.
-    view.SetDateTime(QDate(2100, 12, 10));
-    view.MonthArrows()->StepUp();
-    EXPECT_EQ(view.DateTime(), QDate(2100, 12, 10));
-    EXPECT_EQ(view.MonthArrows()->Position(), 12);
     view.SetDateTime(QDate(2101, 1, 1));
-    EXPECT_EQ(view.DateTime(), QDate(2100, 12, 10));
+    EXPECT_EQ(view.DateTime(), QDate(2025, 2, 28));
+}
+
+// Past either end of the years shown (1 to 2100) the month stays as it was and the arrows follow it.
+TEST(ChnCalendar, ArrowsPastEitherEndKeepTheShownMonth) {
+    enum class Arrow { MonthDown, MonthUp, YearDown, YearUp };
+    struct Case {
+        QDate From;
+        Arrow Step;
+        QDate Expected;
+    };
+    const Case cases[] = {
+        {QDate(1, 1, 15), Arrow::MonthDown, QDate(1, 1, 15)},
+        {QDate(2100, 12, 10), Arrow::MonthUp, QDate(2100, 12, 10)},
+        {QDate(1, 3, 31), Arrow::YearDown, QDate(1, 3, 31)},
+        {QDate(2100, 6, 30), Arrow::YearUp, QDate(2100, 6, 30)},
+        // Inside the range the arrows still reach the end months.
+        {QDate(1, 2, 28), Arrow::MonthDown, QDate(1, 1, 28)},
+        {QDate(2100, 11, 30), Arrow::MonthUp, QDate(2100, 12, 30)},
+        {QDate(2, 1, 31), Arrow::YearDown, QDate(1, 1, 31)},
+    };
+    for (const Case& c : cases) {
+        TChnCalendar view;
+        view.SetDateTime(c.From);
+        int changes = 0;
+        view.OnChange = [&] { ++changes; };
+        switch (c.Step) {
+            case Arrow::MonthDown: view.MonthArrows()->StepDown(); break;
+            case Arrow::MonthUp: view.MonthArrows()->StepUp(); break;
+            case Arrow::YearDown: view.YearArrows()->StepDown(); break;
+            case Arrow::YearUp: view.YearArrows()->StepUp(); break;
+        }
+        const auto where = c.From.toString(Qt::ISODate).toStdString() + " step " +
+                           std::to_string(static_cast<int>(c.Step));
+        EXPECT_EQ(view.DateTime(), c.Expected) << where;
+        EXPECT_EQ(changes, c.From == c.Expected ? 0 : 1) << where;
+        EXPECT_EQ(view.MonthArrows()->Position(), c.Expected.month()) << where;
+        EXPECT_EQ(view.YearArrows()->Position(), c.Expected.year()) << where;
+    }
 }
 
 TEST(ChnCalendar, ClicksOnTheGrid) {
