@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfrmVoucher* frmVoucher = nullptr;
 
 namespace {
@@ -30,11 +32,35 @@ QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-QLineEdit* NewEdit(QWidget* parent, const char* name, int maxLength = 0) {
+// The most characters an edit takes when nothing bounds it.
+constexpr int kUnboundedLength = 32767;
+// The bound on what the agent types into an edit, kept beside its current maximum length.
+constexpr char kTypingLimit[] = "typingLimit";
+// The text the window last showed in a widget: the agent changed it when it reads otherwise.
+constexpr char kShownText[] = "shownText";
+
+QLineEdit* NewEdit(QWidget* parent, const char* name, int typingLimit = 0) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0) edit->setMaxLength(maxLength);
+    const int limit = typingLimit > 0 ? typingLimit : kUnboundedLength;
+    edit->setProperty(kTypingLimit, limit);
+    edit->setMaxLength(limit);
     return edit;
+}
+
+// Shows a value of the form whole: the typing limit bounds what the agent types, not what the server sent,
+// so a longer value widens the edit's maximum to its own length (and a shorter one restores the limit).
+void ShowText(QLineEdit* edit, const QString& text) {
+    const int limit = edit->property(kTypingLimit).toInt();
+    edit->setMaxLength(std::max(limit > 0 ? limit : kUnboundedLength, static_cast<int>(text.size())));
+    if (edit->text() != text) edit->setText(text);
+    edit->setProperty(kShownText, text);
+}
+
+// True when the widget reads otherwise than the window last showed it, that is the agent changed it.
+bool ChangedByAgent(const QObject* widget, const QString& text) {
+    const QVariant shown = widget->property(kShownText);
+    return !shown.isValid() || shown.toString() != text;
 }
 
 // Typed letters come out in upper case, as the receipt wants them.
@@ -259,12 +285,16 @@ void TfrmVoucher::Run(const std::function<void()>& step) {
 }
 
 void TfrmVoucher::ToForm() {
+    // Only what the agent changed is taken back: the form keeps every other value as the server sent it,
+    // byte for byte.
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         const QByteArray name = edit->objectName().toLatin1();
-        if (name.startsWith("ed_")) form->Fields[name] = QStringToGbk(edit->text());
+        if (name.startsWith("ed_") && ChangedByAgent(edit, edit->text()))
+            form->Fields[name] = QStringToGbk(edit->text());
     }
     form->Fields["cmb_remark"] = QStringToGbk(cmb_remark->currentText());
-    form->Fields["cmbOffice"] = QStringToGbk(cmbOffice->currentText());
+    if (ChangedByAgent(cmbOffice, cmbOffice->currentText()))
+        form->Fields["cmbOffice"] = QStringToGbk(cmbOffice->currentText());
     form->PrintConfirm = cbPrintConfirm->isChecked();
     form->SmallCode = rdPNR->isChecked();
 }
@@ -273,9 +303,7 @@ void TfrmVoucher::FromForm() {
     const QSignalBlocker blockNames(lbNames), blockOffice(cmbOffice);
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         const QByteArray name = edit->objectName().toLatin1();
-        if (!name.startsWith("ed_")) continue;
-        const QString text = GbkToQString(form->Fields.value(name));
-        if (edit->text() != text) edit->setText(text);
+        if (name.startsWith("ed_")) ShowText(edit, GbkToQString(form->Fields.value(name)));
     }
     if (cmbOffice->count() != form->Offices.size() || [this] {
             for (int i = 0; i < form->Offices.size(); ++i)
@@ -287,6 +315,7 @@ void TfrmVoucher::FromForm() {
     }
     cmbOffice->setCurrentIndex(form->OfficeIndex);
     cmbOffice->setCurrentText(GbkToQString(form->Fields.value("cmbOffice")));
+    cmbOffice->setProperty(kShownText, cmbOffice->currentText());
 
     QStringList names;
     for (const QByteArray& name : form->RowNames) names << GbkToQString(name);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <memory>
 
@@ -70,6 +71,11 @@ protected:
         for (const TTestbedRequest& request : testbed.Requests())
             if (request.Target.endsWith("act=" + act)) commands.append(request.FormValue("cmd"));
         return commands;
+    }
+
+    // Answers the relay of one act with a text (GBK on the wire).
+    void Answer(const QByteArray& act, const QString& body) {
+        testbed.AddReply(ScriptedReply("qkair/index.php?ctl=client&act=" + act, body));
     }
 
     TTempClientFolder folder;
@@ -153,4 +159,54 @@ TEST_F(VoucherWindowTest, ThePrintMenuShowsTheWindowAndEnterLooksUp) {
     frmVoucher->cmbOffice->setCurrentIndex(2);
     emit frmVoucher->cmbOffice->activated(2);
     EXPECT_EQ(frmVoucher->ed_iata->text(), "08034567");
+}
+
+TEST_F(VoucherWindowTest, TheServersValuesArePrintedAndReportedWholeOnBothPaths) {
+    // Longer than what the agent may type: name and card 20, flight number 10.
+    const QByteArray name1 = "ZHANGSANFENG/XIAOMINGLIU", name2 = "OUYANG/MINGYUEXIAOQIANGW";
+    const QByteArray card1 = "110101199001011234567X89", card2 = "E12345678901234567890123";
+    const QByteArray flight = "CA1234567890AB";
+    ASSERT_EQ(name1.size(), 24);
+    Answer("printquery",
+           QString("<Names>%1*%2*</Names><Cards>%3*%4*</Cards>"
+                   "<Tkts>7810000000001*7810000000002*</Tkts><VoucherNos>*1234560009*</VoucherNos>"
+                   "<pnr>LONG1</pnr><No>1234567000</No><id>77</id><1_c>BEIJING</1_c><1_f>%5</1_f>")
+               .arg(name1, name2, card1, card2, flight));
+    Answer("vouchercreate", QString::fromUtf8("行程单创建成功 OK:1234567001"));
+    PageAsks("QKCLIENT:PRINTVOUCHER:77");
+    ASSERT_EQ(frmVoucher->lbNames->count(), 2);
+    // Shown whole as well.
+    EXPECT_EQ(frmVoucher->ed_name->text(), name1);
+    EXPECT_EQ(frmVoucher->ed_card->text(), card1);
+    EXPECT_EQ(frmVoucher->findChild<QLineEdit*>("ed_1_f")->text(), flight);
+
+    const auto expectOnPaper = [this](const QList<QByteArray>& texts) {
+        // Narrow letters stand apart in the text layer: the words are read as one run.
+        QString all;
+        for (const TPdfWord& word : ReadPdfWords(folder.File("receipt.pdf"))) all += word.Text;
+        for (const QByteArray& text : texts)
+            EXPECT_TRUE(all.contains(QString::fromLatin1(text)))
+                << text.toStdString() << " not in " << all.toStdString();
+    };
+
+    // 创建: the create command, the receipt and the report carry the whole values.
+    frmVoucher->btnCreate->click();
+    EXPECT_EQ(Commands("vouchercreate"),
+              QList<QByteArray>{"VOUCHERCREATE:7810000000001/1234567000/LONG1/77/" + name1});
+    expectOnPaper({name1, card1, flight});
+    EXPECT_EQ(Commands("voucherok"), QList<QByteArray>{"ID:77 PNR:LONG1 PASS:1234567000 NAME:" + name1 +
+                                                       " TN:7810000000001 TYPE:PRINTED"});
+
+    // 连续打印: the same for every selected passenger; the flight rows are not cut on the way either.
+    frmVoucher->lbNames->item(0)->setSelected(true);
+    frmVoucher->lbNames->item(1)->setSelected(true);
+    frmVoucher->sbPrint->click();
+    const QList<QByteArray> created = Commands("vouchercreate");
+    ASSERT_EQ(created.size(), 2);
+    EXPECT_TRUE(created[1].endsWith("/" + name1)) << created[1].toStdString();
+    const QList<QByteArray> printed = Commands("voucherok");
+    ASSERT_EQ(printed.size(), 3);
+    EXPECT_TRUE(printed[1].contains(" NAME:" + name1 + " ")) << printed[1].toStdString();
+    EXPECT_TRUE(printed[2].contains(" NAME:" + name2 + " ")) << printed[2].toStdString();
+    expectOnPaper({name2, card2, flight});
 }
