@@ -115,7 +115,8 @@ void TVoucherForm::FormShow() {
 
     QByteArray reply;
     if (!Relay({}, kRights, reply)) reply.clear();
-    UserType = GetTagValue("UserType", reply);
+    const TVoucherRights rights = TVoucherRights::Read(reply);
+    UserType = rights.UserType;
     Offices.clear();
     OfficeIndex = -1;
     if (UserType.toUpper() != "Y") {
@@ -126,15 +127,8 @@ void TVoucherForm::FormShow() {
         return;
     }
     LookupEnabled = true;
-    PanelEnabled = GetTagValue("PriceModify", reply).toUpper() == "Y";
-    int count = 0;
-    // A count that is no whole number gives no offices.
-    if (!ParseInteger(GetTagValue("o_num", reply), count) || count < 0) count = 0;
-    for (int i = 1; i <= count; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        Offices.append({GetTagValue("o_office" + n, reply), GetTagValue("o_issued" + n, reply),
-                        GetTagValue("o_iata" + n, reply)});
-    }
+    PanelEnabled = rights.PriceModify;
+    Offices = rights.Offices;
     Fields["cmbOffice"].clear();
     if (!Offices.isEmpty()) {
         Fields["ed_issued"] = Offices[0].Issued;

@@ -1,19 +1,13 @@
 #pragma once
 
 #include "PrintDesk.h"
+#include "VoucherReplies.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 
 #include <cstdint>
-
-// One selling office of the agent.
-struct TVoucherOffice {
-    QByteArray Name;
-    QByteArray Issued;  // issuing unit
-    QByteArray Iata;    // agent code
-};
 
 // The itinerary receipt form without widgets: its fields, the agent's rights and offices, the passengers of
 // the looked-up booking, and the steps of the window (rights, look-up, choosing a passenger or an office,

@@ -91,6 +91,51 @@ TEST_F(VoucherFormTest, AnOfficeBeyondTheFourthFillsItsOwnUnitAndCode) {
     EXPECT_EQ(form->Field("ed_iata"), "IATA5");
 }
 
+TEST_F(VoucherFormTest, TheOfficeCountStopsAtTheOfficesTheReplyCarries) {
+    const auto offices = [](std::initializer_list<int> numbers) {
+        QString tags;
+        for (int i : numbers)
+            tags += QString(
+                        "<o_office%1>OFF%1</o_office%1><o_issued%1>UNIT%1</o_issued%1><o_iata%1>IATA%1</"
+                        "o_iata%1>")
+                        .arg(i);
+        return tags;
+    };
+    const struct {
+        const char* Count;
+        QString Tags;
+        QList<QByteArray> Names;
+    } cases[] = {
+        {"50000", offices({1, 2}), {"OFF1", "OFF2"}},
+        {"10000000", offices({1, 2}), {"OFF1", "OFF2"}},
+        {"2", offices({1, 2, 3}), {"OFF1", "OFF2"}},
+        // A missing office below the highest is an empty one.
+        {"9", offices({1, 3}), {"OFF1", "", "OFF3"}},
+        // Only an issuing unit makes the office present.
+        {"9", offices({1}) + "<o_issued2>UNIT2</o_issued2>", {"OFF1", ""}},
+        {"3", "<O_OFFICE1>Upper</O_OFFICE1>", {"Upper"}},
+        {"5", "<o_office1>unclosed<o_office2>B</o_office2>", {"", "B"}},
+        {"0", offices({1}), {}},
+        {"-4", offices({1}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Count);
+        testbed.SetReplies(
+            {ScriptedReply("qkair/index.php?ctl=client&act=getvoucher",
+                           QString("<UserType>Y</UserType><o_num>%1</o_num>").arg(c.Count) + c.Tags)});
+        form->FormShow();
+        QList<QByteArray> names;
+        for (const TVoucherOffice& office : form->Offices) names.append(office.Name);
+        EXPECT_EQ(names, c.Names);
+    }
+    testbed.SetReplies({ScriptedReply("qkair/index.php?ctl=client&act=getvoucher",
+                                      "<UserType>Y</UserType><o_num>9</o_num>" + offices({1, 2}))});
+    form->FormShow();
+    ASSERT_EQ(form->Offices.size(), 2);
+    EXPECT_EQ(form->Offices[1].Issued, "UNIT2");
+    EXPECT_EQ(form->Offices[1].Iata, "IATA2");
+}
+
 TEST_F(VoucherFormTest, ALookUpFillsThePassengersAndTheFlightRows) {
     ShowAndLookUp();
     EXPECT_EQ(Commands("printquery"), QList<QByteArray>{"ID:1001"});

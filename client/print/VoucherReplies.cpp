@@ -1,0 +1,84 @@
+#include "VoucherReplies.h"
+
+#include "Regex.h"
+#include "TextUtil.h"
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+constexpr QByteArrayView kOfficeTags[] = {"o_office", "o_issued", "o_iata"};
+
+// The tag name at `at` when it is an office tag ("o_issued12"), else empty; `end` is then the position of
+// its '>' and `number` its digits.
+QByteArrayView OfficeTagAt(QByteArrayView lower, qsizetype at, qsizetype& end, QByteArrayView& number) {
+    for (QByteArrayView kind : kOfficeTags) {
+        if (lower.sliced(at).first(std::min(lower.size() - at, kind.size())) != kind) continue;
+        const qsizetype digits = at + kind.size();
+        end = digits;
+        while (end < lower.size() && lower[end] >= '0' && lower[end] <= '9') ++end;
+        if (end == digits || end >= lower.size() || lower[end] != '>') return {};
+        number = lower.sliced(digits, end - digits);
+        return lower.sliced(at, end - at);
+    }
+    return {};
+}
+
+// Each office element of the reply in one pass, names without case: "o_office1" → its text. A text runs
+// from the first opening tag of its name to the office tag that follows, which must close it; so texts never
+// overlap and the offices of any reply take no more memory than the reply itself. highest: the largest
+// office number that has a text, up to kMaxOffices.
+QHash<QByteArray, QByteArray> OfficeTags(const QByteArray& reply, int& highest) {
+    const QByteArray lowerText = reply.toLower();
+    const QByteArrayView lower(lowerText);
+    QHash<QByteArray, QByteArray> tags;
+    QSet<QByteArray> opened;
+    QByteArray open;  // the tag whose opening came last, until the next office tag
+    qsizetype textStart = 0;
+    highest = 0;
+    for (qsizetype at = lower.indexOf('<'); at >= 0; at = lower.indexOf('<', at + 1)) {
+        const bool closing = at + 1 < lower.size() && lower[at + 1] == '/';
+        qsizetype end = 0;
+        QByteArrayView number;
+        const QByteArrayView tag = OfficeTagAt(lower, at + (closing ? 2 : 1), end, number);
+        if (tag.isEmpty()) continue;
+        if (closing && tag == open) {
+            tags.insert(open, reply.mid(textStart, at - textStart));
+            int n = 0;
+            if (number.size() <= 5 && number[0] != '0' && ParseInteger(number.toByteArray(), n) &&
+                n <= TVoucherRights::kMaxOffices)
+                highest = std::max(highest, n);
+        }
+        open.clear();
+        if (!closing && !opened.contains(tag.toByteArray())) {
+            open = tag.toByteArray();
+            opened.insert(open);
+            textStart = end + 1;
+        }
+    }
+    return tags;
+}
+
+}  // namespace
+
+TVoucherRights TVoucherRights::Read(const QByteArray& reply) {
+    TVoucherRights rights;
+    rights.UserType = GetTagValue("UserType", reply);
+    rights.PriceModify = GetTagValue("PriceModify", reply).toUpper() == "Y";
+    int count = 0;
+    if (!ParseInteger(GetTagValue("o_num", reply), count) || count <= 0) return rights;
+    int highest = 0;
+    const QHash<QByteArray, QByteArray> tags = OfficeTags(reply, highest);
+    count = std::min(count, highest);
+    rights.Offices.reserve(count);
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        rights.Offices.append(
+            {tags.value("o_office" + n), tags.value("o_issued" + n), tags.value("o_iata" + n)});
+    }
+    return rights;
+}
