@@ -12,10 +12,10 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "scripts"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "scripts"))
 from pixelcanvas import Canvas, png  # noqa: E402
 
-STATUS_DIR = os.path.join(HERE, "..", "..", "..", "chat", "ui", "status")
+STATUS_DIR = os.path.join(HERE, "..", "..", "chat", "ui", "status")
 
 INK = (50, 55, 65)
 WHITE = (255, 255, 255)
