@@ -138,17 +138,20 @@ void TDeliverySlip::Fill(const QByteArray& reply) {
     TotalAllChange();
 }
 
+// Only decimal numbers: a hexadecimal form such as "$10" or "0x10" is no amount of money.
 bool TDeliverySlip::ParseAmount(const QByteArray& text, int64_t& amount) {
-    if (IsFloat(text)) {
-        const double value = text.trimmed().toDouble();
-        if (!std::isfinite(value) || std::fabs(value) > kLargestAmount) return false;
-        amount = static_cast<int64_t>(std::nearbyint(value * 10000));
-        return true;
-    }
-    int whole = 0;
-    if (!ParseInteger(text, whole)) return false;
-    amount = static_cast<int64_t>(whole) * 10000;
+    if (!IsFloat(text)) return false;
+    const double value = text.trimmed().toDouble();
+    if (!std::isfinite(value) || std::fabs(value) > kLargestAmount) return false;
+    amount = static_cast<int64_t>(std::nearbyint(value * 10000));
     return true;
+}
+
+bool TDeliverySlip::ParseCount(const QByteArray& text, int& count) {
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    return IsDigits(text.mid(i)) && ParseInteger(text, count);
 }
 
 QByteArray TDeliverySlip::FormatAmount(int64_t amount) {
@@ -169,7 +172,7 @@ void TDeliverySlip::PriceChange() {
             if (ParseAmount(Text(Line(prefix, line)), part))
                 fits = fits && !__builtin_add_overflow(sum, part, &sum);
         int count = 0;
-        if (ParseInteger(Text(Line("ed_num", line)), count))
+        if (ParseCount(Text(Line("ed_num", line)), count))
             fits = fits && !__builtin_mul_overflow(sum, static_cast<int64_t>(count), &sum);
         SetText(Line("ed_total", line), fits ? FormatAmount(sum) : QByteArray());
     }

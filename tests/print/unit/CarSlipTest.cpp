@@ -96,6 +96,10 @@ TEST(CarSlipTest, AmountsGiveTheirCapitalsAndANonNumberLeavesThemAsTheyWere) {
     EXPECT_EQ(slip.Text("ed_prepricecn"), G("人民币壹佰元零伍角整"));
     slip.SetText("ed_price", "abc");
     EXPECT_EQ(slip.Text("ed_pricecn"), G("人民币叁佰陆拾元整"));
+    for (const char* hex : {"$10", "0x10", "x10"}) {
+        slip.SetText("ed_price", hex);
+        EXPECT_EQ(slip.Text("ed_pricecn"), G("人民币叁佰陆拾元整")) << hex;
+    }
     slip.SetText("ed_preprice", "0");
     EXPECT_EQ(slip.Text("ed_prepricecn"), G("人民币零元整"));
     slip.ClearData();

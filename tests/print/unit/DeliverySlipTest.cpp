@@ -123,10 +123,21 @@ TEST(DeliverySlipTest, AmountsReadAndWritten) {
         int64_t Amount;
         const char* Written;
     } cases[] = {
-        {"1250", true, 12500000, "1250"}, {"12.50", true, 125000, "12.5"}, {" 3", true, 30000, "3"},
-        {"-0.05", true, -500, "-0.05"},   {"1e2", true, 1000000, "100"},   {"$10", true, 160000, "16"},
-        {"0.00005", true, 0, "0"},        {"abc", false, 0, ""},           {"", false, 0, ""},
+        {"1250", true, 12500000, "1250"},
+        {"12.50", true, 125000, "12.5"},
+        {" 3", true, 30000, "3"},
+        {"-0.05", true, -500, "-0.05"},
+        {"1e2", true, 1000000, "100"},
+        {"0.00005", true, 0, "0"},
+        {"abc", false, 0, ""},
+        {"", false, 0, ""},
         {"1e300", false, 0, ""},
+        // Money is written in decimal: hexadecimal forms are no amount.
+        {"$10", false, 0, ""},
+        {"0x10", false, 0, ""},
+        {"x10", false, 0, ""},
+        {"-$10", false, 0, ""},
+        {"10$", false, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -136,6 +147,41 @@ TEST(DeliverySlipTest, AmountsReadAndWritten) {
         EXPECT_EQ(amount, c.Amount);
         EXPECT_EQ(TDeliverySlip::FormatAmount(amount), c.Written);
     }
+}
+
+TEST(DeliverySlipTest, ACountIsAWholeDecimalNumber) {
+    const struct {
+        const char* Text;
+        bool Valid;
+        int Count;
+    } cases[] = {
+        {"2", true, 2},    {" 12", true, 12}, {"-3", true, -3}, {"+4", true, 4},
+        {"$2", false, 0},  {"0x2", false, 0}, {"x2", false, 0}, {"2.5", false, 0},
+        {"2.0", false, 0}, {"", false, 0},    {"-", false, 0},  {"99999999999", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        int count = 0;
+        EXPECT_EQ(TDeliverySlip::ParseCount(c.Text, count), c.Valid);
+        if (c.Valid) EXPECT_EQ(count, c.Count);
+    }
+}
+
+TEST(DeliverySlipTest, HexadecimalFaresAndCountsAreLeftOutOfTheTotals) {
+    TDeliverySlip slip(1);
+    slip.SetText("ed_price1", "$10");
+    slip.SetText("ed_tax1", "0x10");
+    slip.SetText("ed_yq1", "x10");
+    slip.SetText("ed_other1", "5");
+    EXPECT_EQ(slip.Text("ed_total1"), "5");
+    slip.SetText("ed_num1", "$3");
+    EXPECT_EQ(slip.Text("ed_total1"), "5");
+    slip.SetText("ed_num1", "3");
+    EXPECT_EQ(slip.Text("ed_total1"), "15");
+    slip.SetText("ed_other", "$10");
+    EXPECT_EQ(slip.Text("ed_total"), "15");
+    slip.SetText("ed_total", "0x10");
+    EXPECT_EQ(Text(slip.Text("ed_big")), QString::fromUtf8("人民币零元整"));
 }
 
 TEST(DeliverySlipTest, TotalsBeyondTheMoneyRangeStayEmpty) {
