@@ -1,5 +1,6 @@
 #include "Voucher2Form.h"
 
+#include "Big5Xml.h"
 #include "ClientFolder.h"
 #include "Gbk.h"
 #include "ItineraryTransform.h"
@@ -9,42 +10,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <iconv.h>
-
 namespace {
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
 bool Same(const QString& text, const char* utf8) {
     return text.compare(QString::fromUtf8(utf8), Qt::CaseInsensitive) == 0;
-}
-
-// Big5 bytes of a text; a character Big5 has not (most simplified ones) becomes "&#n;", which the XML
-// reader turns back into the same character.
-QByteArray ToBig5(const QString& text) {
-    iconv_t cd = iconv_open("BIG5", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-    QByteArray out;
-    for (const uint code : text.toUcs4()) {
-        if (code < 0x80) {
-            out += char(code);
-            continue;
-        }
-        QByteArray in = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1).toUtf8();
-        char buffer[8];
-        char* inPtr = in.data();
-        size_t inLeft = size_t(in.size());
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0) {
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            out += "&#" + QByteArray::number(code) + ";";
-        } else {
-            out += QByteArray(buffer, int(sizeof buffer - outLeft));
-        }
-    }
-    iconv_close(cd);
-    return out;
 }
 
 }  // namespace
@@ -69,7 +40,7 @@ QByteArray TVoucher2Form::FileText(const QByteArray& reply, const QByteArray& en
                                    const QByteArray& href) {
     const QByteArray text = "<?xml version=\"1.0\" encoding=\"" + encoding +
                             "\"?><?xml-stylesheet type=\"text/xsl\" href=\"" + href + "\"?>" + reply;
-    if (encoding.compare("big5", Qt::CaseInsensitive) == 0) return ToBig5(GbkToQString(text)) + "\n";
+    if (encoding.compare("big5", Qt::CaseInsensitive) == 0) return XmlToBig5(GbkToQString(text)) + "\n";
     return text + "\n";
 }
 

@@ -23,7 +23,8 @@ public:
     static TLanguage ChooseLanguage(const QString& text);
     static TType ChooseType(const QString& text);
     // The file's bytes: declaration, style-sheet instruction and reply on one line, then a line break. The
-    // reply is GBK; for big5 it is written in Big5, characters Big5 lacks as character references.
+    // reply is GBK; for big5 it is written in Big5, characters Big5 lacks escaped as XML allows where they
+    // stand (see XmlToBig5).
     static QByteArray FileText(const QByteArray& reply, const QByteArray& encoding, const QByteArray& href);
     static QString TempFile();
 

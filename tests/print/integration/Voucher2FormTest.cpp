@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 
 namespace {
 
@@ -103,6 +104,27 @@ TEST_F(Voucher2FormTest, EachKindAndLanguageIsWrittenAndRenderedThroughItsSheet)
         EXPECT_EQ(Html().contains("784-0000000001"), QByteArray(c.Type) != "行程单PNR");
     }
     EXPECT_TRUE(desk.Messages.isEmpty());
+}
+
+TEST_F(Voucher2FormTest, TheTraditionalItineraryShowsSimplifiedCharactersInCDataAndNamesAsThemselves) {
+    QJsonObject reply =
+        ScriptedReply("qkair/index.php?ctl=client&act=vouchercmd",
+                      U("<Response><Itinerary><PNR>AB12C</PNR><Passengers><Passenger><Name><![CDATA[张三 "
+                        "<VIP>]]></Name></Passenger></Passengers><备注 说明=\"张\">简体</备注>"
+                        "<Endorsement><![CDATA[不得签转]]></Endorsement></Itinerary></Response>"));
+    reply["charset"] = "utf-8";  // itineraries come in UTF-8
+    testbed.AddReply(reply);
+    itinerary->Language = U("繁体");
+    itinerary->Param2 = "7840000000001";
+    ASSERT_TRUE(itinerary->Preview()) << (desk.Messages.isEmpty() ? "" : desk.Messages.last().second.data());
+    EXPECT_TRUE(desk.Messages.isEmpty());
+    EXPECT_TRUE(Html().contains(U("张三 &lt;VIP&gt;"))) << Html().toStdString();
+    EXPECT_TRUE(Html().contains(U("不得签转")));
+    EXPECT_FALSE(Html().contains("&amp;#"));
+    EXPECT_FALSE(Html().contains("&#"));
+    const QByteArray file = folder.Read("3in1/temp.xml");
+    EXPECT_TRUE(file.contains("<Name>&#24352;<![CDATA[\xA4\x54 <VIP>]]></Name>"));
+    EXPECT_TRUE(file.contains("<_x5907_"));
 }
 
 TEST_F(Voucher2FormTest, ServerErrorsAndUnknownChoicesShowABoxAndWriteNothing) {
