@@ -30,7 +30,22 @@ private:
 
 thread_local TConverters converters;
 
-QByteArray Convert(const QByteArray& input, iconv_t cd) {
+// The bytes that make up one UTF-8 character starting at text (at least 1): the lead byte and the
+// continuation bytes it announces, as far as they are there. A character GBK lacks, or a broken sequence,
+// is then replaced as a whole.
+size_t Utf8SequenceLength(const char* text, size_t left) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const size_t length = lead >= 0xF0 && lead <= 0xF4  ? 4
+                          : lead >= 0xE0                ? 3
+                          : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                        : 1;
+    size_t taken = 1;
+    while (taken < length && taken < left && (static_cast<unsigned char>(text[taken]) & 0xC0) == 0x80)
+        ++taken;
+    return taken;
+}
+
+QByteArray Convert(const QByteArray& input, iconv_t cd, bool fromUtf8) {
     if (input.isEmpty()) return {};
     if (cd == kNoConverter) return input;
     QByteArray out;
@@ -45,10 +60,11 @@ QByteArray Convert(const QByteArray& input, iconv_t cd) {
         out.append(buffer, static_cast<qsizetype>(outPtr - buffer));
         if (rc == static_cast<size_t>(-1)) {
             if (errno == E2BIG) continue;
-            // Invalid or truncated sequence: mark it and go on with the next byte.
+            // A character the target lacks, or an invalid or truncated sequence: mark it and go on after it.
+            const size_t skipped = fromUtf8 ? Utf8SequenceLength(in, inLeft) : 1;
             out.append('?');
-            ++in;
-            --inLeft;
+            in += skipped;
+            inLeft -= skipped;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
@@ -62,11 +78,11 @@ QByteArray Convert(const QByteArray& input, iconv_t cd) {
 }  // namespace
 
 QByteArray GbkToUtf8(const QByteArray& gbk) {
-    return Convert(gbk, converters.ToUtf8());
+    return Convert(gbk, converters.ToUtf8(), false);
 }
 
 QByteArray Utf8ToGbk(const QByteArray& utf8) {
-    return Convert(utf8, converters.ToGbk());
+    return Convert(utf8, converters.ToGbk(), true);
 }
 
 QString GbkToQString(const QByteArray& gbk) {

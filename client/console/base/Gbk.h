@@ -4,7 +4,8 @@
 #include <QString>
 
 // The core keeps text as GBK bytes; these helpers convert at the edges (widgets, URLs, UTF-8 peers).
-// Bytes that do not convert are replaced by '?' rather than dropped, so lengths stay predictable.
+// What does not convert is replaced by '?' rather than dropped: one for each character GBK lacks or each
+// broken UTF-8 sequence, one for each byte that is no GBK character.
 QByteArray GbkToUtf8(const QByteArray& gbk);
 QByteArray Utf8ToGbk(const QByteArray& utf8);
 QString GbkToQString(const QByteArray& gbk);

@@ -140,3 +140,27 @@ TEST(Gbk, ConvertsBothWaysAndMarksBadBytes) {
     EXPECT_EQ(GbkToQString(gbk), QString::fromUtf8("系统提示："));
     EXPECT_EQ(GbkToUtf8(QByteArray("A\xFF", 2)), "A?");
 }
+
+TEST(Gbk, ACharacterGbkLacksBecomesOneQuestionMark) {
+    const struct {
+        QByteArray Utf8;
+        const char* Gbk;  // UTF-8 for the readable part
+    } cases[] = {
+        {"王\xF0\x9F\x98\x80", "王?"},  // four-byte character outside GBK
+        {"\xE0\xB8\x81\xE0\xB8\x82"
+         "A",
+         "??A"},              // two three-byte characters outside GBK
+        {"\xC8\x80x", "?x"},  // a two-byte one
+        {"a\xE7\x8E", "a?"},  // a sequence cut at the end
+        {"a\xE7\x8E"
+         "b",
+         "a?b"},             // a sequence cut short inside
+        {"\x80\x80", "??"},  // stray continuation bytes
+        {"\xFF王", "?王"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Gbk);
+        EXPECT_EQ(Utf8ToGbk(c.Utf8), Utf8ToGbk(c.Gbk));
+    }
+    EXPECT_EQ(QStringToGbk(QString::fromUtf8("王\xF0\x9F\x98\x80")), Utf8ToGbk("王?"));
+}
