@@ -11,16 +11,46 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTitleBarRoom = 40;       // pixels kept for the window's title bar and frame
+constexpr int kSmallestSlipView = 200;  // the slip's part in view on the smallest screen
+
+}  // namespace
 
 TSlipWindow::TSlipWindow(const char* instanceName, const char* utf8Caption, const char* what, QWidget* parent)
     : TPrintWindow(instanceName, utf8Caption, parent), what(what) {}
 
 QWidget* TSlipWindow::Setup(TSlipForm& slipForm, const TFormControl& panel, int height) {
     form = &slipForm;
-    QWidget* panelWidget = Build(panel, this);
-    const int buttonsTop = panel.Height + 8;
+    // The slip scrolls inside the window when the window would be taller than the screen (a slip of many
+    // flight lines); the options and buttons stay in sight under it.
+    const int below = height - panel.Height;
+    int shownHeight = panel.Height;
+    const QScreen* screen = this->screen();
+    if (screen) {
+        const int room = screen->availableGeometry().height() - kTitleBarRoom - below;
+        shownHeight = std::min(panel.Height, std::max(room, kSmallestSlipView));
+    }
+    const bool scrolls = shownHeight < panel.Height;
+    auto* slipView = new QScrollArea(this);
+    slipView->setObjectName("SlipView");
+    slipView->setFrameShape(QFrame::NoFrame);
+    slipView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    slipView->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int scrollBarWidth = scrolls ? slipView->verticalScrollBar()->sizeHint().width() : 0;
+    QWidget* panelWidget = Build(panel, slipView);
+    slipView->setWidget(panelWidget);
+    slipView->setGeometry(0, 0, panel.Left + panel.Width + scrollBarWidth, shownHeight);
+    const int buttonsTop = shownHeight + 8;
     cbPrintLine = new QCheckBox(QString::fromUtf8("打印边框"), this);
     cbPrintLine->setObjectName("cbPrintLine");
     cbPrintLine->setGeometry(8, buttonsTop, 90, 24);
@@ -43,7 +73,7 @@ QWidget* TSlipWindow::Setup(TSlipForm& slipForm, const TFormControl& panel, int 
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-    setFixedSize(panel.Width + 8, height);
+    setFixedSize(panel.Width + 8 + scrollBarWidth, shownHeight + below);
 
     connect(btPrint, &QPushButton::clicked, this, [this] {
         bool printed = false;

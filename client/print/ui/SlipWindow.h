@@ -35,7 +35,8 @@ protected:
     TSlipWindow(const char* instanceName, const char* utf8Caption, const char* what, QWidget* parent);
 
     // Builds the panel and the row of options and buttons under it; the window is fixed to the panel's
-    // width and the given height. Returns the panel's widget.
+    // width and the given height, or to the screen's height with the panel scrolling inside when the given
+    // height does not fit the screen. Returns the panel's widget.
     QWidget* Setup(TSlipForm& form, const TFormControl& panel, int height);
     // What an edit of the slip looks like beyond its place and font.
     virtual void Dress(const TFormControl& control, QLineEdit* edit) {

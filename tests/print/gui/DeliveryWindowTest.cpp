@@ -12,6 +12,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -88,4 +91,36 @@ TEST_F(DeliveryWindowTest, AFailedPrintJobKeepsTheWindowAndSendsNoReport) {
     EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8("打印失败：")));
     EXPECT_TRUE(frmDelivery->isVisible());
     EXPECT_EQ(Commands("getdelivery"), QList<QByteArray>{"ID:1002"});
+}
+
+// Many flight lines make a slip taller than the screen: the window keeps to the screen's height, the slip
+// scrolls inside it down to the last line, and the buttons stay in sight.
+TEST_F(DeliveryWindowTest, ManyFlightLinesScrollWithinTheScreensHeight) {
+    const int screenHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
+    const int configured = Setting.PRINT_DELIVER_FLIGHTNUM;
+    for (int lines : {2, 80}) {
+        SCOPED_TRACE(lines);
+        Setting.PRINT_DELIVER_FLIGHTNUM = lines;
+        TfrmDelivery window;
+        window.show();
+        const int slipHeight = 22 * lines + 275;
+        auto* view = window.findChild<QScrollArea*>("SlipView");
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(window.Panel1->height(), slipHeight);
+        if (22 * lines + 338 < screenHeight - 40) {
+            EXPECT_EQ(window.height(), 22 * lines + 338);
+            EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+            continue;
+        }
+        EXPECT_LE(window.height(), screenHeight);
+        EXPECT_LE(window.btPrint->geometry().bottom(), window.height());
+        EXPECT_EQ(view->verticalScrollBar()->maximum(), slipHeight - view->viewport()->height());
+        QWidget* last = window.Control("ed_total" + QByteArray::number(lines));
+        ASSERT_NE(last, nullptr);
+        view->ensureWidgetVisible(last);
+        const QPoint inView = last->mapTo(view->viewport(), QPoint(0, last->height()));
+        EXPECT_LE(inView.y(), view->viewport()->height());
+        EXPECT_GE(inView.y(), 0);
+    }
+    Setting.PRINT_DELIVER_FLIGHTNUM = configured;
 }
