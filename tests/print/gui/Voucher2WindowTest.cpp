@@ -16,7 +16,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -59,6 +61,16 @@ protected:
     QStringList boxes;
     TMessageBoxHandler previous;
 };
+
+// The text of every page of a PDF (pdftotext), one entry a page.
+QStringList PdfPages(const QString& pdfFile) {
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-enc", "UTF-8", pdfFile, "-"});
+    if (!pdftotext.waitForFinished(30000)) return {};
+    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split('\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
 
 bool HasWord(const QList<TPdfWord>& words, const QString& text) {
     for (const TPdfWord& word : words)
@@ -113,4 +125,44 @@ TEST_F(Voucher2WindowTest, AServerErrorShowsItsReasonAndAFailedJobIsTold) {
     EXPECT_FALSE(printed.first().first().toBool());
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_TRUE(boxes[1].startsWith(QString::fromUtf8("打印失败：")));
+}
+
+// A long itinerary runs over several pages; its headings and column captions are printed once, where the
+// itinerary has them.
+TEST_F(Voucher2WindowTest, ALongItineraryPrintsItsHeadingsOnce) {
+    QString segments;
+    for (int i = 1; i <= 90; ++i)
+        segments += QString(
+                        "<Segment><From>PEK</From><To>SHA</To><Flight>CA%1</Flight><Class>Y</Class>"
+                        "<Date>2026-12-%2</Date><Depart>0800</Depart><Arrive>1010</Arrive>"
+                        "<Status>OK</Status><Baggage>20K</Baggage></Segment>")
+                        .arg(1000 + i)
+                        .arg(1 + i % 28, 2, 10, QChar('0'));
+    QJsonObject reply = ScriptedReply(
+        "qkair/index.php?ctl=client&act=vouchercmd",
+        QString::fromUtf8("<Response><Itinerary><PNR>AB12C</PNR><Passengers><Passenger><Name>张三</Name>"
+                          "</Passenger></Passengers><Segments>") +
+            segments + "</Segments><Fare><Total>CNY90000.00</Total></Fare></Itinerary></Response>");
+    reply["charset"] = "utf-8";
+    testbed.AddReply(reply);
+
+    frmVoucher2->show();
+    frmVoucher2->edParam2->setText("7840000000001");
+    QSignalSpy shown(frmVoucher2, &TfrmVoucher2::Shown);
+    frmVoucher2->Button1->click();
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    ASSERT_TRUE(shown.wait(30000));
+    QSignalSpy printed(frmVoucher2, &TfrmVoucher2::Printed);
+    frmVoucher2->Button2->click();
+    ASSERT_TRUE(printed.wait(30000));
+    ASSERT_TRUE(printed.first().first().toBool());
+
+    const QStringList pages = PdfPages(folder.File("a4.pdf"));
+    ASSERT_GE(pages.size(), 2);
+    const QString all = pages.join('\f');
+    for (const char* heading : {"旅客行程单", "订座记录编号", "旅客姓名", "免费行李", "燃油附加费"})
+        EXPECT_EQ(all.count(QString::fromUtf8(heading)), 1) << heading;
+    EXPECT_TRUE(all.contains("CA1001"));
+    EXPECT_TRUE(pages.last().contains("CA1090") || all.indexOf("CA1090") > all.indexOf('\f'));
+    EXPECT_TRUE(all.contains("CNY90000.00"));
 }
