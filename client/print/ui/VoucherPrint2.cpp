@@ -59,14 +59,17 @@ TfrmVoucher2::TfrmVoucher2(QWidget* parent)
                           form->VoucherType);
     edParam2 = new QLineEdit(bar);
     edParam2->setObjectName("edParam2");
+    lbParam2 = new QLabel(u("票号/记录编号(&N)"), bar);
+    lbParam2->setObjectName("lbParam2");
+    lbParam2->setBuddy(edParam2);
     edLanguage = Combo(bar, "edLanguage", {u("中文"), u("英文"), u("繁体")}, form->Language);
     edVoucherTemplate = Combo(bar, "edVoucherTemplate", {u("标准"), u("国航"), u("东航")}, form->Template);
     Button1 = new QPushButton(u("预览"), bar);
     Button1->setObjectName("Button1");
     Button2 = new QPushButton(u("打印"), bar);
     Button2->setObjectName("Button2");
-    for (QWidget* w : std::initializer_list<QWidget*>{edVoucherType, edParam2, edLanguage, edVoucherTemplate,
-                                                      Button1, Button2})
+    for (QWidget* w : std::initializer_list<QWidget*>{edVoucherType, lbParam2, edParam2, edLanguage,
+                                                      edVoucherTemplate, Button1, Button2})
         row->addWidget(w);
     row->addStretch();
 

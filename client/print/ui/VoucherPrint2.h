@@ -6,6 +6,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
@@ -26,6 +27,7 @@ public:
 
     QComboBox *edVoucherType = nullptr, *edLanguage = nullptr, *edVoucherTemplate = nullptr;
     QLineEdit* edParam2 = nullptr;
+    QLabel* lbParam2 = nullptr;  // names what edParam2 takes: a ticket number or a booking code
     QPushButton *Button1 = nullptr, *Button2 = nullptr;
     QWebEngineView* wbVoucherA4 = nullptr;
 

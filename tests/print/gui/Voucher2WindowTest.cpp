@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -87,6 +88,12 @@ TEST_F(Voucher2WindowTest, TheMenuOpensItAPreviewShowsTheItineraryAndPrintingMak
     EXPECT_EQ(frmVoucher2->windowTitle(), QString::fromUtf8("A4行程单"));
     EXPECT_EQ(frmVoucher2->edVoucherType->currentText(), QString::fromUtf8("行程单普通"));
     EXPECT_EQ(frmVoucher2->edLanguage->currentText(), QString::fromUtf8("中文"));
+    // The input box says what it takes, and its label's key brings the keyboard to it.
+    ASSERT_NE(frmVoucher2->lbParam2, nullptr);
+    EXPECT_TRUE(frmVoucher2->lbParam2->isVisible());
+    EXPECT_EQ(frmVoucher2->lbParam2->buddy(), frmVoucher2->edParam2);
+    EXPECT_TRUE(frmVoucher2->lbParam2->text().startsWith(QString::fromUtf8("票号/记录编号")));
+    EXPECT_LT(frmVoucher2->lbParam2->geometry().right(), frmVoucher2->edParam2->geometry().left());
 
     frmVoucher2->edVoucherType->setCurrentText(QString::fromUtf8("行程单电子客票"));
     frmVoucher2->edLanguage->setCurrentText(QString::fromUtf8("英文"));
