@@ -2,8 +2,6 @@
 
 #include "Gbk.h"
 
-#include <algorithm>
-
 namespace {
 
 const char* const kDigits[] = {"零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖"};
@@ -26,30 +24,6 @@ uint64_t Magnitude(int64_t value) {
 }
 
 }  // namespace
-
-void TCnDigits::SetCurrencyValue(int64_t amount) {
-    currencyValue = amount;
-    cnUpperDigits = CurrencyToCnUpper(amount);
-}
-
-void TCnDigits::SetAlias(const QList<QByteArray>& lines) {
-    alias.clear();
-    for (const QByteArray& line : lines) {
-        const QByteArray key = line.toLower();
-        const auto at =
-            std::lower_bound(alias.begin(), alias.end(), key,
-                             [](const QByteArray& a, const QByteArray& b) { return a.toLower() < b; });
-        if (at != alias.end() && at->toLower() == key) continue;
-        alias.insert(at, line);
-    }
-    if (!defaultAlias) SetDefaultAlias(false);
-}
-
-void TCnDigits::SetDefaultAlias(bool value) {
-    defaultAlias = value;
-    if (value) return;
-    alias.removeIf([](const QByteArray& line) { return line.trimmed().isEmpty() || line.endsWith('='); });
-}
 
 QByteArray TCnDigits::IntToCnUpper(int64_t value) {
     const uint64_t size = Magnitude(value);

@@ -156,8 +156,6 @@ void TChnCalendar::SetColor(ColorRole role, const QColor& color) {
             RebuildCells();
             break;
         case R::ColorShowFrame:
-            if (showFrame) RenderBackground();
-            break;
         case R::ColorBackYear:
         case R::ColorBackMonth:
             RenderBackground();
@@ -197,34 +195,9 @@ void TChnCalendar::SetShowWeekNum(bool on) {
     grid->update();
 }
 
-void TChnCalendar::SetShowWeekNumLine(bool on) {
-    showWeekNumLine = on;
-    grid->update();
-}
-
-void TChnCalendar::SetShowFrame(bool on) {
-    showFrame = on;
-    RenderBackground();
-}
-
 void TChnCalendar::SetShowBackYearMonth(bool on) {
     showBackYearMonth = on;
     RenderBackground();
-}
-
-void TChnCalendar::SetTransparent(bool on) {
-    transparent = on;
-    RenderBackground();
-}
-
-void TChnCalendar::SetFontDate(const QFont& font) {
-    fontDate = font;
-    grid->update();
-}
-
-void TChnCalendar::SetFontCnDate(const QFont& font) {
-    fontCnDate = font;
-    grid->update();
 }
 
 void TChnCalendar::SetBackGround(const QPixmap& picture) {
@@ -512,10 +485,8 @@ void TChnCalendar::RenderBackground() {
     background = QPixmap(size());
     background.fill(Qt::white);
     QPainter painter(&background);
-    if (showFrame) {
-        painter.setPen(Color(ColorRole::ColorShowFrame));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
+    painter.setPen(Color(ColorRole::ColorShowFrame));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
     if (showBackYearMonth && dateTime.isValid()) {
         const QRect g = grid->geometry();
         const int half = (g.bottom() + 1) / 2;
@@ -590,8 +561,7 @@ void TChnCalendar::DrawCell(QPainter& painter, int col, int row, const QRect& re
                          painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
         painter.setPen(Color(ColorRole::ColorTitleWeekLine));
         painter.drawLine(rect.left(), rect.bottom() - 4, rect.right(), rect.bottom() - 4);
-        if (col == 0 && showWeekNum && showWeekNumLine)
-            painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+        if (col == 0 && showWeekNum) painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
         return;
     }
     if (col == 0) {
@@ -599,17 +569,15 @@ void TChnCalendar::DrawCell(QPainter& painter, int col, int row, const QRect& re
             painter.setFont(MakeFont(QStringLiteral("宋体"), 9));
             painter.setPen(Color(ColorRole::ColorWeekNum));
             painter.drawText(rect, Qt::AlignCenter, weekNumbers[row - 1]);
-            if (showWeekNumLine) {
-                painter.setPen(Color(ColorRole::ColorTitleWeekLine));
-                painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
-            }
+            painter.setPen(Color(ColorRole::ColorTitleWeekLine));
+            painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
         }
         return;
     }
     if (col == 8) return;
 
     const int index = col + 7 * (row - 1);
-    const bool selected = col == grid->Col && row == grid->Row && (!HideSelection || grid->hasFocus());
+    const bool selected = col == grid->Col && row == grid->Row;
     if (selected) {
         const QColor start = Color(ColorRole::ColorSelectedStart), end = Color(ColorRole::ColorSelectedEnd);
         const int h = rect.height();

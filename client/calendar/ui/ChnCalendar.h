@@ -65,39 +65,18 @@ public:
     void SetDateTime(const QDate& date);
     void Today();
 
-    bool ShowTitle() const { return showTitle; }
     void SetShowTitle(bool on);
-    bool ShowWeekNum() const { return showWeekNum; }
     void SetShowWeekNum(bool on);
-    bool ShowWeekNumLine() const { return showWeekNumLine; }
-    void SetShowWeekNumLine(bool on);
-    bool ShowFrame() const { return showFrame; }
-    void SetShowFrame(bool on);
-    bool ShowBackYearMonth() const { return showBackYearMonth; }
     void SetShowBackYearMonth(bool on);
-    bool HideSelection = false;
-    bool Transparent() const { return transparent; }
-    void SetTransparent(bool on);
-
-    QFont FontDate() const { return fontDate; }
-    void SetFontDate(const QFont& font);
-    QFont FontCnDate() const { return fontCnDate; }
-    void SetFontCnDate(const QFont& font);
 
     QColor Color(ColorRole role) const;
     void SetColor(ColorRole role, const QColor& color);
 
     QString CnDate() const { return cnMonth + cnDay; }
-    QString CnMonth() const { return cnMonth; }
-    QString CnDay() const { return cnDay; }
 
-    QPixmap BackGround() const { return backGround; }
     void SetBackGround(const QPixmap& picture);
-    bool Center() const { return center; }
     void SetCenter(bool on);
-    bool Stretch() const { return stretch; }
     void SetStretch(bool on);
-    int AlphaBlend() const { return alphaBlend; }
     void SetAlphaBlend(int percent);
 
     std::function<void()> OnChange, OnDateSelect, OnDateClick;
@@ -144,8 +123,7 @@ private:
     void SetDateTo(int year, int month, int day);
 
     QDate dateTime;
-    bool showTitle = false, showWeekNum = false, showWeekNumLine = true, showFrame = true,
-         showBackYearMonth = true, transparent = false, center = false, stretch = false;
+    bool showTitle = false, showWeekNum = false, showBackYearMonth = true, center = false, stretch = false;
     int alphaBlend = 50;
     bool settingDate = false;
     bool mousePressed = false;

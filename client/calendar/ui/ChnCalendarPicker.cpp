@@ -28,7 +28,7 @@ int EditNumber(const TMonthDayEdit* edit, int fallback) {
 }  // namespace
 
 TChnCalendarPicker::TChnCalendarPicker(QWidget* parent)
-    : QWidget(parent), cnDateColor(TColorToQColor(32768)), buttonColor(TColorToQColor(8388736)) {
+    : QWidget(parent), cnDateColor(TColorToQColor(32768)) {
     resize(kDefaultWidth, kDefaultHeight);
     edYear = new TMonthDayEdit(this);
     edYear->setObjectName("edYear");
@@ -78,30 +78,6 @@ void TChnCalendarPicker::SetDateTime(const QDate& date) {
     update();
 }
 
-void TChnCalendarPicker::SetFrameColor(const QColor& color) {
-    frameColor = color;
-    update();
-}
-
-void TChnCalendarPicker::SetCnDateColor(const QColor& color) {
-    if (color == cnDateColor) return;
-    cnDateColor = color;
-    update();
-}
-
-void TChnCalendarPicker::SetButtonColor(const QColor& color) {
-    if (color == buttonColor) return;
-    buttonColor = color;
-    update();
-}
-
-void TChnCalendarPicker::SetCtl3D(bool on) {
-    ctl3D = on;
-    button->Ctl3D = on;
-    resizeEvent(nullptr);
-    update();
-}
-
 void TChnCalendarPicker::DropDown() {
     const QDate today = QDate::currentDate();
     const int year = EditNumber(edYear, today.year());
@@ -125,7 +101,7 @@ void TChnCalendarPicker::resizeEvent(QResizeEvent*) {
     edYear->move(3, top);
     edMonth->move(31, top);
     edDay->move(47, top);
-    const int inset = ctl3D ? 2 : 1;
+    const int inset = 2;
     const int buttonWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QRect inner = rect().adjusted(inset, inset, -inset, -inset);
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
@@ -137,30 +113,24 @@ void TChnCalendarPicker::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& pal = palette();
     const QColor color = pal.color(QPalette::Base);
-    if (!ctl3D) {
-        painter.fillRect(rect(), color);
-        painter.setPen(frameColor);
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    } else {
-        for (TMonthDayEdit* edit : {edYear, edMonth, edDay}) {
-            QPalette editPalette = edit->palette();
-            editPalette.setColor(QPalette::Base, color);
-            edit->setPalette(editPalette);
-        }
-        painter.fillRect(rect(), color);
-        // A sunken border: outer frame in the highlight colour, inner in the face colour, each with a
-        // shadow line along its top and left.
-        const QRect outer = rect().adjusted(0, 0, -1, -1), inner = outer.adjusted(1, 1, -1, -1);
-        painter.setPen(pal.color(QPalette::Light));
-        painter.drawRect(outer);
-        painter.setPen(pal.color(QPalette::Button));
-        painter.drawRect(inner);
-        painter.setPen(pal.color(QPalette::Dark));
-        painter.drawLine(outer.topLeft(), outer.topRight());
-        painter.drawLine(outer.topLeft(), outer.bottomLeft());
-        painter.drawLine(inner.topLeft(), inner.topRight());
-        painter.drawLine(inner.topLeft(), inner.bottomLeft());
+    for (TMonthDayEdit* edit : {edYear, edMonth, edDay}) {
+        QPalette editPalette = edit->palette();
+        editPalette.setColor(QPalette::Base, color);
+        edit->setPalette(editPalette);
     }
+    painter.fillRect(rect(), color);
+    // A sunken border: outer frame in the highlight colour, inner in the face colour, each with a
+    // shadow line along its top and left.
+    const QRect outer = rect().adjusted(0, 0, -1, -1), inner = outer.adjusted(1, 1, -1, -1);
+    painter.setPen(pal.color(QPalette::Light));
+    painter.drawRect(outer);
+    painter.setPen(pal.color(QPalette::Button));
+    painter.drawRect(inner);
+    painter.setPen(pal.color(QPalette::Dark));
+    painter.drawLine(outer.topLeft(), outer.topRight());
+    painter.drawLine(outer.topLeft(), outer.bottomLeft());
+    painter.drawLine(inner.topLeft(), inner.topRight());
+    painter.drawLine(inner.topLeft(), inner.bottomLeft());
     const int y = (height() - painter.fontMetrics().height()) / 2;
     const int baseline = y + painter.fontMetrics().ascent();
     painter.setPen(pal.color(QPalette::WindowText));

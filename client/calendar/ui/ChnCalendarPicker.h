@@ -22,15 +22,6 @@ public:
     QDate DateTime() const { return dateTime; }
     void SetDateTime(const QDate& date);
 
-    QColor FrameColor() const { return frameColor; }
-    void SetFrameColor(const QColor& color);
-    QColor CnDateColor() const { return cnDateColor; }
-    void SetCnDateColor(const QColor& color);
-    QColor ButtonColor() const { return buttonColor; }
-    void SetButtonColor(const QColor& color);
-    bool Ctl3D() const { return ctl3D; }
-    void SetCtl3D(bool on);
-
     TChnCalendar* ChnCalendar() const { return chnCalendar; }
     QWidget* Popup() const { return popup; }
     QString LunarText() const { return lunarText; }
@@ -52,10 +43,7 @@ private:
     void ChooseDay();
 
     QDate dateTime;
-    QColor frameColor = Qt::black;
     QColor cnDateColor;
-    QColor buttonColor;
-    bool ctl3D = true;
     QString lunarText;
     TChnCal chnCal;
     TMonthDayEdit *edYear = nullptr, *edMonth = nullptr, *edDay = nullptr;

@@ -4,8 +4,6 @@
 #include <QPainter>
 #include <QPolygon>
 
-#include "ChnCalendar.h"
-
 TDownButton::TDownButton(QWidget* parent) : QWidget(parent) {}
 
 void TDownButton::SetState(State next) {
@@ -38,34 +36,25 @@ void TDownButton::mouseReleaseEvent(QMouseEvent* event) {
 void TDownButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& pal = palette();
-    QRect inner = rect();
     const bool pressed = state == State::Pressed;
-    if (Ctl3D) {
-        painter.fillRect(rect(), pal.color(QPalette::Button));
-        if (pressed) {
-            painter.setPen(pal.color(QPalette::Dark));
-            painter.drawRect(rect().adjusted(0, 0, -1, -1));
-        } else {
-            painter.setPen(Qt::black);
-            painter.drawLine(rect().topRight(), rect().bottomRight());
-            painter.drawLine(rect().bottomLeft(), rect().bottomRight());
-            painter.setPen(pal.color(QPalette::Dark));
-            painter.drawRect(rect().adjusted(0, 0, -2, -2));
-            painter.setPen(pal.color(QPalette::Light));
-            painter.drawLine(1, 1, width() - 3, 1);
-            painter.drawLine(1, 1, 1, height() - 3);
-        }
-        inner = rect().adjusted(2, 2, -2, -2);
+    painter.fillRect(rect(), pal.color(QPalette::Button));
+    if (pressed) {
+        painter.setPen(pal.color(QPalette::Dark));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
     } else {
         painter.setPen(Qt::black);
-        painter.setBrush(TColorToQColor(14973640));
-        inner = rect().adjusted(1, 1, -2, -2);
-        painter.drawRect(inner);
+        painter.drawLine(rect().topRight(), rect().bottomRight());
+        painter.drawLine(rect().bottomLeft(), rect().bottomRight());
+        painter.setPen(pal.color(QPalette::Dark));
+        painter.drawRect(rect().adjusted(0, 0, -2, -2));
+        painter.setPen(pal.color(QPalette::Light));
+        painter.drawLine(1, 1, width() - 3, 1);
+        painter.drawLine(1, 1, 1, height() - 3);
     }
+    const QRect inner = rect().adjusted(2, 2, -2, -2);
     const int left = inner.left() + (inner.width() - 6) / 2 + (pressed ? 1 : 0);
     const int top = inner.top() + (inner.height() - 3) / 2 + (pressed ? 1 : 0);
-    QColor arrow = pal.color(QPalette::ButtonText);
-    if (!Ctl3D) arrow = pressed ? TColorToQColor(15000804) : QColor(Qt::white);
+    const QColor arrow = pal.color(QPalette::ButtonText);
     painter.setPen(arrow);
     painter.setBrush(arrow);
     painter.drawPolygon(QPolygon({QPoint(left, top), QPoint(left + 6, top), QPoint(left + 3, top + 3)}));

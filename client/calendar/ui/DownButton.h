@@ -13,7 +13,6 @@ public:
     explicit TDownButton(QWidget* parent = nullptr);
 
     State ButtonState() const { return state; }
-    bool Ctl3D = true;
     std::function<void()> OnClick;
 
 protected:

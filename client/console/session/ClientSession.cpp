@@ -118,18 +118,6 @@ void TClientSession::CaretToEnd() {
 bool TClientSession::CaretAtEnd() const {
     return Renderer->CaretAtEnd();
 }
-QByteArray TClientSession::GetCommandLine() const {
-    return Renderer->GetCommandLine();
-}
 void TClientSession::ClearScreen() {
     Renderer->ClearScreen();
-}
-uint64_t TClientSession::NewLinkTag(const QByteArray& text) {
-    return Renderer->NewLinkTag(text);
-}
-QByteArray TClientSession::LinkTagText(uint64_t tag) const {
-    return Renderer->LinkTagText(tag);
-}
-QByteArray TClientSession::LinkHint(uint64_t tag) const {
-    return Renderer->LinkHint(tag);
 }

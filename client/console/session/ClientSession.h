@@ -100,11 +100,7 @@ public:
     QByteArray AddTermText(const QByteArray& text, int style);
     void CaretToEnd();
     bool CaretAtEnd() const;
-    QByteArray GetCommandLine() const;
     void ClearScreen();
-    uint64_t NewLinkTag(const QByteArray& text);
-    QByteArray LinkTagText(uint64_t tag) const;
-    QByteArray LinkHint(uint64_t tag) const;
 
     QByteArray Scheme;  // "http://" or "https://"
     QByteArray ClientVersion;

@@ -3,6 +3,7 @@
 #include "ClientVersion.h"
 #include "ConsoleEdit.h"
 #include "ConsoleInput.h"
+#include "ConsoleRenderer.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "InputEvents.h"
@@ -177,8 +178,8 @@ TEST_F(RelayWindowTest, RelayedReplyShowsInTheConsoleWithWorkingLinks) {
     for (int i = 0; i < console->ItemCount() && !tag; ++i)
         if (console->Item(i).LinkTag) tag = console->Item(i).LinkTag;
     ASSERT_NE(tag, 0u);
-    EXPECT_EQ(session->LinkTagText(tag), "cmd://RTN/HX9Y2");
-    EXPECT_EQ(session->LinkHint(tag), Utf8ToGbk("提取记录"));
+    EXPECT_EQ(session->Renderer->LinkTagText(tag), "cmd://RTN/HX9Y2");
+    EXPECT_EQ(session->Renderer->LinkHint(tag), Utf8ToGbk("提取记录"));
 
     const QTextCursor link = console->document()->find("HX9Y2");
     ASSERT_FALSE(link.isNull());

@@ -1,6 +1,7 @@
 #include "InterpreterFixture.h"
 
 #include "CmdHistory.h"
+#include "ConsoleRenderer.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ TEST_F(CommandFlow, CustomerRecordsAndListsFillTheBooking) {
                   " ");
     bool linked = false;
     for (const TConsoleItem& item : console.Items())
-        if (item.LinkTag != 0 && session->LinkTagText(item.LinkTag) == "cmd://UNM2") linked = true;
+        if (item.LinkTag != 0 && session->Renderer->LinkTagText(item.LinkTag) == "cmd://UNM2") linked = true;
     EXPECT_TRUE(linked);
 
     Answer(Route("memberinfo"),
@@ -293,7 +294,8 @@ TEST_F(CommandFlow, CustomerRecordsAndListsFillTheBooking) {
     Run("SID:LI");
     bool sidLinks = false;
     for (const TConsoleItem& item : console.Items())
-        if (item.LinkTag != 0 && session->LinkTagText(item.LinkTag) == "cmd://ID 1002") sidLinks = true;
+        if (item.LinkTag != 0 && session->Renderer->LinkTagText(item.LinkTag) == "cmd://ID 1002")
+            sidLinks = true;
     EXPECT_TRUE(sidLinks) << console.Describe().toStdString();
     Run("ULS");  // the list UNM reads again
     Run("UNM 2");

@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "Cipher.h"
+#include "ConsoleRenderer.h"
 #include "PeerProcess.h"
 #include "TextUtil.h"
 
@@ -113,8 +114,8 @@ TEST_F(SessionFixture, LoginShowsTheServerNoticesInOrderThenThePrompt) {
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(links[i].Text, texts[i]);
         EXPECT_EQ(links[i].Style, 4);
-        EXPECT_EQ(session->LinkTagText(links[i].LinkTag), "qkair/index.php?ctl=admin");
-        EXPECT_EQ(session->LinkHint(links[i].LinkTag), labels[i]);
+        EXPECT_EQ(session->Renderer->LinkTagText(links[i].LinkTag), "qkair/index.php?ctl=admin");
+        EXPECT_EQ(session->Renderer->LinkHint(links[i].LinkTag), labels[i]);
     }
     EXPECT_EQ(console.Items().last().Text, ">");
     EXPECT_EQ(console.Items().last().Style, 0);

@@ -74,24 +74,3 @@ TEST(CnDigitsTest, WholeNumbersInCapitals) {
     for (const auto& c : cases)
         EXPECT_EQ(Text(TCnDigits::IntToCnUpper(c.Value)), QString::fromUtf8(c.Text)) << c.Value;
 }
-
-TEST(CnDigitsTest, OnlySettingTheValueChangesTheText) {
-    TCnDigits digits;
-    EXPECT_TRUE(digits.CnUpperDigits().isEmpty());
-    EXPECT_EQ(Text(digits.AmountToCnUpper(10000)), QString::fromUtf8("壹元整"));
-    EXPECT_TRUE(digits.CnUpperDigits().isEmpty());
-    digits.SetCurrencyValue(12345600);
-    EXPECT_EQ(digits.CurrencyValue(), 12345600);
-    EXPECT_EQ(Text(digits.CnUpperDigits()), QString::fromUtf8("壹仟贰佰叁拾肆元伍角陆分"));
-}
-
-TEST(CnDigitsTest, AliasIsSortedWithoutDuplicatesAndTheDefaultOffDropsEmptyLines) {
-    TCnDigits digits;
-    digits.SetAlias({"b=2", "a=1", "B=2", "c=", "  ", "a=1"});
-    EXPECT_EQ(digits.Alias(), (QList<QByteArray>{"  ", "a=1", "b=2", "c="}));
-    digits.SetDefaultAlias(false);
-    EXPECT_FALSE(digits.DefaultAlias());
-    EXPECT_EQ(digits.Alias(), (QList<QByteArray>{"a=1", "b=2"}));
-    // The list does not change the conversion.
-    EXPECT_EQ(Text(digits.AmountToCnUpper(500)), QString::fromUtf8("伍分"));
-}
