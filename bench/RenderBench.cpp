@@ -4,7 +4,10 @@
 #include "SideBySide.h"
 #include "StrHashTable.h"
 
+#include "Gbk.h"
+
 #include <QApplication>
+#include <QTextEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +77,69 @@ void BM_RenderToConsoleWidget(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * reply.size());
     state.SetComplexityN(state.range(0));
 }
+
+// The reply as a plain rich-text editor takes it: every console paragraph a paragraph, every run a span in its
+// style's font and colour, every link an anchor, blanks kept.
+QString ReplyAsHtml(const TRecordingConsoleSink& shown, const TConsoleEdit& console) {
+    QString html = "<html><body style=\"white-space:pre-wrap\">";
+    bool open = false;
+    for (const TConsoleItem& item : shown.Items()) {
+        if (item.ParagraphStart) {
+            if (open) html += "</p>";
+            html += "<p style=\"margin:0\">";
+            open = true;
+        }
+        const QTextCharFormat format = console.StyleFormat(item.Style);
+        const QString span = QString("<span style=\"font-family:'%1'; font-size:%2pt; color:%3\">")
+                                 .arg(format.font().family())
+                                 .arg(format.font().pointSize())
+                                 .arg(format.foreground().color().name());
+        const QString text = GbkToQString(item.Text).toHtmlEscaped();
+        if (item.LinkTag)
+            html += "<a href=\"#" + QString::number(item.LinkTag) + "\">" + span + text + "</span></a>";
+        else
+            html += span + text + "</span>";
+    }
+    if (open) html += "</p>";
+    return html + "</body></html>";
+}
+
+// The console widget showing a reply of 1 MB and 4 MB (laid out, caret at the end, painted) beside a plain
+// QTextEdit given the same reply, styled alike, by setHtml and its caret moved to the end the same way.
+void BM_ConsoleBesideSetHtml(benchmark::State& state) {
+    const QByteArray reply = MakeReply(state.range(0));
+    TConsoleEdit console;
+    console.resize(1024, 768);
+    console.show();
+    TRecordingConsoleSink recording;
+    {
+        TStrHashTable hints(256);
+        TConsoleRenderer(&recording, nullptr, &hints).ShowReply(reply, false, 1, true, true);
+    }
+    const QString html = ReplyAsHtml(recording, console);
+    QTextEdit plain;
+    plain.resize(1024, 768);
+    plain.show();
+    QApplication::processEvents();
+    RunSideBySide(
+        state,
+        [&] {
+            console.Clear();
+            TStrHashTable hints(256);
+            TConsoleRenderer renderer(&console, nullptr, &hints);
+            benchmark::DoNotOptimize(renderer.ShowReply(reply, false, 1, true, true));
+            QApplication::processEvents();
+        },
+        [&] {
+            plain.setHtml(html);
+            plain.moveCursor(QTextCursor::End);
+            QApplication::processEvents();
+        });
+    state.counters["MB"] = static_cast<double>(reply.size()) / (1 << 20);
+    state.counters["blocks"] = console.document()->blockCount();
+    state.counters["base_blocks"] = plain.document()->blockCount();
+}
+BENCHMARK(BM_ConsoleBesideSetHtml)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 
 // The links and the marks the renderer acts on, in one pass over the whole reply.
 constexpr char kBaselineMarkup[] =
