@@ -105,9 +105,11 @@ QString ReplyAsHtml(const TRecordingConsoleSink& shown, const TConsoleEdit& cons
 }
 
 // The console widget showing a reply of 1 MB and 4 MB (laid out, caret at the end, painted) beside a plain
-// QTextEdit given the same reply, styled alike, by setHtml and its caret moved to the end the same way.
+// QTextEdit given the same reply, styled alike, by setHtml; with the second argument 1 its caret is moved to
+// the end as well, which makes it lay out the whole text at once instead of the first screen first.
 void BM_ConsoleBesideSetHtml(benchmark::State& state) {
     const QByteArray reply = MakeReply(state.range(0));
+    const bool baselineCaretToEnd = state.range(1) != 0;
     TConsoleEdit console;
     console.resize(1024, 768);
     console.show();
@@ -132,14 +134,16 @@ void BM_ConsoleBesideSetHtml(benchmark::State& state) {
         },
         [&] {
             plain.setHtml(html);
-            plain.moveCursor(QTextCursor::End);
+            if (baselineCaretToEnd) plain.moveCursor(QTextCursor::End);
             QApplication::processEvents();
         });
     state.counters["MB"] = static_cast<double>(reply.size()) / (1 << 20);
     state.counters["blocks"] = console.document()->blockCount();
     state.counters["base_blocks"] = plain.document()->blockCount();
 }
-BENCHMARK(BM_ConsoleBesideSetHtml)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleBesideSetHtml)
+    ->ArgsProduct({{1 << 20, 4 << 20}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // The links and the marks the renderer acts on, in one pass over the whole reply.
 constexpr char kBaselineMarkup[] =
