@@ -78,8 +78,8 @@ void BM_RenderToConsoleWidget(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-// The reply as a plain rich-text editor takes it: every console paragraph a paragraph, every run a span in its
-// style's font and colour, every link an anchor, blanks kept.
+// The reply as a plain rich-text editor takes it: every console paragraph a paragraph, every run a span in
+// its style's font and colour, every link an anchor, blanks kept.
 QString ReplyAsHtml(const TRecordingConsoleSink& shown, const TConsoleEdit& console) {
     QString html = "<html><body style=\"white-space:pre-wrap\">";
     bool open = false;
@@ -141,9 +141,7 @@ void BM_ConsoleBesideSetHtml(benchmark::State& state) {
     state.counters["blocks"] = console.document()->blockCount();
     state.counters["base_blocks"] = plain.document()->blockCount();
 }
-BENCHMARK(BM_ConsoleBesideSetHtml)
-    ->ArgsProduct({{1 << 20, 4 << 20}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleBesideSetHtml)->ArgsProduct({{1 << 20, 4 << 20}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The links and the marks the renderer acts on, in one pass over the whole reply.
 constexpr char kBaselineMarkup[] =

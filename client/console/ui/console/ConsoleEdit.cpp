@@ -2,7 +2,6 @@
 
 #include "Gbk.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -13,10 +12,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -72,8 +71,8 @@ int BlockEnd(const QTextBlock& block) {
     return block.position() + block.length() - 1;
 }
 
-// Appended text is the server's, not the agent's: it stays out of the undo history, so undo can never take
-// protected text away. (BeginUpdate does the same for a whole reply.)
+// Restyling is not the agent's edit: it stays out of the undo history, as appended text does (BeginUpdate),
+// so undo can never take protected text away.
 class TUndoPause {
 public:
     explicit TUndoPause(QTextDocument* document) : document(document), wasOn(document->isUndoRedoEnabled()) {
@@ -90,8 +89,9 @@ private:
 
 }  // namespace
 
-TConsoleEdit::TConsoleEdit(QWidget* parent) : QTextEdit(parent) {
-    setAcceptRichText(false);
+TConsoleEdit::TConsoleEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    // Long lines wrap at a blank where there is one, as a terminal's would.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     viewport()->setMouseTracking(true);
     connect(document(), &QTextDocument::contentsChanged, this, [this] { itemRefsValid = false; });
     ApplyStyles(DefaultConsoleTextStyles(), 0);
@@ -172,15 +172,13 @@ void TConsoleEdit::AppendLink(const QByteArray& text, int style, uint64_t linkTa
 void TConsoleEdit::AppendRun(const QByteArray& text, const QTextCharFormat& format) {
     if (text.isEmpty()) return;
     itemRefsValid = false;
-    if (updateDepth > 0) {
-        updateCursor.movePosition(QTextCursor::End);
-        InsertLines(updateCursor, GbkToQString(text), format);
-        return;
-    }
-    TUndoPause pause(document());
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    InsertLines(cursor, GbkToQString(text), format);
+    // Even one piece is an update of its own: it stays out of the undo history, and the cursor that appends
+    // is put at the end by position, since moving it there by the text's structure lays out the last line
+    // each time.
+    BeginUpdate();
+    updateCursor.setPosition(document()->characterCount() - 1);
+    InsertLines(updateCursor, GbkToQString(text), format);
+    EndUpdate();
 }
 
 void TConsoleEdit::BeginUpdate() {
@@ -349,14 +347,14 @@ bool TConsoleEdit::RemovalRange(QKeyEvent* event, int& from, int& to) const {
 
 void TConsoleEdit::keyPressEvent(QKeyEvent* event) {
     if (isReadOnly()) {
-        QTextEdit::keyPressEvent(event);
+        QPlainTextEdit::keyPressEvent(event);
         return;
     }
     int from = 0;
     int to = 0;
     if (RemovalRange(event, from, to)) {
         if (CanRemove(from, to))
-            QTextEdit::keyPressEvent(event);
+            QPlainTextEdit::keyPressEvent(event);
         else
             event->accept();
         return;
@@ -383,17 +381,17 @@ void TConsoleEdit::keyPressEvent(QKeyEvent* event) {
         // Overwriting stops at protected text: the character is inserted instead.
         if (overwriteMode() && !cursor.atBlockEnd() && !CanRemove(cursor.position(), cursor.position() + 1)) {
             setOverwriteMode(false);
-            QTextEdit::keyPressEvent(event);
+            QPlainTextEdit::keyPressEvent(event);
             setOverwriteMode(true);
             return;
         }
     }
-    QTextEdit::keyPressEvent(event);
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void TConsoleEdit::inputMethodEvent(QInputMethodEvent* event) {
     if (isReadOnly() || (event->commitString().isEmpty() && event->replacementLength() == 0)) {
-        QTextEdit::inputMethodEvent(event);
+        QPlainTextEdit::inputMethodEvent(event);
         return;
     }
     const QTextCursor cursor = textCursor();
@@ -404,12 +402,12 @@ void TConsoleEdit::inputMethodEvent(QInputMethodEvent* event) {
     if (!allowed) {
         // Keep the composition on screen but commit nothing.
         QInputMethodEvent preeditOnly(event->preeditString(), event->attributes());
-        QTextEdit::inputMethodEvent(&preeditOnly);
+        QPlainTextEdit::inputMethodEvent(&preeditOnly);
         event->accept();
         return;
     }
     PrepareTyping();
-    QTextEdit::inputMethodEvent(event);
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 bool TConsoleEdit::canInsertFromMimeData(const QMimeData* source) const {
@@ -435,7 +433,7 @@ void TConsoleEdit::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    QTextEdit::dropEvent(event);
+    QPlainTextEdit::dropEvent(event);
 }
 
 void TConsoleEdit::contextMenuEvent(QContextMenuEvent* event) {
@@ -500,10 +498,25 @@ void TConsoleEdit::DeleteSelection() {
     setTextCursor(cursor);
 }
 
+int TConsoleEdit::CharacterAt(const QPoint& viewportPos) const {
+    const QTextBlock block = cursorForPosition(viewportPos).block();
+    const QTextLayout* layout = block.layout();
+    if (!block.isValid() || !layout) return -1;
+    const QPointF inBlock =
+        QPointF(viewportPos) - blockBoundingGeometry(block).translated(contentOffset()).topLeft();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const QRectF rect = line.naturalTextRect();
+        if (inBlock.y() < rect.top() || inBlock.y() >= rect.bottom()) continue;
+        if (inBlock.x() < rect.left() || inBlock.x() > rect.right()) return -1;
+        // The character under the point, not the nearest gap between two: a link reacts over all of its text.
+        return block.position() + line.xToCursor(inBlock.x(), QTextLine::CursorOnCharacter);
+    }
+    return -1;
+}
+
 TConsoleEdit::TLinkHit TConsoleEdit::LinkAt(const QPoint& viewportPos) const {
-    const QPointF documentPos =
-        QPointF(viewportPos) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    const int position = document()->documentLayout()->hitTest(documentPos, Qt::ExactHit);
+    const int position = CharacterAt(viewportPos);
     if (position < 0) return {};
     const QTextBlock block = document()->findBlock(position);
     if (position >= BlockEnd(block)) return {};
@@ -518,9 +531,9 @@ TConsoleEdit::TLinkHit TConsoleEdit::LinkAt(const QPoint& viewportPos) const {
 void TConsoleEdit::SetHover(const TLinkHit& hit) {
     if (hit.Tag == hover.Tag) return;
     hover = hit;
-    QList<ExtraSelection> selections;
+    QList<QTextEdit::ExtraSelection> selections;
     if (hit.Tag != 0) {
-        ExtraSelection selection;
+        QTextEdit::ExtraSelection selection;
         selection.cursor = QTextCursor(document());
         selection.cursor.setPosition(hit.Position);
         selection.cursor.setPosition(hit.Position + hit.Length, QTextCursor::KeepAnchor);
@@ -542,7 +555,7 @@ void TConsoleEdit::mousePressEvent(QMouseEvent* event) {
     const int at = cursorForPosition(pos).position();
     guardDrag = cursor.hasSelection() && at >= cursor.selectionStart() && at <= cursor.selectionEnd() &&
                 !CanRemove(cursor.selectionStart(), cursor.selectionEnd());
-    QTextEdit::mousePressEvent(event);
+    QPlainTextEdit::mousePressEvent(event);
 }
 
 void TConsoleEdit::mouseMoveEvent(QMouseEvent* event) {
@@ -550,11 +563,11 @@ void TConsoleEdit::mouseMoveEvent(QMouseEvent* event) {
     if (guardDrag && (event->buttons() & Qt::LeftButton) && !isReadOnly()) {
         // A drag started while read-only offers copying only, so its source text stays where it is.
         setReadOnly(true);
-        QTextEdit::mouseMoveEvent(event);
+        QPlainTextEdit::mouseMoveEvent(event);
         setReadOnly(false);
         return;
     }
-    QTextEdit::mouseMoveEvent(event);
+    QPlainTextEdit::mouseMoveEvent(event);
 }
 
 void TConsoleEdit::mouseReleaseEvent(QMouseEvent* event) {
@@ -562,12 +575,12 @@ void TConsoleEdit::mouseReleaseEvent(QMouseEvent* event) {
     const TLinkHit hit = event->button() == Qt::LeftButton ? LinkAt(event->position().toPoint()) : TLinkHit();
     const quint64 pressed = pressedTag;
     pressedTag = 0;
-    QTextEdit::mouseReleaseEvent(event);
+    QPlainTextEdit::mouseReleaseEvent(event);
     if (hit.Tag != 0 && hit.Tag == pressed && !textCursor().hasSelection())
         emit LinkClicked(hit.Tag, hit.Style);
 }
 
 void TConsoleEdit::leaveEvent(QEvent* event) {
     SetHover({});
-    QTextEdit::leaveEvent(event);
+    QPlainTextEdit::leaveEvent(event);
 }

@@ -3,9 +3,9 @@
 #include "ConsoleSink.h"
 #include "GlobalSetting.h"
 
+#include <QPlainTextEdit>
 #include <QTextCharFormat>
 #include <QTextCursor>
-#include <QTextEdit>
 
 #include <array>
 #include <cstdint>
@@ -21,12 +21,14 @@ class QMimeData;
 class QMouseEvent;
 class QPoint;
 
-// The reservation console (MemoAir): a rich-text editor whose items are runs of text carrying a console
-// style number and, for links, a link tag id in their character format. Only style 0 (the agent's own
-// text) can be edited: typing, paste and drop always land in style 0 and never change, split or remove
-// reply, message or link text. Replies appended through the sink are not part of the undo history, so undo
-// can only take back what the agent typed.
-class TConsoleEdit : public QTextEdit, public IConsoleSink {
+// The reservation console (MemoAir): a text editor whose items are runs of text carrying a console style
+// number (its font and colour) and, for links, a link tag id in their character format. Only style 0 (the
+// agent's own text) can be edited: typing, paste and drop always land in style 0 and never change, split or
+// remove reply, message or link text. Replies appended through the sink are not part of the undo history, so
+// undo can only take back what the agent typed.
+// A plain-text editor's layout, line by line and only as far as shown, not a rich-text one that lays out the
+// whole document: a reply of megabytes then costs little more than storing its text.
+class TConsoleEdit : public QPlainTextEdit, public IConsoleSink {
     Q_OBJECT
 
 public:
@@ -111,6 +113,8 @@ private:
     // Where a deleting key would remove text; false for keys that remove nothing.
     bool RemovalRange(QKeyEvent* event, int& from, int& to) const;
 
+    // The position of the character under a point of the viewport; -1 beside or below the text.
+    int CharacterAt(const QPoint& viewportPos) const;
     TLinkHit LinkAt(const QPoint& viewportPos) const;
     void SetHover(const TLinkHit& hit);
 

@@ -85,11 +85,11 @@ TConsoleInput::TConsoleInput(TConsoleEdit* console)
     console->viewport()->installEventFilter(this);
     connect(console, &TConsoleEdit::LinkClicked, this, &TConsoleInput::MemoAirJump);
     connect(console, &TConsoleEdit::LinkHovered, this, &TConsoleInput::MemoAirRVMouseMove);
-    connect(console, &QTextEdit::selectionChanged, this, &TConsoleInput::MemoAirSelect);
-    connect(console, &QTextEdit::textChanged, this, &TConsoleInput::MemoAirChange);
+    connect(console, &QPlainTextEdit::selectionChanged, this, &TConsoleInput::MemoAirSelect);
+    connect(console, &QPlainTextEdit::textChanged, this, &TConsoleInput::MemoAirChange);
     // Undo and redo change what can be undone without always changing the text afterwards.
-    connect(console, &QTextEdit::undoAvailable, this, &TConsoleInput::MemoAirChange);
-    connect(console, &QTextEdit::redoAvailable, this, &TConsoleInput::MemoAirChange);
+    connect(console, &QPlainTextEdit::undoAvailable, this, &TConsoleInput::MemoAirChange);
+    connect(console, &QPlainTextEdit::redoAvailable, this, &TConsoleInput::MemoAirChange);
 }
 
 bool TConsoleInput::eventFilter(QObject* watched, QEvent* event) {

@@ -1,0 +1,254 @@
+#include "ConsoleEdit.h"
+#include "ConsoleRenderer.h"
+#include "Gbk.h"
+#include "InputEvents.h"
+#include "StrHashTable.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// What the agent sees of the console: the colours it paints, where links answer the mouse, where the caret
+// stands after a reply and what a copy takes.
+class ConsoleDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        console.resize(640, 400);
+        console.show();
+        QApplication::processEvents();
+        QObject::connect(&console, &TConsoleEdit::LinkHovered,
+                         [this](quint64 tag, int style) { hovers.emplace_back(tag, style); });
+        QObject::connect(&console, &TConsoleEdit::LinkClicked,
+                         [this](quint64 tag, int style) { clicks.emplace_back(tag, style); });
+    }
+
+    // The cursor that selects the first occurrence of text in the console.
+    QTextCursor Find(const QString& text) const {
+        const QTextCursor found = console.document()->find(text);
+        EXPECT_FALSE(found.isNull()) << text.toStdString();
+        return found;
+    }
+
+    // The point over the character at position, a quarter or three quarters of its width from its left.
+    QPoint OverCharacter(int position, double across = 0.5) const {
+        QTextCursor before(console.document());
+        before.setPosition(position);
+        QTextCursor after(console.document());
+        after.setPosition(position + 1);
+        const QRect left = console.cursorRect(before);
+        const QRect right = console.cursorRect(after);
+        EXPECT_EQ(left.top(), right.top()) << "the character must not end its line";
+        return {left.center().x() + static_cast<int>((right.center().x() - left.center().x()) * across),
+                left.center().y()};
+    }
+
+    QImage Screen() {
+        QApplication::processEvents();
+        return console.viewport()->grab().toImage();
+    }
+
+    TConsoleEdit console;
+    TStrHashTable hints{256};
+    TConsoleRenderer renderer{&console, nullptr, &hints};
+    std::vector<std::pair<quint64, int>> hovers;
+    std::vector<std::pair<quint64, int>> clicks;
+};
+
+bool Near(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 24 && std::abs(a.green() - b.green()) <= 24 &&
+           std::abs(a.blue() - b.blue()) <= 24;
+}
+
+// The number of pixels inside rect painted in (about) colour.
+int PixelsOf(const QImage& image, const QRect& rect, QColor colour) {
+    int count = 0;
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (Near(image.pixelColor(x, y), colour)) ++count;
+    return count;
+}
+
+TEST_F(ConsoleDisplayTest, EveryStylePaintsItsOwnColourOnTheBackground) {
+    // Six colours apart from each other and from the background.
+    const std::array<uint32_t, TConsoleEdit::kStyleCount> colours = {0x0000FFFF, 0x0000FF00, 0x000000FF,
+                                                                     0x00FFFFFF, 0x00FF8000, 0x00FF00FF};
+    const uint32_t background = 0x00400000;  // dark blue
+    auto styles = console.Styles();
+    for (int i = 0; i < TConsoleEdit::kStyleCount; ++i) styles[i].Color = colours[i];
+    console.ApplyStyles(styles, background);
+    console.Clear();
+    for (int i = 0; i < TConsoleEdit::kStyleCount; ++i) {
+        const QByteArray text = "HHHHHHHH=" + QByteArray::number(i);
+        if (i >= 4)
+            console.AppendLink(text, i, 100 + i);
+        else
+            console.AppendText(text, i);
+        console.AppendText("\r\n", 0);
+    }
+    const QImage image = Screen();
+    auto toColour = [](uint32_t v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); };
+    for (int i = 0; i < TConsoleEdit::kStyleCount; ++i) {
+        SCOPED_TRACE(i);
+        const QTextCursor run = Find("HHHHHHHH=" + QString::number(i));
+        QTextCursor start(console.document());
+        start.setPosition(run.selectionStart());
+        QTextCursor end(console.document());
+        end.setPosition(run.selectionEnd());
+        const QRect line = console.cursorRect(start).united(console.cursorRect(end));
+        EXPECT_GT(PixelsOf(image, line, toColour(colours[i])), 20);
+        for (int other = 0; other < TConsoleEdit::kStyleCount; ++other)
+            if (other != i) EXPECT_EQ(PixelsOf(image, line, toColour(colours[other])), 0) << other;
+    }
+    // Below the text the console is its background colour.
+    EXPECT_EQ(image.pixelColor(image.width() - 30, image.height() - 5), toColour(background));
+}
+
+TEST_F(ConsoleDisplayTest, LinksOfALongScrolledReplyAnswerOverTheirOwnCharactersOnly) {
+    QByteArray reply;
+    for (int i = 0; i < 400; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        reply += "LINE " + n + " <a><href><jump>cmd://RT " + n + "</jump><alt>HINT " + n +
+                 "</alt></href><tag>T" + n + "</tag></a> END\r\n";
+    }
+    renderer.ShowReply(reply, false, 1, true, true);
+    QApplication::processEvents();
+    ASSERT_GT(console.verticalScrollBar()->value(), 0) << "the reply's end is scrolled into view";
+
+    const QTextCursor link = Find("T398");
+    const int first = link.selectionStart();
+    const int last = link.selectionEnd() - 1;
+    Mouse(console.viewport(), QEvent::MouseMove, OverCharacter(first));
+    ASSERT_EQ(hovers.size(), 1u);
+    const quint64 tag = hovers[0].first;
+    EXPECT_EQ(hovers[0].second, 4);
+    EXPECT_EQ(renderer.LinkTagText(tag), "cmd://RT 398");
+    EXPECT_EQ(renderer.LinkHint(tag), "HINT 398");
+    ASSERT_EQ(console.extraSelections().size(), 1);
+    EXPECT_EQ(console.extraSelections()[0].cursor.selectedText(), "T398");
+
+    // The right half of the last character still belongs to the link; the blank behind it does not.
+    Mouse(console.viewport(), QEvent::MouseMove, OverCharacter(last, 0.8));
+    EXPECT_EQ(hovers.size(), 1u);
+    Click(console.viewport(), OverCharacter(last, 0.8));
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0], std::make_pair(tag, 4));
+    Mouse(console.viewport(), QEvent::MouseMove, OverCharacter(last + 1));
+    ASSERT_EQ(hovers.size(), 2u);
+    EXPECT_EQ(hovers[1].first, 0u);
+
+    // Beside the end of the line, and below the last line, nothing answers.
+    const QPoint onLink = OverCharacter(first);
+    Mouse(console.viewport(), QEvent::MouseMove, onLink);
+    ASSERT_EQ(hovers.size(), 3u);
+    QTextCursor lineEnd(console.document());
+    lineEnd.setPosition(console.document()->findBlock(first).position());
+    lineEnd.movePosition(QTextCursor::EndOfBlock);
+    Mouse(console.viewport(), QEvent::MouseMove,
+          QPoint(console.cursorRect(lineEnd).right() + 40, onLink.y()));
+    ASSERT_EQ(hovers.size(), 4u);
+    EXPECT_EQ(hovers[3].first, 0u);
+    Click(console.viewport(), QPoint(console.cursorRect(lineEnd).right() + 40, onLink.y()));
+    EXPECT_EQ(clicks.size(), 1u);
+}
+
+TEST_F(ConsoleDisplayTest, ALinkOnAWrappedLineAnswersWhereItIsShown) {
+    console.resize(260, 300);
+    QApplication::processEvents();
+    renderer.ShowReply("FIRST " + QByteArray(60, 'W') + " " + QByteArray(60, 'V') +
+                           " <a><href><alt>WRAPPED HINT</alt></href><tag>WRAPPEDLINK</tag></a>\r\n",
+                       false, 1, true, true);
+    QApplication::processEvents();
+    const QTextCursor link = Find("WRAPPEDLINK");
+    QTextCursor start(console.document());
+    start.setPosition(link.selectionStart());
+    QTextCursor lineStart(console.document());
+    lineStart.setPosition(console.document()->findBlock(link.selectionStart()).position());
+    ASSERT_GT(console.cursorRect(start).top(), console.cursorRect(lineStart).top()) << "the link is wrapped";
+
+    Click(console.viewport(), OverCharacter(link.selectionStart() + 3));
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].second, 5);
+    EXPECT_EQ(renderer.LinkTagText(clicks[0].first), "WRAPPED HINT");
+}
+
+TEST_F(ConsoleDisplayTest, TheCaretAtTheEndFollowsEveryReplyAndStaysInView) {
+    renderer.ClearScreen();
+    for (int reply = 0; reply < 3; ++reply) {
+        QByteArray text;
+        for (int i = 0; i < 200; ++i)
+            text += "REPLY " + QByteArray::number(reply) + " LINE " + QByteArray::number(i) + "\r\n";
+        renderer.ShowReply(text, false, 1, true, true);
+        QApplication::processEvents();
+        SCOPED_TRACE(reply);
+        EXPECT_TRUE(console.CaretAtEnd());
+        EXPECT_EQ(console.textCursor().position(), console.document()->characterCount() - 1);
+        EXPECT_TRUE(console.viewport()->rect().contains(console.cursorRect()));
+        EXPECT_GT(console.verticalScrollBar()->value(), 0);
+    }
+    // Pieces appended without moving the caret leave a caret at the end at the end.
+    console.AppendText("MORE", 1);
+    EXPECT_TRUE(console.CaretAtEnd());
+    Type(&console, "av");
+    EXPECT_TRUE(console.toPlainText().endsWith("\n>MOREav"));
+    EXPECT_EQ(console.Item(console.CaretItem()).Text, "av");
+    EXPECT_EQ(console.Item(console.CaretItem()).Style, 0);
+}
+
+TEST_F(ConsoleDisplayTest, ACaretOrSelectionElsewhereStaysWhereTheAgentPutIt) {
+    renderer.ShowReply("FIRST LINE\r\nSECOND LINE", false, 1, true, true);
+    const QTextCursor second = Find("SECOND");
+    console.setTextCursor(second);
+    const int anchor = console.textCursor().anchor();
+    const int position = console.textCursor().position();
+
+    renderer.ShowReply("A REPLY THAT DOES NOT MOVE THE CARET\r\nOVER TWO LINES", false, 1, true, false);
+    renderer.AddTermText("MORE TEXT", 1);
+    QApplication::processEvents();
+    EXPECT_EQ(console.textCursor().anchor(), anchor);
+    EXPECT_EQ(console.textCursor().position(), position);
+    EXPECT_EQ(console.textCursor().selectedText(), "SECOND");
+    EXPECT_FALSE(console.CaretAtEnd());
+
+    renderer.CaretToEnd();
+    EXPECT_TRUE(console.CaretAtEnd());
+    EXPECT_FALSE(console.textCursor().hasSelection());
+}
+
+TEST_F(ConsoleDisplayTest, CopyTakesTheSelectedTextOfEveryKindLineByLine) {
+    renderer.ClearScreen();
+    Type(&console, "av");
+    renderer.ShowReply(Utf8ToGbk("北京 PEK\x1CWARN\x1D") +
+                           "<a><href><jump>cmd://SD1Y</jump><alt>SD</alt></href><tag>1Y</tag></a>\r\n"
+                           "\x1E" +
+                           "RT ABC\rLAST",
+                       false, 1, true, true);
+    const QString shown = console.toPlainText();
+    EXPECT_EQ(shown, QString::fromUtf8(">av北京 PEK WARN 1Y\n>RT ABC\nLAST\n>"));
+    console.selectAll();
+    console.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), shown);
+
+    // A selection from inside the reply, over the highlight and the link, into the echoed command.
+    QTextCursor part(console.document());
+    part.setPosition(Find(QString::fromUtf8("京")).selectionStart());
+    part.setPosition(Find("RT A").selectionEnd(), QTextCursor::KeepAnchor);
+    console.setTextCursor(part);
+    console.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("京 PEK WARN 1Y\n>RT A"));
+    // Copying changes nothing in the console.
+    EXPECT_EQ(console.toPlainText(), shown);
+}
+
+}  // namespace
