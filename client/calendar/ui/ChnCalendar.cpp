@@ -1,6 +1,7 @@
 #include "ChnCalendar.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -107,6 +108,7 @@ TChnCalendar::TChnCalendar(QWidget* parent) : QWidget(parent) {
     grid->OnSelectCell = [this](int col, int row) { return SelectCell(col, row); };
     grid->OnClick = [this] { GridClick(); };
     grid->OnMouseDown = [this] { GridMouseDown(); };
+    grid->OnKeyPress = [this](const QKeyEvent& event) { return KeyPress(event); };
     grid->setMouseTracking(false);
 
     BuildMenus();
@@ -331,6 +333,37 @@ void TChnCalendar::MonthMenuClick(int month) {
 void TChnCalendar::YearMenuClick(int year) {
     udYear->SetPosition(year);
     YearClick();
+}
+
+bool TChnCalendar::KeyPress(const QKeyEvent& event) {
+    // Keys with Ctrl or Alt belong to others (shortcuts of the window below, the pop-up's owner).
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    switch (event.key()) {
+        case Qt::Key_Left:
+            SetDateTime(dateTime.addDays(-1));
+            return true;
+        case Qt::Key_Right:
+            SetDateTime(dateTime.addDays(1));
+            return true;
+        case Qt::Key_Up:
+            SetDateTime(dateTime.addDays(-7));
+            return true;
+        case Qt::Key_Down:
+            SetDateTime(dateTime.addDays(7));
+            return true;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            // As the month arrows do: the day is lowered to fit, and the ends of the range hold.
+            udMonth->SetPosition(dateTime.month() + (event.key() == Qt::Key_PageUp ? -1 : 1));
+            MonthClick();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (OnDateSelect) OnDateSelect();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void TChnCalendar::SetDateTime(const QDate& date) {

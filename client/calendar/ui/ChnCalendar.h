@@ -11,6 +11,7 @@
 
 #include "ChnCalendarUse.h"
 
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPainter;
@@ -102,6 +103,8 @@ public:
     void YearClick();
     void MonthMenuClick(int month);
     void YearMenuClick(int year);
+    // The grid's keys: arrows move the selected day, Page Up/Down the month, Return/Enter chooses the day.
+    bool KeyPress(const QKeyEvent& event);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

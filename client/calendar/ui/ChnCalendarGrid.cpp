@@ -1,5 +1,6 @@
 #include "ChnCalendarGrid.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -63,4 +64,11 @@ void TChnCalendarGrid::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !pressOnCurrent) return;
     pressOnCurrent = false;
     if (OnClick) OnClick();
+}
+
+void TChnCalendarGrid::keyPressEvent(QKeyEvent* event) {
+    if (OnKeyPress && OnKeyPress(*event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+class QKeyEvent;
 class QPainter;
 
 // The month view's day grid: fixed columns and rows, a current cell, and no drawing of its own; the
@@ -30,11 +31,14 @@ public:
     std::function<bool(int col, int row)> OnSelectCell;
     std::function<void()> OnClick;  // a press and release on the cell that was already current
     std::function<void()> OnMouseDown;
+    // A key pressed while the grid has the focus; returns whether the owner took it.
+    std::function<bool(const QKeyEvent& event)> OnKeyPress;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool pressOnCurrent = false;

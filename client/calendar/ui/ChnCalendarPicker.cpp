@@ -1,6 +1,7 @@
 #include "ChnCalendarPicker.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
@@ -44,6 +45,7 @@ TChnCalendarPicker::TChnCalendarPicker(QWidget* parent)
         QFont small = edit->font();
         small.setPixelSize(10);
         edit->setFont(small);
+        edit->installEventFilter(this);
     }
     button = new TDownButton(this);
     button->OnClick = [this] { DropDown(); };
@@ -89,6 +91,20 @@ void TChnCalendarPicker::DropDown() {
     PlaceCalendarPopup(popup, this);
     popup->show();
     chnCalendar->Grid()->setFocus();
+}
+
+// The edits keep their own editing keys; Alt+Down and F4 open the pop-up as on any drop-down field.
+bool TChnCalendarPicker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool altDown = key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier);
+        const bool f4 = key->key() == Qt::Key_F4 && !(key->modifiers() & ~Qt::KeypadModifier);
+        if (altDown || f4) {
+            DropDown();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TChnCalendarPicker::ChooseDay() {

@@ -84,6 +84,66 @@ TEST(ChnCalendarPicker, ChoosingADayTakesItAndHidesThePopup) {
     EXPECT_EQ(picker.LunarText(), QStringLiteral("甲辰龙五月十五"));
 }
 
+// Keys reach the pop-up through its window, as a user's keyboard does.
+void PressInPopup(TChnCalendarPicker& picker, Qt::Key key) {
+    QTest::keyClick(picker.window()->windowHandle(), key);
+}
+
+TEST(ChnCalendarPicker, KeyboardChoosesADayOrCancels) {
+    TChnCalendarPicker picker;
+    picker.show();
+    picker.SetDateTime(QDate(2024, 6, 19));
+    int changes = 0;
+    picker.OnChange = [&] { ++changes; };
+    // F4 in an edit opens the pop-up on the typed date; the arrows move the day, Page Down the month.
+    picker.DayEdit()->setFocus();
+    QTest::keyClick(picker.DayEdit(), Qt::Key_F4);
+    ASSERT_TRUE(picker.Popup()->isVisible());
+    PressInPopup(picker, Qt::Key_Right);
+    PressInPopup(picker, Qt::Key_Down);
+    PressInPopup(picker, Qt::Key_PageDown);
+    EXPECT_EQ(picker.ChnCalendar()->DateTime(), QDate(2024, 7, 27));
+    EXPECT_EQ(picker.DateTime(), QDate(2024, 6, 19));
+    // Escape closes it unchanged.
+    PressInPopup(picker, Qt::Key_Escape);
+    EXPECT_FALSE(picker.Popup()->isVisible());
+    EXPECT_EQ(picker.DateTime(), QDate(2024, 6, 19));
+    EXPECT_EQ(picker.DayEdit()->text(), "19");
+
+    // Alt+Down opens it too; Return takes the day and closes it.
+    QTest::keyClick(picker.YearEdit(), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(picker.Popup()->isVisible());
+    EXPECT_EQ(picker.ChnCalendar()->DateTime(), QDate(2024, 6, 19));
+    PressInPopup(picker, Qt::Key_Left);
+    const int changesBefore = changes;
+    PressInPopup(picker, Qt::Key_Return);
+    EXPECT_FALSE(picker.Popup()->isVisible());
+    EXPECT_EQ(changes, changesBefore);
+    EXPECT_EQ(picker.DateTime(), QDate(2024, 6, 18));
+    EXPECT_EQ(picker.DayEdit()->text(), "18");
+    EXPECT_EQ(picker.LunarText(), QStringLiteral("甲辰龙五月十三"));
+}
+
+TEST(ChnCalendarPicker, EditsKeepTheirEditingKeys) {
+    TChnCalendarPicker picker;
+    picker.show();
+    picker.SetDateTime(QDate(2024, 6, 19));
+    picker.DayEdit()->setFocus();
+    picker.DayEdit()->end(false);
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp,
+                        Qt::Key_PageDown, Qt::Key_Return, Qt::Key_Escape})
+        QTest::keyClick(picker.DayEdit(), key);
+    EXPECT_FALSE(picker.Popup()->isVisible());
+    picker.DayEdit()->end(false);
+    QTest::keyClick(picker.DayEdit(), Qt::Key_Left);
+    EXPECT_EQ(picker.DayEdit()->cursorPosition(), 1);
+    QTest::keyClick(picker.DayEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(picker.DayEdit(), "2");
+    EXPECT_EQ(picker.DayEdit()->text(), "29");
+    // Typing alone changes nothing.
+    EXPECT_EQ(picker.DateTime(), QDate(2024, 6, 19));
+}
+
 TEST(ChnCalendarPicker, PopupPlacement) {
     const QRect work(0, 0, 1024, 768);
     const QSize size(313, 253);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QTest>
@@ -162,6 +163,57 @@ TEST(ChnCalendar, ClicksOnTheGrid) {
     }
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(selects, 1);
+}
+
+// The grid's keys: arrows move the selected day across month ends, Page Up/Down move the month as the
+// month arrows do, and neither passes the ends of the range.
+TEST(ChnCalendar, KeysMoveTheSelectedDay) {
+    struct Case {
+        QDate From;
+        Qt::Key Key;
+        QDate Expected;
+    };
+    const Case cases[] = {
+        {QDate(2024, 1, 31), Qt::Key_Right, QDate(2024, 2, 1)},
+        {QDate(2024, 3, 1), Qt::Key_Left, QDate(2024, 2, 29)},
+        {QDate(2024, 6, 19), Qt::Key_Up, QDate(2024, 6, 12)},
+        {QDate(2024, 12, 29), Qt::Key_Down, QDate(2025, 1, 5)},
+        {QDate(2024, 1, 31), Qt::Key_PageDown, QDate(2024, 2, 29)},
+        {QDate(2024, 3, 31), Qt::Key_PageUp, QDate(2024, 2, 29)},
+        {QDate(2024, 12, 15), Qt::Key_PageDown, QDate(2025, 1, 15)},
+        {QDate(2025, 1, 15), Qt::Key_PageUp, QDate(2024, 12, 15)},
+        {QDate(1, 1, 1), Qt::Key_Left, QDate(1, 1, 1)},
+        {QDate(1, 1, 5), Qt::Key_Up, QDate(1, 1, 5)},
+        {QDate(1, 1, 20), Qt::Key_PageUp, QDate(1, 1, 20)},
+        {QDate(2100, 12, 31), Qt::Key_Right, QDate(2100, 12, 31)},
+        {QDate(2100, 12, 10), Qt::Key_PageDown, QDate(2100, 12, 10)},
+    };
+    for (const Case& c : cases) {
+        TChnCalendar view;
+        view.SetDateTime(c.From);
+        QTest::keyClick(view.Grid(), c.Key);
+        const auto where = c.From.toString(Qt::ISODate).toStdString() + " key " + std::to_string(c.Key);
+        EXPECT_EQ(view.DateTime(), c.Expected) << where;
+        // The selection follows the day: cell w + d - 1, w the weekday of the 1st (1 = Sunday).
+        const int firstWeekday = QDate(c.Expected.year(), c.Expected.month(), 1).dayOfWeek() % 7 + 1;
+        EXPECT_EQ(view.SelectedCell(), firstWeekday + c.Expected.day() - 1) << where;
+    }
+}
+
+TEST(ChnCalendar, ReturnChoosesTheSelectedDay) {
+    TChnCalendar view;
+    view.SetDateTime(QDate(2024, 6, 19));
+    int selects = 0;
+    view.OnDateSelect = [&] { ++selects; };
+    QTest::keyClick(view.Grid(), Qt::Key_Return);
+    QTest::keyClick(view.Grid(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(selects, 2);
+    // Keys the view does not use are left to its owner; keys with Ctrl or Alt too.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(view.KeyPress(escape));
+    QKeyEvent ctrlRight(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_FALSE(view.KeyPress(ctrlRight));
+    EXPECT_EQ(view.DateTime(), QDate(2024, 6, 19));
 }
 
 TEST(ChnCalendar, WeekNumbers) {
