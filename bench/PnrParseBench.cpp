@@ -58,7 +58,8 @@ BENCHMARK(BM_ParseRetrievedPnr)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark
 constexpr char kBaselineElement[] =
     R"re((*ANYCRLF)(?m)(?:^|\s)\s?(\d{1,5})\.(\S*)[^\r\n]*?(?=\s\d{1,5}\.|$))re";
 
-// The retrieved-booking reader beside the baseline at 2,000, 8,000 and 32,000 lines (see SideBySide.h).
+// The retrieved-booking reader beside the baseline at 2,000, 8,000 and 32,000 lines (see SideBySide.h);
+// "peak_x" is the reader's peak heap over the display's size, the list it fills included.
 void BM_ParseRetrievedPnrBesideBaseline(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     const QByteArray display = LargeDisplay(lines);
@@ -74,6 +75,14 @@ void BM_ParseRetrievedPnrBesideBaseline(benchmark::State& state) {
         },
         [&] { benchmark::DoNotOptimize(found = baseline.Count(display)); });
     if (!whole) state.SkipWithError("the display was not read whole");
+    const std::size_t before = HeapInUse();
+    ResetHeapPeak();
+    {
+        TSDList list;
+        list.ParseRT("HX1234", display);
+        state.counters["peak_x"] =
+            static_cast<double>(HeapPeak() - before) / static_cast<double>(display.size());
+    }
     state.counters["elements"] = found;
     state.counters["KB"] = static_cast<double>(display.size()) / 1024;
 }

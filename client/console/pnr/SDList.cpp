@@ -4,6 +4,9 @@
 #include "Regex.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
+#include <cstring>
 
 namespace {
 
@@ -52,6 +55,51 @@ QByteArray FormatIndex(const QByteArray& digits) {
 QByteArray Number2(int number) {
     const QByteArray text = QByteArray::number(number);
     return text.size() < 2 ? ' ' + text : text;
+}
+
+// The order of the heads "01<index>RT<n>:" of retrieved lines as one number: the index digits (the number
+// with at least three digits) in base 11, each digit as itself and every place behind the last digit as 10,
+// since there the head goes on with "RT", which sorts after every digit. Lines of different numbers are
+// ordered by their heads alone.
+std::uint64_t RetrievedOrderKey(int number) {
+    char digits[12];
+    int count = 0;
+    for (unsigned value = static_cast<unsigned>(number); value > 0 || count == 0; value /= 10)
+        digits[count++] = static_cast<char>(value % 10);
+    const int width = std::max(count, 3);
+    constexpr int kPlaces = 11;  // more than the digits of any int
+    std::uint64_t key = 0;
+    for (int place = 0; place < kPlaces; ++place) {
+        int digit = 10;
+        if (place < width - count)
+            digit = 0;
+        else if (place < width)
+            digit = digits[width - 1 - place];
+        key = key * 11 + static_cast<std::uint64_t>(digit);
+    }
+    return key;
+}
+
+// ElementCode("RT<n>") + "RT<n>:" + text, written directly: "01", the number with at least three digits,
+// the name, the colon and the text.
+QByteArray RetrievedLine(int number, QByteArrayView text) {
+    char digits[12];
+    int count = 0;
+    for (unsigned value = static_cast<unsigned>(number); value > 0 || count == 0; value /= 10)
+        digits[count++] = static_cast<char>('0' + value % 10);
+    const int index = std::max(count, 3);
+    QByteArray line(2 + index + 2 + count + 1 + text.size(), Qt::Uninitialized);
+    char* out = line.data();
+    *out++ = '0';
+    *out++ = '1';
+    for (int i = index; i > count; --i) *out++ = '0';
+    for (int i = count; i > 0; --i) *out++ = digits[i - 1];
+    *out++ = 'R';
+    *out++ = 'T';
+    for (int i = count; i > 0; --i) *out++ = digits[i - 1];
+    *out++ = ':';
+    if (!text.isEmpty()) std::memcpy(out, text.data(), static_cast<std::size_t>(text.size()));
+    return line;
 }
 
 QByteArray Highlighted(const QByteArray& text, const char* tag) {
@@ -130,14 +178,54 @@ void TSDList::Sort() {
 }
 
 void TSDList::InsertLine(const QByteArray& line) {
-    // On a sorted list this is what appending and sorting gives, without sorting every time (a retrieved
-    // PNR adds hundreds of lines one by one).
+    // On a sorted list this is what appending and sorting gives, without sorting the whole list for a line.
     if (sorted) {
         lines.insert(std::upper_bound(lines.cbegin(), lines.cend(), line, LessText), line);
         return;
     }
     lines.append(line);
     Sort();
+}
+
+void TSDList::AddRetrievedLines(int firstNumber, int count, const std::function<QByteArrayView(int)>& textOf) {
+    if (count <= 0) return;
+    const qsizetype before = lines.size();
+    lines.reserve(before + count);
+    if (!sorted) {
+        for (int i = 0; i < count; ++i) lines.append(RetrievedLine(firstNumber + i, textOf(i)));
+        Sort();
+        return;
+    }
+    // Inserting each line behind its equals is a stable sort of the new lines merged behind their equals
+    // among the old ones. The new lines' heads differ and alone order them. The numbers of each index
+    // width come in the heads' order, so the lines are made in order by merging those runs.
+    struct TRun {
+        int Next;
+        int Last;
+        std::uint64_t Key;
+    };
+    TRun runs[8];
+    int runCount = 0;
+    const std::int64_t last = static_cast<std::int64_t>(firstNumber) + count - 1;
+    std::int64_t from = firstNumber;
+    for (std::int64_t widthEnd = 999; from <= last; widthEnd = widthEnd * 10 + 9) {
+        if (from > widthEnd) continue;
+        const auto runLast = static_cast<int>(std::min(last, widthEnd));
+        runs[runCount++] = {static_cast<int>(from), runLast, RetrievedOrderKey(static_cast<int>(from))};
+        from = static_cast<std::int64_t>(runLast) + 1;
+    }
+    for (int made = 0; made < count; ++made) {
+        int first = 0;
+        for (int r = 1; r < runCount; ++r)
+            if (runs[r].Key < runs[first].Key) first = r;
+        TRun& run = runs[first];
+        lines.append(RetrievedLine(run.Next, textOf(run.Next - firstNumber)));
+        if (run.Next == run.Last)
+            run = runs[--runCount];
+        else
+            run.Key = RetrievedOrderKey(++run.Next);
+    }
+    if (before > 0) std::inplace_merge(lines.begin(), lines.begin() + before, lines.end(), LessText);
 }
 
 bool TSDList::AddElement(const QByteArray& name, const QByteArray& text) {

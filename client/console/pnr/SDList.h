@@ -3,8 +3,10 @@
 #include "StrHashTable.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 // The console's working PNR: one text line per element, "<code><index><name>:<text>", where the two-digit
@@ -55,6 +57,10 @@ public:
     static QList<QByteArray> SplitElementLines(const QByteArray& text);
     // Reads the server's display of a retrieved PNR into this (emptied) list.
     bool ParseRT(const QByteArray& pnrCode, const QByteArray& reply);
+    // Adds the lines RT<firstNumber> ... RT<firstNumber + count - 1> (firstNumber > 0) of a retrieved display,
+    // the text of line i from textOf(i): the list AddElement would give for each of them in turn, ordered
+    // once for all.
+    void AddRetrievedLines(int firstNumber, int count, const std::function<QByteArrayView(int)>& textOf);
 
     void TakeSegments();
     void TakeSegmentsAndNames();
@@ -94,4 +100,5 @@ private:
     QList<QByteArray> lines;
     // False once a line has been written or appended without sorting.
     bool sorted = true;
+
 };

@@ -381,3 +381,49 @@ TEST(SDList, ClearKeepsLastRetrievalForTheCopyCommandsAndCreateCopyTakesLinesOnl
     EXPECT_EQ(list.NameList.size(), 2);
     EXPECT_EQ(list.Ticketing, "T");
 }
+
+// Retrieved lines added in one go end as adding them one by one leaves them: across the widths of their
+// index (RT1000 sorts before RT100), behind lines already there (in order or not) and behind equal ones.
+TEST(SDList, RetrievedLinesAddedAtOnceOrderAsAddedOneByOne) {
+    const struct {
+        const char* Name;
+        int First;
+        int Count;
+        void (*Before)(TSDList&);
+    } cases[] = {
+        {"empty list", 1, 1200, [](TSDList&) {}},
+        {"index widths", 995, 20, [](TSDList&) {}},
+        {"five digits", 9990, 12, [](TSDList&) {}},
+        {"one line", 7, 1, [](TSDList&) {}},
+        {"behind ordered lines", 95, 1010,
+         [](TSDList& list) {
+             list.AddElement("CT", "13900000000");
+             list.AddElement("RT105", "same line as a new one");
+             list.AddElement("rt1000", "lower case name");
+             list.AddElement("XN1", "INF");
+         }},
+        {"behind lines out of order", 1, 30,
+         [](TSDList& list) {
+             list.AddElement("TK", "T");
+             list.AddElement("CT", "1");
+             list.CopyElements(list, "TK");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QList<QByteArray> texts;
+        for (int i = 0; i < c.Count; ++i)
+            texts.append(i % 7 == 3 ? QByteArray("same line as a new one") : "ELEMENT " + QByteArray::number(i));
+        TSDList oneByOne;
+        c.Before(oneByOne);
+        for (int i = 0; i < c.Count; ++i) oneByOne.AddElement("RT" + QByteArray::number(c.First + i), texts[i]);
+        TSDList atOnce;
+        c.Before(atOnce);
+        atOnce.AddRetrievedLines(c.First, c.Count, [&](int i) { return QByteArrayView(texts[i]); });
+        EXPECT_EQ(atOnce.Lines(), oneByOne.Lines());
+        // Both go on the same way.
+        oneByOne.AddElement("RT5", "after");
+        atOnce.AddElement("RT5", "after");
+        EXPECT_EQ(atOnce.Lines(), oneByOne.Lines());
+    }
+}
