@@ -108,3 +108,17 @@ TEST_F(CarWindowTest, EnterInTheDepositReloadsTheOrderAndAFailedJobSendsNoReport
     EXPECT_TRUE(frmCarDelivery->isVisible());
     EXPECT_EQ(Commands(), QList<QByteArray>{"ID:20001"});
 }
+
+// A car order the server answers with nothing: the agent is told so, not left with an empty slip.
+TEST_F(CarWindowTest, AnOrderTheServerAnswersWithNothingIsToldToTheAgent) {
+    testbed.AddReply(ScriptedReply("qkair/index.php?ctl=car&act=getcardelivery", ""));
+    const TBridgeStep step = frmMain->WebTabs->Bridge.Navigate(
+        "QKCLIENT:CARPRINTDELIVERY:29999", QString("http://localhost:%1").arg(testbed.Port()));
+    ASSERT_TRUE(step.Action);
+    step.Action();
+    ASSERT_TRUE(frmCarDelivery->isVisible());
+    EXPECT_EQ(Commands(), QList<QByteArray>{"ID:29999"});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], QString::fromUtf8("没有查到订单 ID:29999"));
+    EXPECT_TRUE(Edit("ed_orderid")->text().isEmpty());
+}

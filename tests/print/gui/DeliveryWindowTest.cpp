@@ -124,3 +124,16 @@ TEST_F(DeliveryWindowTest, ManyFlightLinesScrollWithinTheScreensHeight) {
     }
     Setting.PRINT_DELIVER_FLIGHTNUM = configured;
 }
+
+// A page asking for an order the server does not have: the agent is told so, not left with an empty slip.
+TEST_F(DeliveryWindowTest, AnOrderTheServerDoesNotHaveIsToldToTheAgent) {
+    const TBridgeStep step = frmMain->WebTabs->Bridge.Navigate(
+        "QKCLIENT:PRINTDELIVERY:9999", QString("http://localhost:%1").arg(testbed.Port()));
+    ASSERT_TRUE(step.Action);
+    step.Action();
+    ASSERT_TRUE(frmDelivery->isVisible());
+    EXPECT_EQ(Commands("getdelivery"), QList<QByteArray>{"ID:9999"});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8("没有查到订单 ID:9999"))) << boxes[0].toStdString();
+    EXPECT_TRUE(Edit("ed_PNR")->text().isEmpty());
+}
