@@ -18,6 +18,7 @@
 #include "Main.h"
 #include "PNRWinInfo.h"
 #include "Phone.h"
+#include "QKClientCmd.h"
 #include "ShowChkCode.h"
 #include "SipEngineClient.h"
 #include "SysSetting.h"
@@ -38,6 +39,9 @@ void ShowWindow(TSingleWindow* window) {
 
 // The print windows: the main window's print commands and the web pages' print requests.
 void WirePrintWindows() {
+    for (TPrintWindow* window :
+         std::initializer_list<TPrintWindow*>{frmVoucher, frmDelivery, frmCarDelivery, frmVoucher2})
+        window->CurrentSession = []() -> TClientSession* { return ClientCmd; };
     for (TPrintWindow* window :
          std::initializer_list<TPrintWindow*>{frmVoucher, frmDelivery, frmCarDelivery}) {
         window->ReloadActiveTab = [] {

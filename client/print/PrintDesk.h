@@ -5,14 +5,14 @@
 #include <memory>
 
 class IPrintCanvas;
-class TQKClientCmd;
+class TClientSession;
 
 // What a print form needs from the window around it. Texts are GBK.
 class IPrintDesk {
 public:
     virtual ~IPrintDesk() = default;
     // The signed-in session, or null.
-    virtual TQKClientCmd* Session() = 0;
+    virtual TClientSession* Session() = 0;
     virtual void Message(const QByteArray& text, const QByteArray& caption) = 0;
     // A Yes/No question; true for Yes.
     virtual bool Ask(const QByteArray& text, const QByteArray& caption) = 0;

@@ -1,10 +1,10 @@
 #include "SlipForm.h"
 
+#include "ClientSession.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "MPrinter2.h"
 #include "PrintCanvas.h"
-#include "QKClientCmd.h"
 #include "Regex.h"
 
 namespace {
@@ -17,7 +17,7 @@ TSlipForm::TSlipForm(IPrintDesk& desk, const char* what, uint16_t lookupKind)
     : desk(desk), what(what), lookupKind(lookupKind) {}
 
 bool TSlipForm::Relay(const QByteArray& command, uint16_t kind, QByteArray& reply) {
-    TQKClientCmd* session = desk.Session();
+    TClientSession* session = desk.Session();
     if (!session) {
         desk.Message(Utf8ToGbk("请先登录系统！"), Utf8ToGbk("提示"));
         return false;

@@ -2,9 +2,9 @@
 
 #include "Big5Xml.h"
 #include "ClientFolder.h"
+#include "ClientSession.h"
 #include "Gbk.h"
 #include "ItineraryTransform.h"
-#include "QKClientCmd.h"
 #include "Regex.h"
 
 #include <QFileInfo>
@@ -56,7 +56,7 @@ bool TVoucher2Form::Preview() {
     const QByteArray href = type.Prefix + language.StyleSheet;
     QByteArray reply;
     if (type.Kind != 0) {
-        TQKClientCmd* session = desk.Session();
+        TClientSession* session = desk.Session();
         if (!session) {
             desk.Message(Utf8ToGbk("请先登录系统！"), Utf8ToGbk("提示"));
             return false;

@@ -1,10 +1,10 @@
 #include "VoucherForm.h"
 
+#include "ClientSession.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "MPrinter2.h"
 #include "PrintCanvas.h"
-#include "QKClientCmd.h"
 #include "Regex.h"
 #include "TextUtil.h"
 #include "VoucherLayout.h"
@@ -83,7 +83,7 @@ bool TVoucherForm::LoadRemarks(const QString& path) {
 }
 
 bool TVoucherForm::Relay(const QByteArray& command, uint16_t kind, QByteArray& reply) {
-    TQKClientCmd* session = desk.Session();
+    TClientSession* session = desk.Session();
     if (!session) {
         desk.Message(G("请先登录系统！"), G("提示"));
         return false;

@@ -4,7 +4,6 @@
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "Log.h"
-#include "Main.h"
 #include "MessageBoxes.h"
 #include "QtPrintCanvas.h"
 
@@ -13,8 +12,8 @@
 TPrintWindow::TPrintWindow(const char* instanceName, const char* utf8Caption, QWidget* parent)
     : TSingleWindow(instanceName, utf8Caption, parent) {}
 
-TQKClientCmd* TPrintWindow::Session() {
-    return ClientCmd;
+TClientSession* TPrintWindow::Session() {
+    return CurrentSession ? CurrentSession() : nullptr;
 }
 
 void TPrintWindow::Message(const QByteArray& text, const QByteArray& caption) {

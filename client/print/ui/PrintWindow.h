@@ -12,12 +12,14 @@ class TPrintWindow : public TSingleWindow, protected IPrintDesk {
 public:
     TPrintWindow(const char* instanceName, const char* utf8Caption, QWidget* parent = nullptr);
 
-    // Set by the start-up block: the main window reloads its active tab; the settings dialog.
+    // Set by the start-up block: the agent's session (null while there is none), the main window reloads
+    // its active tab; the settings dialog.
+    std::function<TClientSession*()> CurrentSession;
     std::function<void()> ReloadActiveTab;
     std::function<void()> OpenSettings;
 
 protected:
-    TQKClientCmd* Session() override;
+    TClientSession* Session() override;
     void Message(const QByteArray& text, const QByteArray& caption) override;
     bool Ask(const QByteArray& text, const QByteArray& caption) override;
     void RefreshActiveTab() override;

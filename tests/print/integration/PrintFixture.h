@@ -25,7 +25,7 @@ inline QByteArray G(const char* utf8) {
 // answers to questions (Yes unless told otherwise). Texts are GBK.
 class TTestPrintDesk : public IPrintDesk {
 public:
-    TQKClientCmd* Session() override { return session; }
+    TClientSession* Session() override { return session; }
     void Message(const QByteArray& text, const QByteArray& caption) override {
         Messages.append({caption, text});
     }
