@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <type_traits>
 
 namespace {
 
@@ -31,40 +30,7 @@ const char* const kRequiredEntries[] = {
 
 }  // namespace
 
-TIaxLibrary::~TIaxLibrary() {
-    Unload();
-}
-
-bool TIaxLibrary::Load(const QStringList& folders) {
-    Unload();
-    return library.Open(kFileName, folders) && BindEntries();
-}
-
-bool TIaxLibrary::IsRequired(const char* name) {
+bool TIaxEntries::IsRequired(const char* name) {
     return std::any_of(std::begin(kRequiredEntries), std::end(kRequiredEntries),
                        [name](const char* required) { return std::strcmp(required, name) == 0; });
-}
-
-bool TIaxLibrary::BindEntries() {
-    QByteArrayList missing;
-    auto bind = [&](auto& entry, const char* name) {
-        void* address = library.Symbol(name);
-        if (!address && IsRequired(name)) missing << name;
-        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(address);
-    };
-#define QK_IAXC_BIND(name, result, params) bind(name, #name);
-    QK_IAXC_ENTRIES(QK_IAXC_BIND)
-#undef QK_IAXC_BIND
-    if (missing.isEmpty()) return true;
-    const QByteArray lacks = library.Path() + " lacks " + missing.join(", ");
-    Unload();
-    library.SetError(lacks);
-    return false;
-}
-
-void TIaxLibrary::Unload() {
-#define QK_IAXC_CLEAR(name, result, params) name = nullptr;
-    QK_IAXC_ENTRIES(QK_IAXC_CLEAR)
-#undef QK_IAXC_CLEAR
-    library.Close();
 }

@@ -1,40 +1,27 @@
 #pragma once
 
+#include "BoundLibrary.h"
 #include "IaxClientApi.h"
-#include "SharedLibrary.h"
 
-#include <QByteArray>
-#include <QStringList>
-
-// The IAX2 client library loaded at run time and its 49 entries bound by name. The entries the phone cannot
-// work without are required: a library that cannot be loaded, or lacks one of them, leaves every entry
-// unbound and says why in Error(). Any other entry the library lacks stays null.
-class TIaxLibrary {
-public:
+// The IAX2 client library's 49 entries. The entries the phone cannot work without are required: a library
+// that lacks one of them is not used at all.
+struct TIaxEntries {
     static constexpr char kFileName[] = "libiaxclient.so";
-    static constexpr int kEntryCount = 49;
 
     // True for the entries the phone's sign-in, calls and sign-out need.
     static bool IsRequired(const char* name);
 
-    TIaxLibrary() = default;
-    ~TIaxLibrary();
-    TIaxLibrary(const TIaxLibrary&) = delete;
-    TIaxLibrary& operator=(const TIaxLibrary&) = delete;
-
-    // Looks in each folder in turn, then in the system's library paths.
-    bool Load(const QStringList& folders);
-    bool Loaded() const { return library.Loaded(); }
-    QByteArray Error() const { return library.Error(); }
-    QByteArray Path() const { return library.Path(); }
+    template <typename Visit>
+    static void ForEach(TIaxEntries& entries, Visit visit) {
+#define QK_IAXC_VISIT(name, result, params) visit(entries.name, #name);
+        QK_IAXC_ENTRIES(QK_IAXC_VISIT)
+#undef QK_IAXC_VISIT
+    }
 
 #define QK_IAXC_POINTER(name, result, params) result(*name) params = nullptr;
     QK_IAXC_ENTRIES(QK_IAXC_POINTER)
 #undef QK_IAXC_POINTER
-
-private:
-    bool BindEntries();
-    void Unload();
-
-    TSharedLibrary library;
 };
+
+// The IAX2 client library loaded at run time with its entries bound by name.
+class TIaxLibrary : public TBoundLibrary<TIaxEntries> {};

@@ -2,13 +2,11 @@
 
 #include <dlfcn.h>
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include <array>
 #include <mutex>
 
 #include "LineLibrary.h"
+#include "MainThreadHandOff.h"
 #include "SharedLibrary.h"
 
 namespace {
@@ -26,9 +24,7 @@ struct TLaiDianTong {
     TLineEnd End = nullptr;
     TLineGetNumber GetNumber = nullptr;
     TLineSetup Setup = nullptr;
-    TLaiDianTongNumberRoutine NumberRoutine;
-    // Counts the closes, so a number posted before a close is not shown after it.
-    unsigned Generation = 0;
+    TMainThreadHandOff<const QByteArray&> Numbers;
     std::array<uint16_t, kRingSize> Ring{};
     int WriteIndex = 0, ReadIndex = 0;
     QString Folder;
@@ -92,9 +88,9 @@ bool OpenLaiDianTong(int line, TLaiDianTongNumberRoutine numberRoutine) {
         unit.End = Bind<TLineEnd>(library, "End_Tel");
         unit.GetNumber = Bind<TLineGetNumber>(library, "GetNumber_Tel");
         unit.Setup = setup;
-        unit.NumberRoutine = std::move(numberRoutine);
         unit.Error.clear();
     }
+    unit.Numbers.SetRoutine(std::move(numberRoutine));
     const int32_t opened = begin ? begin(line, kCallerIdMode) : 0;
     // Registered even when the line did not open, as the library stays loaded until the close.
     if (setup) setup(LaiDianTongCallback, 0);
@@ -117,14 +113,16 @@ void CloseLaiDianTong(int line) {
     // Ends the line's threads first; a callback running meanwhile still finds the entries.
     if (end) end(line);
     if (library) dlclose(library);
-    std::lock_guard lock(unit.Lock);
-    unit.Library = nullptr;
-    unit.Begin = nullptr;
-    unit.End = nullptr;
-    unit.GetNumber = nullptr;
-    unit.Setup = nullptr;
-    unit.NumberRoutine = nullptr;
-    ++unit.Generation;
+    {
+        std::lock_guard lock(unit.Lock);
+        unit.Library = nullptr;
+        unit.Begin = nullptr;
+        unit.End = nullptr;
+        unit.GetNumber = nullptr;
+        unit.Setup = nullptr;
+    }
+    // A number posted before the close is not shown after it.
+    unit.Numbers.Drop();
 }
 
 void LaiDianTongCallback(uint32_t code) {
@@ -142,26 +140,7 @@ void LaiDianTongCallback(uint32_t code) {
     const int event = (value >> 8) & 0xFF, line = value & 0x7F;
     if (event != kLineEventNumber || !getNumber) return;
     const char* text = getNumber(line);
-    const QByteArray number = text ? QByteArray(text) : QByteArray();
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application) return;
-    unsigned generation;
-    {
-        std::lock_guard lock(unit.Lock);
-        generation = unit.Generation;
-    }
-    QMetaObject::invokeMethod(
-        application,
-        [number, generation] {
-            TLaiDianTongNumberRoutine routine;
-            {
-                std::lock_guard lock(Unit().Lock);
-                if (Unit().Generation != generation) return;
-                routine = Unit().NumberRoutine;
-            }
-            if (routine) routine(number);
-        },
-        Qt::QueuedConnection);
+    unit.Numbers.Post(text ? QByteArray(text) : QByteArray());
 }
 
 QString LaiDianTongError() {

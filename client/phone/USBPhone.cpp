@@ -2,12 +2,10 @@
 
 #include <dlfcn.h>
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include <mutex>
 
 #include "HandsetLibrary.h"
+#include "MainThreadHandOff.h"
 #include "SharedLibrary.h"
 
 namespace {
@@ -26,9 +24,7 @@ struct TUSBPhone {
     TGetLibVer GetLibVer = nullptr;
     bool Opened = false;
     bool Ringing = false;
-    TUSBHandsetKeyRoutine KeyRoutine;
-    // Counts the closes, so a code posted before a close is not acted on after it.
-    unsigned Generation = 0;
+    TMainThreadHandOff<int> Keys;
     QString Folder;
     QString Error;
 };
@@ -72,9 +68,9 @@ void OpenUSBHandset(TUSBHandsetKeyRoutine keyRoutine) {
         unit.Ring = Entry<THandsetSwitch>(library, "USBPhone_Ring");
         unit.GetLibVer = Entry<TGetLibVer>(library, "USBPhone_GetLibVer");
         unit.Ringing = false;
-        unit.KeyRoutine = std::move(keyRoutine);
         unit.Error.clear();
     }
+    unit.Keys.SetRoutine(std::move(keyRoutine));
     // No window: the adapter follows no device changes.
     const bool opened = open && open(nullptr) == 0;
     if (opened && bind) bind(USBHandsetKeyEvent, nullptr);
@@ -97,8 +93,9 @@ void CloseUSBHandset() {
         close = unit.Close;
         ringing = unit.Ringing;
         opened = unit.Opened;
-        ++unit.Generation;
     }
+    // A code posted before the close is not acted on after it.
+    unit.Keys.Drop();
     if (ringing && ring) ring(0);
     // The close joins the poll thread: no key callback runs after it.
     if (opened && close) close();
@@ -112,7 +109,6 @@ void CloseUSBHandset() {
     unit.GetLibVer = nullptr;
     unit.Opened = false;
     unit.Ringing = false;
-    unit.KeyRoutine = nullptr;
 }
 
 void SetUSBHandsetRing(bool on) {
@@ -128,25 +124,7 @@ void SetUSBHandsetRing(bool on) {
 }
 
 void USBHandsetKeyEvent(int32_t code) {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application) return;
-    unsigned generation;
-    {
-        std::lock_guard lock(Unit().Lock);
-        generation = Unit().Generation;
-    }
-    QMetaObject::invokeMethod(
-        application,
-        [code, generation] {
-            TUSBHandsetKeyRoutine routine;
-            {
-                std::lock_guard lock(Unit().Lock);
-                if (Unit().Generation != generation) return;
-                routine = Unit().KeyRoutine;
-            }
-            if (routine) routine(code);
-        },
-        Qt::QueuedConnection);
+    Unit().Keys.Post(code);
 }
 
 bool USBHandsetOpened() {

@@ -2,11 +2,9 @@
 
 #include <dlfcn.h>
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include <mutex>
 
+#include "MainThreadHandOff.h"
 #include "SharedLibrary.h"
 #include "YearLinkLibrary.h"
 
@@ -19,9 +17,7 @@ struct TYearLinkUSBPhone {
     void* Library = nullptr;
     TYearLinkDeviceIoControl Control = nullptr;
     bool Opened = false;
-    TYearLinkEventRoutine EventRoutine;
-    // Counts the closes, so an event posted before a close is not acted on after it.
-    unsigned Generation = 0;
+    TMainThreadHandOff<int, int> Events;
     QString Folder;
     QString Error;
 };
@@ -71,10 +67,7 @@ bool OpenYearLinkHandset(TYearLinkEventRoutine eventRoutine) {
         unit.Library = library;
         unit.Control = control;
     }
-    {
-        std::lock_guard lock(unit.Lock);
-        unit.EventRoutine = std::move(eventRoutine);
-    }
+    unit.Events.SetRoutine(std::move(eventRoutine));
     int32_t filled = 0;
     int result = Send(control, kYearLinkOpen, reinterpret_cast<intptr_t>(&YearLinkHandsetEvent), 0,
                       reinterpret_cast<intptr_t>(&filled));
@@ -98,9 +91,9 @@ int CloseYearLinkHandset() {
         unit.Library = nullptr;
         unit.Control = nullptr;
         unit.Opened = false;
-        unit.EventRoutine = nullptr;
-        ++unit.Generation;
     }
+    // An event posted before the close is not acted on after it.
+    unit.Events.Drop();
     const int result = opened && control ? Send(control, kYearLinkClose) : 0;
     // A library that loaded but found no handset is released too.
     if (library) dlclose(library);
@@ -119,25 +112,7 @@ int SetYearLinkHandsetRing(bool on, const QByteArray& number) {
 }
 
 void YearLinkHandsetEvent(int32_t event, uint8_t key) {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application) return;
-    unsigned generation;
-    {
-        std::lock_guard lock(Unit().Lock);
-        generation = Unit().Generation;
-    }
-    QMetaObject::invokeMethod(
-        application,
-        [event, key, generation] {
-            TYearLinkEventRoutine routine;
-            {
-                std::lock_guard lock(Unit().Lock);
-                if (Unit().Generation != generation) return;
-                routine = Unit().EventRoutine;
-            }
-            if (routine) routine(event, key);
-        },
-        Qt::QueuedConnection);
+    Unit().Events.Post(event, key);
 }
 
 QString YearLinkHandsetError() {

@@ -9,7 +9,6 @@ thread_local bool tDelivering = false;
 TEventRing::~TEventRing() {
     Stop();
     JoinParked();
-    for (std::jthread& thread : parked_) thread.detach();
 }
 
 void TEventRing::SetCallback(TLineCallback callback) {
@@ -41,15 +40,9 @@ void TEventRing::Start() {
 
 std::jthread TEventRing::Release() {
     std::lock_guard lock(mutex_);
-    std::jthread thread = std::move(thread_);
-    thread.request_stop();
     // A thread cannot join itself: from inside the callback it is parked at once, so it is never out of
     // sight of the joins at the next start and at the end.
-    if (thread.get_id() == std::this_thread::get_id()) {
-        parked_.push_back(std::move(thread));
-        return {};
-    }
-    return thread;
+    return parked_.Release(std::move(thread_));
 }
 
 void TEventRing::Join(std::jthread thread) {
@@ -58,19 +51,7 @@ void TEventRing::Join(std::jthread thread) {
 
 void TEventRing::JoinParked() {
     if (tDelivering) return;
-    std::vector<std::jthread> done;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto it = parked_.begin(); it != parked_.end();) {
-            if (it->get_id() == std::this_thread::get_id()) {
-                ++it;
-            } else {
-                done.push_back(std::move(*it));
-                it = parked_.erase(it);
-            }
-        }
-    }
-    for (std::jthread& thread : done) thread.join();
+    parked_.JoinAll();
 }
 
 void TEventRing::Deliver(std::stop_token stop) {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "LineLibrary.h"
+#include "ParkedThreads.h"
 
 // Line events on their way from the poll thread to the registered callback. The poll thread posts; one
 // delivery thread hands the codes over in posting order under the delivery lock, so the callback never
@@ -47,5 +47,5 @@ private:
     TLineCallback callback_ = nullptr;
     std::mutex deliveryLock_;
     std::jthread thread_;
-    std::vector<std::jthread> parked_;
+    TParkedThreads parked_;
 };

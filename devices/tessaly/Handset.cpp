@@ -29,7 +29,6 @@ THandset::THandset(std::unique_ptr<THandsetBackend> backend, TClock clock)
 THandset::~THandset() {
     Close();
     JoinParked();
-    for (std::jthread& thread : parked_) thread.detach();
 }
 
 int32_t THandset::Open(void*) {
@@ -273,29 +272,11 @@ void THandset::StartPoll() {
 }
 
 std::jthread THandset::ReleasePoll() {
-    std::jthread poll = std::move(poll_);
-    poll.request_stop();
-    if (poll.get_id() == std::this_thread::get_id()) {
-        parked_.push_back(std::move(poll));
-        return {};
-    }
-    return poll;
+    return parked_.Release(std::move(poll_));
 }
 
 void THandset::JoinParked() {
-    std::vector<std::jthread> done;
-    {
-        std::lock_guard lock(lock_);
-        for (auto it = parked_.begin(); it != parked_.end();) {
-            if (it->get_id() == std::this_thread::get_id()) {
-                ++it;
-            } else {
-                done.push_back(std::move(*it));
-                it = parked_.erase(it);
-            }
-        }
-    }
-    for (std::jthread& thread : done) thread.join();
+    parked_.JoinAll();
 }
 
 void THandset::Poll(std::stop_token stop, std::shared_ptr<THandsetDevice> device) {

@@ -8,11 +8,11 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 
 #include "HandsetBackend.h"
 #include "HandsetLibrary.h"
 #include "LcdSegments.h"
+#include "ParkedThreads.h"
 
 // The handset library's state and work behind its exports: one USB handset per process, found among the
 // HID devices, its keys and hook switch read on a poll thread of its own and reported to the key callback,
@@ -63,7 +63,7 @@ private:
     mutable std::mutex lock_;  // the device, the threads, the segments, the flags below
     std::shared_ptr<THandsetDevice> device_;
     std::jthread poll_;
-    std::vector<std::jthread> parked_;
+    TParkedThreads parked_;
     bool watching_ = false;
     bool attached_ = false;
     TSegmentBuffer segments_{};

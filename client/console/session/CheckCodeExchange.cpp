@@ -8,6 +8,7 @@
 #include "HttpClient.h"
 #include "Log.h"
 #include "Regex.h"
+#include "TextUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,15 +24,8 @@ bool IsUnreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 bool IsEscape(const QByteArray& text, qsizetype at) {
-    return at + 2 < text.size() && HexValue(text[at + 1]) >= 0 && HexValue(text[at + 2]) >= 0;
+    return at + 2 < text.size() && HexDigitValue(text[at + 1]) >= 0 && HexDigitValue(text[at + 2]) >= 0;
 }
 
 void AppendEncoded(QByteArray& out, unsigned char c) {
@@ -41,22 +35,9 @@ void AppendEncoded(QByteArray& out, unsigned char c) {
     out.append(hex[c & 15]);
 }
 
-QByteArray Unescaped(const QByteArray& text) {
-    QByteArray out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && IsEscape(text, i)) {
-            out.append(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-            i += 2;
-        } else {
-            out.append(text[i]);
-        }
-    }
-    return out;
-}
-
 // A path segment that is, or after unescaping holds, a "." or ".." step would leave the folder.
 bool StepsOut(const QByteArray& segment) {
-    QByteArray plain = Unescaped(segment);
+    QByteArray plain = PercentDecode(segment);
     plain.replace('\\', '/');
     for (const QByteArray& piece : plain.split('/'))
         if (piece == "." || piece == "..") return true;

@@ -8,7 +8,7 @@
 #include "Log.h"
 #include "Main.h"
 #include "MainImages.h"
-#include "MessageBoxes.h"
+#include "MessageBoxRecorder.h"
 #include "PeerProcess.h"
 #include "TempFolder.h"
 #include "WebTabs.h"
@@ -34,11 +34,6 @@ constexpr int kShopSC = 7;  // AIRLINE_SC in the settings order
 class AirlineTabTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousBoxes = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
-                                                    const QString& text, QMessageBox::StandardButtons) {
-            boxes << caption + ": " + text;
-            return QMessageBox::Ok;
-        });
         QByteArray port;
         ASSERT_TRUE(peer.StartAndWaitForLine(QStringLiteral(QK_BINARY_DIR "/testbed/qk-airshop"),
                                              {"--port", "0", "--user", "agent7", "--password", "s3cret"},
@@ -62,7 +57,6 @@ protected:
             if (file.open(QIODevice::ReadOnly)) std::cerr << file.readAll().toStdString();
         }
         DestroyApplicationWindows(windows);
-        SetMessageBoxHandler(previousBoxes);
     }
 
     TAirlineWebSettings& s() { return Setting.Airlines[kShopSC]; }
@@ -98,8 +92,7 @@ protected:
     QByteArray base;
     QList<QWidget*> windows;
     TAirlineWeb* shop = nullptr;
-    QStringList boxes;
-    TMessageBoxHandler previousBoxes;
+    TMessageBoxRecorder boxes;
 };
 
 }  // namespace
@@ -121,7 +114,7 @@ TEST_F(AirlineTabTest, PageRequestSignsInByFormAndOpensThePnrPage) {
     EXPECT_EQ(Tab()->Sheet->property("imageIndex").toInt(), 55);
     EXPECT_TRUE(tabShows(55));
     EXPECT_EQ(frmMain->WebTabs->AirlineTabBrowser(Tab()->Sheet), Tab()->Browser);
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join("\n").toStdString();
 
     // Signed in, a second request goes straight to the PNR page.
     ASSERT_TRUE(OpenAirlineShop(*shop, "JK5678"));
@@ -172,8 +165,9 @@ TEST_F(AirlineTabTest, PageThatNeverLoadsIsGivenUpAndTwoRequestsAtOnceAreRefused
     s().AIRLINE_LOGINURL = base + "/gbk/hang.jsp";
     ASSERT_TRUE(OpenAirlineShop(*shop, "HX1234"));
     EXPECT_FALSE(OpenAirlineShop(*shop, "JK5678"));
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("正在处理上一个请求"))) << boxes[0].toStdString();
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    EXPECT_TRUE(boxes.Shown[0].contains(QStringLiteral("正在处理上一个请求")))
+        << boxes.Shown[0].toStdString();
     ASSERT_TRUE(WaitUntil([&] { return !shop->Busy(); }));
     EXPECT_TRUE(LogHas("hang.jsp did not finish loading within 3 s; gave up"));
 

@@ -77,7 +77,7 @@ TEST_F(ChatBoundsTest, AFloodOfFriendRequestsGathersInOneListInsteadOfABoxEach) 
     ASSERT_NE(Requests(), nullptr);
     EXPECT_EQ(Requests()->List->count(), TFriendRequests::kMaxRequests);
     EXPECT_TRUE(Requests()->isVisible());
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').left(200).toStdString();
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join('\n').left(200).toStdString();
     // The long name is shown in part, with the question; the log keeps it whole.
     const QString first = Requests()->List->item(0)->text();
     EXPECT_LE(first.size(), kBoxTextBytes + 1);
@@ -98,7 +98,7 @@ TEST_F(ChatBoundsTest, AFloodOfFriendRequestsGathersInOneListInsteadOfABoxEach) 
     // Offline an acceptance cannot go out: the agent is told and the request stays.
     frmMain->actLogoutExecute();
     Requests()->YesButton->click();
-    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("注意: 消息服务未连接，回答没有发出")});
+    EXPECT_EQ(boxes.Shown, QStringList{QString::fromUtf8("注意: 消息服务未连接，回答没有发出")});
     EXPECT_EQ(Requests()->List->count(), 98);
 }
 
@@ -128,9 +128,9 @@ TEST_F(ChatBoundsTest, HugeTextsAreShownInPartAndLoggedWhole) {
     ASSERT_TRUE(chat.Command("drop demo"));
     ASSERT_TRUE(WaitUntil([] { return !ChatConn->Logined; }));
     frmMain->TimerMsgReconnectTimer();
-    ASSERT_TRUE(WaitUntil([&] { return !boxes.isEmpty(); }));
-    EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8("错误: 账号已停用rrr")));
-    EXPECT_LE(boxes[0].size(), kBoxTextBytes + 10);
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.Shown.isEmpty(); }));
+    EXPECT_TRUE(boxes.Shown[0].startsWith(QString::fromUtf8("错误: 账号已停用rrr")));
+    EXPECT_LE(boxes.Shown[0].size(), kBoxTextBytes + 10);
     EXPECT_TRUE(SessionLogHolds("sign-in refused: ", reason));
 }
 
@@ -174,7 +174,7 @@ TEST_F(ChatBoundsTest, AMessageTypedWhileOfflineIsNotSentAndStays) {
     ASSERT_NE(tab, nullptr);
     tab->Input->setPlainText("still here");
     tab->SendButton->click();
-    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("注意: 消息服务未连接，消息没有发出")});
+    EXPECT_EQ(boxes.Shown, QStringList{QString::fromUtf8("注意: 消息服务未连接，消息没有发出")});
     EXPECT_EQ(tab->Input->toPlainText(), "still here");
     EXPECT_FALSE(tab->History->toPlainText().contains("still here"));
     EXPECT_TRUE(LogTexts(ChatLog("CO")).isEmpty());

@@ -6,7 +6,7 @@
 #include "ConsoleEdit.h"
 #include "Log.h"
 #include "Main.h"
-#include "MessageBoxes.h"
+#include "MessageBoxRecorder.h"
 #include "QKClientCmd.h"
 #include "TempFolder.h"
 #include "Testbed.h"
@@ -35,17 +35,11 @@ protected:
             "[QKCLIENT]\r\nDEFAULT_HOST=localhost\r\nDEFAULT_PORT=" + QByteArray::number(agency.Port()) +
                 "\r\n[QKCHAT]\r\nQKCHAT_HOST=127.0.0.1\r\nQKCHAT_PORT=" + QByteArray::number(chat.Port()) +
                 "\r\nQKCHAT_IS_AUTO_CONNECT=1\r\nQKCHAT_ACCEPT_NOTICE=1\r\n");
-        previousBoxes = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
-                                                    const QString& text, QMessageBox::StandardButtons) {
-            boxes << caption + ": " + text;
-            return QMessageBox::Ok;
-        });
         windows = CreateApplicationWindows();
     }
     void TearDown() override {
         if (ClientCmd) frmMain->actLogoutExecute();
         DestroyApplicationWindows(windows);
-        SetMessageBoxHandler(previousBoxes);
     }
 
     void SignIn() {
@@ -71,6 +65,5 @@ protected:
     TTestbed agency;
     TChatbed chat;
     QList<QWidget*> windows;
-    QStringList boxes;
-    TMessageBoxHandler previousBoxes;
+    TMessageBoxRecorder boxes;
 };

@@ -93,7 +93,7 @@ TEST_F(ChatDeskTest, AfterSignInTheFriendsShowAndMessagesGoBothWays) {
 TEST_F(ChatDeskTest, ARefusedSignInIsShownAndNotRetried) {
     ASSERT_TRUE(chat.Command("refuse demo 账号已停用"));
     SignIn();
-    ASSERT_TRUE(WaitUntil([&] { return boxes.contains(Utf8("错误: 账号已停用")); }));
+    ASSERT_TRUE(WaitUntil([&] { return boxes.Shown.contains(Utf8("错误: 账号已停用")); }));
     EXPECT_FALSE(ChatConn->Logined);
     EXPECT_TRUE(ChatConn->LoginRefused);
     EXPECT_FALSE(frmMain->TimerMsgReconnect->isActive());
@@ -199,13 +199,13 @@ TEST_F(ChatDeskTest, TheAddFriendDialogSendsTheRequestThatTheOtherAgentAnswers) 
     frmAddFriend->edUserID->setText("bob");
     frmAddFriend->btnAddFriend->click();
     EXPECT_FALSE(frmAddFriend->isVisible());
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.Shown.isEmpty());
 
     frmAddFriend->show();
     frmAddFriend->edGroup->setText(Utf8("同事"));
     frmAddFriend->btnAddFriend->click();
     EXPECT_FALSE(frmAddFriend->isVisible());
-    EXPECT_EQ(boxes, QStringList{Utf8("注意: 您的请求已经提交，请等待对方确认")});
+    EXPECT_EQ(boxes.Shown, QStringList{Utf8("注意: 您的请求已经提交，请等待对方确认")});
     EXPECT_TRUE(chat.WaitForEvent(QByteArray("friends demo bob ") + "同事"));
     // The edits keep their texts.
     EXPECT_EQ(frmAddFriend->edUserID->text(), "bob");
@@ -214,8 +214,8 @@ TEST_F(ChatDeskTest, TheAddFriendDialogSendsTheRequestThatTheOtherAgentAnswers) 
     frmMain->actLogoutExecute();
     frmAddFriend->show();
     frmAddFriend->btnAddFriend->click();
-    EXPECT_EQ(boxes.size(), 2);
-    EXPECT_FALSE(boxes.last().contains(Utf8("已经提交")));
+    EXPECT_EQ(boxes.Shown.size(), 2);
+    EXPECT_FALSE(boxes.Shown.last().contains(Utf8("已经提交")));
 }
 
 TEST_F(ChatDeskTest, TheEmoticonPickerSetsTheFaceOfTheTabThatOpenedIt) {

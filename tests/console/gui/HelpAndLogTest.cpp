@@ -6,7 +6,7 @@
 #include "Log.h"
 #include "LogViewer.h"
 #include "Main.h"
-#include "MessageBoxes.h"
+#include "MessageBoxRecorder.h"
 
 #include <QAction>
 #include <QFile>
@@ -47,16 +47,7 @@ protected:
     void SetUp() override {
         AppWindowsFixture::SetUp();
         if (HasFatalFailure()) return;
-        previousHandler = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
-                                                      const QString& text, QMessageBox::StandardButtons) {
-            boxes << caption + ": " + text;
-            return QMessageBox::Ok;
-        });
         for (QAction* item : {frmMain->menuHelp, frmMain->menuLog}) item->setEnabled(true);
-    }
-    void TearDown() override {
-        SetMessageBoxHandler(previousHandler);
-        AppWindowsFixture::TearDown();
     }
 
     // xdg-open as on a desktop without a desktop environment: it opens a web address with $BROWSER.
@@ -75,8 +66,7 @@ protected:
 
     TEnvironment environment;
     QTemporaryDir scratch;
-    QStringList boxes;
-    TMessageBoxHandler previousHandler;
+    TMessageBoxRecorder boxes;
 };
 
 }  // namespace
@@ -108,7 +98,7 @@ TEST_F(HelpAndLogTest, HelpOpensInTheDesktopsBrowserOrTheAgentIsToldWhyNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        boxes.clear();
+        boxes.Shown.clear();
         PlainDesktop(c.Browser);
         frmMain->DesktopOpener->Program = c.Program;
         bool done = false;
@@ -121,12 +111,12 @@ TEST_F(HelpAndLogTest, HelpOpensInTheDesktopsBrowserOrTheAgentIsToldWhyNot) {
         QObject::disconnect(opened);
         QObject::disconnect(failed);
         if (c.Reason.isEmpty()) {
-            EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+            EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join('|').toStdString();
             QFile noted(browser + ".address");
             ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
             EXPECT_EQ(noted.readAll().toStdString(), help.toStdString());
         } else {
-            EXPECT_EQ(boxes.join('|').toStdString(),
+            EXPECT_EQ(boxes.Shown.join('|').toStdString(),
                       QString::fromUtf8("提示: 无法打开 %1\n%2").arg(help, c.Reason).toStdString());
         }
     }
@@ -159,12 +149,12 @@ TEST_F(HelpAndLogTest, TheLogOpensReadableInTheProgramsOwnViewer) {
     EXPECT_TRUE(lines[0].contains(path));
     EXPECT_EQ(lines[1], QString::fromUtf8("旧的一行：航班 CA1501 北京首都 上海虹桥"));
     EXPECT_TRUE(ShownLog().endsWith(QString::fromUtf8("最新的一行\n")));
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.Shown.isEmpty());
 
     // A log that cannot be read is named to the agent.
     ASSERT_TRUE(QFile::remove(path));
     frmMain->menuLog->trigger();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8("提示: 无法打开日志文件 %1\n").arg(path)))
-        << boxes[0].toStdString();
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    EXPECT_TRUE(boxes.Shown[0].startsWith(QString::fromUtf8("提示: 无法打开日志文件 %1\n").arg(path)))
+        << boxes.Shown[0].toStdString();
 }

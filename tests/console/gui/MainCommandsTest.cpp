@@ -10,7 +10,7 @@
 #include "LocalWebServer.h"
 #include "Log.h"
 #include "Main.h"
-#include "MessageBoxes.h"
+#include "MessageBoxRecorder.h"
 #include "Phone.h"
 #include "QKClientCmd.h"
 #include "SystemMsg.h"
@@ -69,11 +69,6 @@ protected:
             std::make_unique<TQKClientCmd>("localhost", testbed.Port(), nullptr, nullptr, kClientVersion);
         session->UpdateLockStatus = [] { frmMain->UpdateLockStatus(); };
         ClientCmd = session.get();
-        previousHandler = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
-                                                      const QString& text, QMessageBox::StandardButtons) {
-            boxes << caption + ":" + text;
-            return QMessageBox::Ok;
-        });
         frmMain->OpenThroughDesktop = [this](const QUrl& url) { opened << url; };
         // The commands as a signed-in agent finds them.
         for (const char* name :
@@ -82,15 +77,13 @@ protected:
             Item(name)->setEnabled(true);
     }
     void TearDown() override {
-        SetMessageBoxHandler(previousHandler);
         ClientCmd = nullptr;
         session.reset();
         AppWindowsFixture::TearDown();
     }
 
     std::unique_ptr<TQKClientCmd> session;
-    TMessageBoxHandler previousHandler;
-    QStringList boxes;
+    TMessageBoxRecorder boxes;
     QList<QUrl> opened;
 };
 
@@ -263,13 +256,13 @@ TEST_F(MainCommandsTest, TheOfficeChoiceRunsUseEtermOnTheConsoleTabOnly) {
     for (const TTestbedRequest& request : testbed.Requests())
         if (request.Target.contains("act=useibeeterm")) sent << request.FormValue("cmd");
     EXPECT_EQ(sent, (QList<QByteArray>{"USE ETERM ", "USE ETERM BJS123"}));
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.Shown.isEmpty());
 
     // Refused on another tab: nothing is sent and the box shows the office in force again.
     frmMain->pgcMain->setCurrentWidget(frmMain->tabMain);
     frmMain->cbOffice->setCurrentIndex(0);
     frmMain->cbOfficeChange();
-    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("警告:请切换到黑屏下进行操作")});
+    EXPECT_EQ(boxes.Shown, QStringList{QString::fromUtf8("警告: 请切换到黑屏下进行操作")});
     EXPECT_EQ(testbed.Requests().size(), 2);
     EXPECT_EQ(frmMain->cbOffice->currentText(), "BJS123");
 }

@@ -5,7 +5,7 @@
 #include "ConsoleEdit.h"
 #include "Log.h"
 #include "Main.h"
-#include "MessageBoxes.h"
+#include "MessageBoxRecorder.h"
 #include "QKClientCmd.h"
 #include "TempFolder.h"
 #include "Testbed.h"
@@ -28,11 +28,6 @@ constexpr char kMainRoute[] = "/qkair/index.php?ctl=admin";
 class WebTabsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousBoxes = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
-                                                    const QString& text, QMessageBox::StandardButtons) {
-            boxes << caption + ": " + text;
-            return QMessageBox::Ok;
-        });
         windows = CreateApplicationWindows();
         ASSERT_TRUE(testbed.Start()) << testbed.Error().toStdString();
         session = std::make_unique<TQKClientCmd>("localhost", testbed.Port(), frmMain->MemoAir, MainLog,
@@ -56,7 +51,6 @@ protected:
     void TearDown() override {
         ClientCmd = nullptr;
         DestroyApplicationWindows(windows);
-        SetMessageBoxHandler(previousBoxes);
     }
 
     void Click(TBrowser* browser, const char* id) {
@@ -82,8 +76,8 @@ protected:
     std::unique_ptr<TQKClientCmd> session;
     TWebTabs* tabs = nullptr;
     QList<QByteArray> commands;
-    QStringList prints, boxes;
-    TMessageBoxHandler previousBoxes;
+    QStringList prints;
+    TMessageBoxRecorder boxes;
 };
 
 }  // namespace
@@ -109,8 +103,8 @@ TEST_F(WebTabsTest, AgencyPageLinksRunInTheConsoleAndOpenPrintWindowsWhileThePag
     EXPECT_EQ(prints, (QStringList{"0 10001", "2 20001"}));
 
     Click(BrowserMain, "phone");  // no phone seat is signed in
-    ASSERT_TRUE(WaitUntil([&] { return !boxes.isEmpty(); }));
-    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("警告: 座席未登录!")});
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.Shown.isEmpty(); }));
+    EXPECT_EQ(boxes.Shown, QStringList{QString::fromUtf8("警告: 座席未登录!")});
 
     EXPECT_EQ(BrowserMain->GetLocationURL(), mainPage);
     EXPECT_EQ(RequestsFor(kMainRoute), 1);

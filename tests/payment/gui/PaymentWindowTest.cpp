@@ -8,7 +8,7 @@
 #include "GlobalSetting.h"
 #include "Log.h"
 #include "Main.h"
-#include "MessageBoxes.h"
+#include "MessageBoxRecorder.h"
 #include "PNRWinInfo.h"
 #include "QKClientCmd.h"
 #include "TempFolder.h"
@@ -57,11 +57,6 @@ protected:
                 "\r\nCHINAPAY_CHECKKEY=" + gateway.CheckKey() +
                 "\r\nPNRWIN_RETURNURL=http://agency.example/notify.php\r\n"
                 "[AIRLINE_MU]\r\nAIRLINE_LOGIN_ID=mu-agent\r\nPNRWIN_ID=mu-payer\r\n");
-        previousBoxes = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
-                                                    const QString& text, QMessageBox::StandardButtons) {
-            boxes << caption + ": " + text;
-            return QMessageBox::Ok;
-        });
         windows = CreateApplicationWindows();
         session = std::make_unique<TQKClientCmd>("localhost", agency.Port(), frmMain->MemoAir, MainLog,
                                                  kClientVersion);
@@ -75,7 +70,6 @@ protected:
     void TearDown() override {
         ClientCmd = nullptr;
         DestroyApplicationWindows(windows);
-        SetMessageBoxHandler(previousBoxes);
     }
 
     // Opens the window for the demo page's order; while it is shown modally the action works it.
@@ -100,8 +94,7 @@ protected:
     TGatewayPeer gateway;
     QList<QWidget*> windows;
     std::unique_ptr<TQKClientCmd> session;
-    QStringList boxes;
-    TMessageBoxHandler previousBoxes;
+    TMessageBoxRecorder boxes;
 };
 
 TEST_F(PaymentWindowTest, WindowHasItsControls) {
@@ -139,10 +132,12 @@ TEST_F(PaymentWindowTest, PayThenIssueReportsEachOutcomeToTheAgencyServer) {
         EXPECT_FALSE(frmPNRWin->isVisible());
     });
     EXPECT_TRUE(shown);
-    ASSERT_EQ(boxes.size(), 3);
-    EXPECT_TRUE(boxes[0].startsWith(Utf8("提示: 返回代码:000001"))) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[1].startsWith(Utf8("提示--支付成功: 返回代码:000000"))) << boxes[1].toStdString();
-    EXPECT_TRUE(boxes[2].startsWith(Utf8("提示--出票成功: 返回代码:000000"))) << boxes[2].toStdString();
+    ASSERT_EQ(boxes.Shown.size(), 3);
+    EXPECT_TRUE(boxes.Shown[0].startsWith(Utf8("提示: 返回代码:000001"))) << boxes.Shown[0].toStdString();
+    EXPECT_TRUE(boxes.Shown[1].startsWith(Utf8("提示--支付成功: 返回代码:000000")))
+        << boxes.Shown[1].toStdString();
+    EXPECT_TRUE(boxes.Shown[2].startsWith(Utf8("提示--出票成功: 返回代码:000000")))
+        << boxes.Shown[2].toStdString();
 
     const TGatewayRecord pay = gateway.Requests().at(2);
     EXPECT_EQ(pay.Value("PAYTYPE"), "2");
@@ -191,7 +186,7 @@ TEST_F(PaymentWindowTest, CombinedButtonSubmitsTheJobAndCloses) {
         frmPNRWin->btnPNRWINAll->click();
         EXPECT_FALSE(frmPNRWin->isVisible());
     });
-    EXPECT_EQ(boxes, QStringList{Utf8("提示: 网电出票请求已经提交，请稍后查询")});
+    EXPECT_EQ(boxes.Shown, QStringList{Utf8("提示: 网电出票请求已经提交，请稍后查询")});
     ASSERT_EQ(Notices().size(), 1);
     EXPECT_EQ(Notices()[0].QueryValue("act"), "pnrwinoperate");
     const TGatewayRecord query = gateway.LastRequest();
@@ -212,21 +207,23 @@ TEST_F(PaymentWindowTest, FailuresShowWhyAndNeverASuccessCaption) {
         frmPNRWin->btnPNRWINOut->click();
         EXPECT_TRUE(frmPNRWin->isVisible());
     });
-    ASSERT_EQ(boxes.size(), 2);
-    EXPECT_EQ(boxes[0], Utf8("提示: 支付网关的应答长度无效。"));
-    EXPECT_TRUE(boxes[1].startsWith(Utf8("提示: 应答不是正确的XML文档："))) << boxes[1].toStdString();
+    ASSERT_EQ(boxes.Shown.size(), 2);
+    EXPECT_EQ(boxes.Shown[0], Utf8("提示: 支付网关的应答长度无效。"));
+    EXPECT_TRUE(boxes.Shown[1].startsWith(Utf8("提示: 应答不是正确的XML文档：")))
+        << boxes.Shown[1].toStdString();
     EXPECT_TRUE(Notices().isEmpty());
 
     // Without the installation's check key nothing goes to the gateway and the window says why.
-    boxes.clear();
+    boxes.Shown.clear();
     PNRWinConn->CheckKey.clear();
     const qsizetype sent = gateway.Requests().size();
     WithWindow([&] {
         EXPECT_TRUE(Info().contains("CHINAPAY_CHECKKEY"));
         frmPNRWin->btnPNRWINPay->click();
     });
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith(Utf8("提示: 未配置支付网关校验密钥"))) << boxes[0].toStdString();
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    EXPECT_TRUE(boxes.Shown[0].startsWith(Utf8("提示: 未配置支付网关校验密钥")))
+        << boxes.Shown[0].toStdString();
     EXPECT_EQ(gateway.Requests().size(), sent);
 }
 
@@ -256,7 +253,7 @@ TEST_F(PaymentWindowTest, AgencyPagePaymentLinkOpensTheWindowWithTheGatewaysPoli
     EXPECT_TRUE(info.contains(Utf8("PNR编码:HX1234"))) << info.toStdString();
     EXPECT_EQ(gateway.Requests().at(0).Value("FACEVALUE"), "1200.00");
     EXPECT_EQ(gateway.Requests().at(1).Type, "Q");
-    EXPECT_EQ(boxes, QStringList{Utf8("提示: 网电出票请求已经提交，请稍后查询")});
+    EXPECT_EQ(boxes.Shown, QStringList{Utf8("提示: 网电出票请求已经提交，请稍后查询")});
 }
 
 }  // namespace

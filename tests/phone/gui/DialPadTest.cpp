@@ -1,7 +1,7 @@
 #include "AppWindows.h"
 #include "FakeSipUserAgent.h"
 #include "Main.h"
-#include "MessageBoxes.h"
+#include "MessageBoxRecorder.h"
 #include "Phone.h"
 #include "SIPPhone.h"
 #include "SipPeers.h"
@@ -32,11 +32,6 @@ QString Text(const char* utf8) {
 class DialPadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
-                                               const QString& text, QMessageBox::StandardButtons) {
-            boxes << caption + ": " + text;
-            return QMessageBox::Ok;
-        });
         folder.Write("QKClient.ini", "[PHONE]\r\nPHONE_TYPE=SIP\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\n");
         windows = CreateApplicationWindows();
         frmMain->MakeSipAgent = [this] {
@@ -53,7 +48,6 @@ protected:
     void TearDown() override {
         if (CurPhone) CurPhone->Logined = false;
         DestroyApplicationWindows(windows);
-        SetMessageBoxHandler(previous);
     }
 
     void Ring(const QByteArray& callId, const QByteArray& number) {
@@ -73,9 +67,8 @@ protected:
 
     TTempClientFolder folder;
     QList<QWidget*> windows;
-    QStringList boxes;
+    TMessageBoxRecorder boxes;
     TFakeSipUserAgent* fake = nullptr;
-    TMessageBoxHandler previous;
 };
 
 TEST_F(DialPadTest, TheSeatButtonShowsThePadSignedInWithItsCaption) {

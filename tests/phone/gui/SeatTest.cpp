@@ -1,7 +1,7 @@
 #include "AppWindows.h"
 #include "FakeSipUserAgent.h"
 #include "Main.h"
-#include "MessageBoxes.h"
+#include "MessageBoxRecorder.h"
 #include "Phone.h"
 #include "SIPPhone.h"
 #include "SipPeers.h"
@@ -19,20 +19,12 @@ namespace {
 // The seat's phone as the main window makes and drives it.
 class SeatTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
-                                               const QString& text, QMessageBox::StandardButtons) {
-            boxes << caption + ": " + text;
-            return QMessageBox::Ok;
-        });
-    }
     void TearDown() override {
         if (CurPhone && CurPhone->Logined) {
             CurPhone->Logout();
             WaitUntil([] { return !CurPhone || !CurPhone->Logined; });
         }
         DestroyApplicationWindows(windows);
-        SetMessageBoxHandler(previous);
     }
 
     enum Agent { kFakeAgent, kRealAgent, kNoAgent };
@@ -62,11 +54,11 @@ protected:
 
     TTempClientFolder folder;
     QList<QWidget*> windows;
-    QStringList boxes, status;
+    QStringList status;
+    TMessageBoxRecorder boxes;
     QString padCaption;
     TFakeSipUserAgent* fake = nullptr;
     SipEngineClient* engine = nullptr;
-    TMessageBoxHandler previous;
 };
 
 TEST_F(SeatTest, TheSipPhoneIsMadeAtFirstShowAndTheSeatButtonSignsIn) {
@@ -91,8 +83,8 @@ TEST_F(SeatTest, TheSipPhoneIsMadeAtFirstShowAndTheSeatButtonSignsIn) {
     EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已登录"));
     EXPECT_EQ(status.last(), QString::fromUtf8("登录成功"));
     EXPECT_FALSE(frmMain->close());
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0],
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    EXPECT_EQ(boxes.Shown[0],
               QString::fromUtf8("警告: 您的坐席已经登陆，退出后将不能接听电话!\n请先点击座席退出座席"));
 
     frmMain->btnPhone->click();
@@ -139,7 +131,7 @@ TEST_F(SeatTest, TheSeatRegistersWithARealRegistrarAndClosingIsRefusedUntilItSig
     ASSERT_TRUE(CurPhone->Usable);
     ASSERT_TRUE(WaitUntil([] { return CurPhone->Logined; })) << status.join('|').toStdString();
     EXPECT_FALSE(frmMain->close());
-    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.Shown.size(), 1);
     frmMain->btnPhone->click();
     ASSERT_TRUE(WaitUntil([] { return !CurPhone->Logined; }));
     EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
@@ -164,7 +156,7 @@ TEST_F(SeatTest, TheSeatFindsARealRegistrarByThePortSettingOrByName) {
         EXPECT_TRUE(frmMain->close());
         DestroyApplicationWindows(windows);
     }
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join('|').toStdString();
 }
 
 TEST_F(SeatTest, AnEngineThatGoesDownShowsTheSeatSignedOutAndTheSeatButtonSignsInAgain) {
@@ -183,7 +175,7 @@ TEST_F(SeatTest, AnEngineThatGoesDownShowsTheSeatSignedOutAndTheSeatButtonSignsI
     EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
     EXPECT_FALSE(frmPhone->grpPhone->isEnabled());
     EXPECT_EQ(status.last(), QString::fromUtf8("座席软件错误"));
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join('|').toStdString();
     EXPECT_TRUE(frmMain->close());
 
     frmMain->show();

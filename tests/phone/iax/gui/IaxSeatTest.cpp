@@ -2,7 +2,7 @@
 #include "FakeIax.h"
 #include "IAXPhone.h"
 #include "Main.h"
-#include "MessageBoxes.h"
+#include "MessageBoxRecorder.h"
 #include "Phone.h"
 #include "TempFolder.h"
 #include "TrayIcon.h"
@@ -28,17 +28,7 @@ QString Text(const char* utf8) {
 // The IAX seat as the main window makes and drives it, with the stand-in library in the program's folder.
 class IaxSeatTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
-                                               const QString& text, QMessageBox::StandardButtons) {
-            boxes << caption + ": " + text;
-            return QMessageBox::Ok;
-        });
-    }
-    void TearDown() override {
-        DestroyApplicationWindows(windows);
-        SetMessageBoxHandler(previous);
-    }
+    void TearDown() override { DestroyApplicationWindows(windows); }
 
     void Start(const QByteArray& phoneSettings, bool realPad = false) {
         folder.Write("QKClient.ini", "[PHONE]\r\n" + phoneSettings);
@@ -64,10 +54,10 @@ protected:
     TFakeIax fake{QCoreApplication::applicationDirPath().toUtf8().constData()};
     TTempClientFolder folder;
     QList<QWidget*> windows;
-    QStringList boxes, status;
+    QStringList status;
+    TMessageBoxRecorder boxes;
     QByteArrayList waiting;
     QString padCaption;
-    TMessageBoxHandler previous;
 };
 
 TEST_F(IaxSeatTest, TheSeatButtonSignsTheIaxSeatInTakesACallAndSignsOut) {
@@ -93,7 +83,7 @@ TEST_F(IaxSeatTest, TheSeatButtonSignsTheIaxSeatInTakesACallAndSignsOut) {
     EXPECT_EQ(frmMain->btnPhone->toolTip(), Text("座席已登录"));
     EXPECT_EQ(status.last(), Text("登录成功"));
     EXPECT_FALSE(frmMain->close());
-    EXPECT_EQ(boxes,
+    EXPECT_EQ(boxes.Shown,
               QStringList{Text("警告: 您的坐席已经登陆，退出后将不能接听电话!\n请先点击座席退出座席")});
 
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateRinging, "13900001111", "Li"));
