@@ -115,8 +115,8 @@ void TfrmMain::PlaceCalendar(QWidget* field) {
     for (QAction* action : toolbarMain->actions()) {
         if (toolbarMain->widgetForAction(action) != Calendar) continue;
         field->setObjectName("Calendar");
-        // Its parts sit at fixed places: a full bar must not squeeze it.
-        field->setMinimumSize(field->sizeHint());
+        // Its parts sit at fixed places: a full bar must not squeeze it, nor a tall bar stretch it.
+        field->setFixedSize(field->sizeHint());
         toolbarMain->insertWidget(action, field);
         toolbarMain->removeAction(action);
         delete Calendar;

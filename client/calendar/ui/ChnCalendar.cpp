@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -28,6 +29,11 @@ QFont MakeFont(const QString& family, int points, bool bold = false) {
     font.setPointSize(points);
     font.setBold(bold);
     return font;
+}
+
+// A menu caption with its character at index marked as the hot key; the caption reads as before.
+QString WithHotKey(const QString& caption, qsizetype index) {
+    return caption.left(index) + '&' + caption.mid(index);
 }
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, const QFont& font,
@@ -239,15 +245,19 @@ void TChnCalendar::BuildMenus() {
     today->setObjectName("MenuMonth_ToDay");
     menuMonth->setDefaultAction(today);
     menuMonth->addSeparator()->setObjectName("MenuMonth_ToDay_");
+    // The month names have no letter or digit to mark as a hot key, so each item shows its key (1 … 9, A,
+    // B, C) beside the name, and the menu takes those keys while it is open (eventFilter).
     const QLocale locale(QLocale::Chinese, QLocale::China);
     for (int m = 1; m <= 12; ++m) {
-        QAction* item = menuMonth->addAction(QString("&%1 %2")
-                                                 .arg(QChar(m < 10 ? '0' + m : 'A' + m - 10))
-                                                 .arg(locale.monthName(m, QLocale::LongFormat)),
-                                             this, [this, m] { MonthMenuClick(m); });
+        QAction* item = menuMonth->addAction(locale.monthName(m, QLocale::LongFormat), this,
+                                             [this, m] { MonthMenuClick(m); });
         item->setObjectName(QString("MenuMonth_%1").arg(m - 1));
         item->setData(m);
+        item->setShortcut(QKeySequence(QString(QChar(m < 10 ? '0' + m : 'A' + m - 10))));
+        item->setShortcutContext(Qt::WidgetShortcut);
+        item->setShortcutVisibleInContextMenu(true);
     }
+    menuMonth->installEventFilter(this);
 
     menuYear = new QMenu(this);
     today = menuYear->addAction(QStringLiteral("今日"), this, [this] { Today(); });
@@ -259,27 +269,35 @@ void TChnCalendar::BuildMenus() {
     auto addYears = [this](QMenu* menu, int first, const QString& prefix) {
         for (int k = 0; k < 10; ++k) {
             const int year = first + k;
-            QAction* item =
-                menu->addAction(QString::number(year), this, [this, year] { YearMenuClick(year); });
+            // The last digit tells the years of a decade apart.
+            const QString caption = QString::number(year);
+            QAction* item = menu->addAction(WithHotKey(caption, caption.size() - 1), this,
+                                            [this, year] { YearMenuClick(year); });
             item->setObjectName(prefix + QString::number(year));
             item->setData(year);
         }
     };
     for (int group = 0; group <= 1800; group += 100) {
-        QMenu* sub = history->addMenu(QString::number(group));
+        // The hundreds digit: 0 … 9, then 0 … 8 again for 1000 … 1800.
+        const QString caption = QString::number(group);
+        QMenu* sub = history->addMenu(WithHotKey(caption, std::max(0, int(caption.size()) - 3)));
         sub->menuAction()->setObjectName("MenuYear_History_" + QString::number(group));
         // Group g holds g + 10, g + 20 … g + 100.
         for (int k = 1; k <= 10; ++k) {
             const int year = group + 10 * k;
-            QAction* item =
-                sub->addAction(QString::number(year), this, [this, year] { YearMenuClick(year); });
+            // The tens digit tells them apart (g + 100 has 0).
+            const QString yearCaption = QString::number(year);
+            QAction* item = sub->addAction(WithHotKey(yearCaption, yearCaption.size() - 2), this,
+                                           [this, year] { YearMenuClick(year); });
             item->setObjectName("MenuYear_History_" + QString::number(year));
             item->setData(year);
         }
     }
     menuYear->addSeparator()->setObjectName("MenuYear_ToDay_2");
     for (int decade = 1900; decade <= 2090; decade += 10) {
-        QMenu* sub = menuYear->addMenu(QString::number(decade));
+        // The decade's digit: 1900 and 2000 share theirs, and the key steps between the two.
+        const QString caption = QString::number(decade);
+        QMenu* sub = menuYear->addMenu(WithHotKey(caption, caption.size() - 2));
         sub->menuAction()->setObjectName("MenuYear_" + QString::number(decade));
         addYears(sub, decade, "MenuYear_");
     }
@@ -485,6 +503,17 @@ void TChnCalendar::leaveEvent(QEvent* event) {
 }
 
 bool TChnCalendar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menuMonth && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->key());
+        const bool plain = !(key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+        for (QAction* item : menuMonth->actions()) {
+            if (!plain || item->shortcut().isEmpty() || item->shortcut() != pressed) continue;
+            menuMonth->hide();
+            item->trigger();
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == lblToday) {
             Today();

@@ -168,6 +168,10 @@ TEST(ChnCalendarPicker, IsTheMainWindowsDateField) {
     EXPECT_EQ(picker->objectName(), "Calendar");
     EXPECT_EQ(picker->DateTime(), QDate::currentDate());
     frmMain->show();
+    // Its parts sit at fixed places: the tool bar neither squeezes nor stretches it.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmMain));
+    EXPECT_EQ(picker->size(), QSize(170, 21));
+    EXPECT_GT(picker->parentWidget()->height(), 21);
     QTest::mouseClick(picker->DownButton(), Qt::LeftButton);
     EXPECT_TRUE(picker->Popup()->isVisible());
     picker->Popup()->hide();

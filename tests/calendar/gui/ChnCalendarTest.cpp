@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QSet>
 #include <QTest>
 
 #include "ChnCalendar.h"
@@ -257,9 +258,69 @@ TEST(ChnCalendar, WeekdaysAndMonthsAreChineseInAnyLocale) {
         {1, 40, "星期日"}, {2, 40, "星期一"}, {7, 37, "星期六"}, {1, 36, "日"}, {4, 20, "三"}};
     for (const Case& c : cases)
         EXPECT_EQ(TChnCalendar::WeekdayTitle(c.Col, c.Width), QString::fromUtf8(c.Title));
-    EXPECT_EQ(view.MonthMenu()->findChild<QAction*>("MenuMonth_0")->text(), QString::fromUtf8("&1 一月"));
-    EXPECT_EQ(view.MonthMenu()->findChild<QAction*>("MenuMonth_11")->text(), QString::fromUtf8("&C 十二月"));
+    EXPECT_EQ(view.MonthMenu()->findChild<QAction*>("MenuMonth_0")->text(), QString::fromUtf8("一月"));
+    EXPECT_EQ(view.MonthMenu()->findChild<QAction*>("MenuMonth_11")->text(), QString::fromUtf8("十二月"));
     QLocale::setDefault(previous);
+}
+
+// The menus' items read as the month names and years, and still have hot keys.
+TEST(ChnCalendar, MenuHotKeysKeepTheNames) {
+    TChnCalendar view;
+    view.SetDateTime(QDate(2024, 3, 31));
+    const char* const names[] = {"一月", "二月", "三月", "四月", "五月", "六月",
+                                 "七月", "八月", "九月", "十月", "十一月", "十二月"};
+    const QString keys = "123456789ABC";
+    for (int m = 1; m <= 12; ++m) {
+        const auto* item = view.MonthMenu()->findChild<QAction*>(QString("MenuMonth_%1").arg(m - 1));
+        EXPECT_EQ(item->text(), QString::fromUtf8(names[m - 1])) << m;
+        EXPECT_EQ(item->shortcut(), QKeySequence(QString(keys[m - 1]))) << m;
+    }
+    // A key in the open month menu chooses its month and closes the menu; other keys do not.
+    view.MonthMenu()->popup(QPoint(10, 10));
+    QTest::keyClick(view.MonthMenu(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(view.DateTime(), QDate(2024, 3, 31));
+    QTest::keyClick(view.MonthMenu(), Qt::Key_B);
+    EXPECT_EQ(view.DateTime(), QDate(2024, 11, 30));
+    EXPECT_FALSE(view.MonthMenu()->isVisible());
+    view.MonthMenu()->popup(QPoint(10, 10));
+    QTest::keyClick(view.MonthMenu(), Qt::Key_2, Qt::KeypadModifier);
+    EXPECT_EQ(view.DateTime(), QDate(2024, 2, 29));
+
+    // Year items mark a digit of their own caption, and each digit once in a menu of years.
+    struct Case {
+        const char *Name, *Text;
+    };
+    const Case cases[] = {
+        {"MenuYear_1900", "19&00"},         {"MenuYear_1905", "190&5"},
+        {"MenuYear_2090", "20&90"},         {"MenuYear_History_10", "&10"},
+        {"MenuYear_History_1810", "18&10"}, {"MenuYear_History_1900", "19&00"},
+    };
+    for (const Case& c : cases) {
+        const auto* item = view.YearMenu()->findChild<QAction*>(c.Name);
+        ASSERT_NE(item, nullptr) << c.Name;
+        EXPECT_EQ(item->text(), QString::fromUtf8(c.Text)) << c.Name;
+        EXPECT_EQ(item->iconText(), QString(c.Text).remove('&')) << c.Name;
+    }
+    const QList<QAction*> groups =
+        view.YearMenu()->findChild<QAction*>("MenuYear_History")->menu()->actions();
+    ASSERT_EQ(groups.size(), 19);
+    EXPECT_EQ(groups.front()->text(), "&0");
+    EXPECT_EQ(groups[1]->text(), "&100");
+    EXPECT_EQ(groups.back()->text(), "1&800");
+    for (QMenu* years : view.YearMenu()->findChildren<QMenu*>()) {
+        if (years->menuAction()->objectName() == "MenuYear_History") continue;
+        QSet<int> seen;
+        for (const QAction* item : years->actions()) {
+            const int key = QKeySequence::mnemonic(item->text())[0].key();
+            EXPECT_FALSE(seen.contains(key)) << item->objectName().toStdString();
+            seen.insert(key);
+        }
+    }
+    // A digit in an open menu of years chooses that year.
+    auto* nineties = view.YearMenu()->findChild<QAction*>("MenuYear_1990")->menu();
+    nineties->popup(QPoint(10, 10));
+    QTest::keyClick(nineties, Qt::Key_7);
+    EXPECT_EQ(view.DateTime(), QDate(1997, 2, 28));
 }
 
 TEST(ChnCalendar, RendersOffscreen) {
