@@ -123,25 +123,55 @@ void BM_ConsoleBesideSetHtml(benchmark::State& state) {
     plain.resize(1024, 768);
     plain.show();
     QApplication::processEvents();
-    RunSideBySide(
-        state,
-        [&] {
-            console.Clear();
-            TStrHashTable hints(256);
-            TConsoleRenderer renderer(&console, nullptr, &hints);
-            benchmark::DoNotOptimize(renderer.ShowReply(reply, false, 1, true, true));
-            QApplication::processEvents();
-        },
-        [&] {
-            plain.setHtml(html);
-            if (baselineCaretToEnd) plain.moveCursor(QTextCursor::End);
-            QApplication::processEvents();
-        });
+    const auto showInConsole = [&] {
+        console.Clear();
+        TStrHashTable hints(256);
+        TConsoleRenderer renderer(&console, nullptr, &hints);
+        benchmark::DoNotOptimize(renderer.ShowReply(reply, false, 1, true, true));
+        QApplication::processEvents();
+    };
+    const auto setHtml = [&] {
+        plain.setHtml(html);
+        if (baselineCaretToEnd) plain.moveCursor(QTextCursor::End);
+        QApplication::processEvents();
+    };
+    // Once each untimed first: the first round of either fills the font and style caches.
+    showInConsole();
+    setHtml();
+    RunSideBySide(state, showInConsole, setHtml);
     state.counters["MB"] = static_cast<double>(reply.size()) / (1 << 20);
     state.counters["blocks"] = console.document()->blockCount();
     state.counters["base_blocks"] = plain.document()->blockCount();
 }
 BENCHMARK(BM_ConsoleBesideSetHtml)->ArgsProduct({{1 << 20, 4 << 20}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The heap that showing a reply of 1 MB and 4 MB in a new console widget leaves in use (its text, formats,
+// links and their tags and hints), and the most in use while it is shown, over the reply's size. Nothing is
+// timed: the heap counter slows allocation, so this runs apart from the timed benchmarks.
+void BM_ConsoleReplyHeap(benchmark::State& state) {
+    const QByteArray reply = MakeReply(state.range(0));
+    double kept = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        TConsoleEdit console;
+        console.resize(1024, 768);
+        console.show();
+        TStrHashTable hints(256);
+        TConsoleRenderer renderer(&console, nullptr, &hints);
+        QApplication::processEvents();
+        console.repaint();  // its window's backing store is not the reply's
+        const std::size_t before = HeapInUse();
+        ResetHeapPeak();
+        renderer.ShowReply(reply, false, 1, true, true);
+        QApplication::processEvents();
+        kept = static_cast<double>(HeapInUse() - before);
+        peak = static_cast<double>(HeapPeak() - before);
+    }
+    state.counters["kept_x"] = kept / static_cast<double>(reply.size());
+    state.counters["peak_x"] = peak / static_cast<double>(reply.size());
+    state.counters["MB"] = static_cast<double>(reply.size()) / (1 << 20);
+}
+BENCHMARK(BM_ConsoleReplyHeap)->Arg(1 << 20)->Arg(4 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The links and the marks the renderer acts on, in one pass over the whole reply.
 constexpr char kBaselineMarkup[] =

@@ -115,6 +115,35 @@ TEST_F(ConsoleDisplayTest, EveryStylePaintsItsOwnColourOnTheBackground) {
     EXPECT_EQ(image.pixelColor(image.width() - 30, image.height() - 5), toColour(background));
 }
 
+TEST_F(ConsoleDisplayTest, EveryStyleKeepsItsFontAndOnlyTheAgentsTextShowsInCapitals) {
+    auto styles = console.Styles();
+    styles[1].Bold = true;
+    styles[2].FontSize = 14;
+    styles[4].Italic = true;
+    styles[5].Underline = true;
+    console.ApplyStyles(styles, 0);
+    console.Clear();
+    for (int i = 0; i < TConsoleEdit::kStyleCount; ++i) {
+        if (i >= 4)
+            console.AppendLink("mixed " + QByteArray::number(i), i, 200 + i);
+        else
+            console.AppendText("mixed " + QByteArray::number(i), i);
+        console.AppendText("\r\n", 0);
+    }
+    for (int i = 0; i < TConsoleEdit::kStyleCount; ++i) {
+        SCOPED_TRACE(i);
+        QTextCursor inside(console.document());
+        inside.setPosition(Find("mixed " + QString::number(i)).selectionStart() + 1);
+        const QFont font = inside.charFormat().font();
+        EXPECT_EQ(font.capitalization(), i == 0 ? QFont::AllUppercase : QFont::MixedCase);
+        EXPECT_EQ(font.family(), GbkToQString(styles[i].FontName));
+        EXPECT_EQ(font.pointSize(), styles[i].FontSize);
+        EXPECT_EQ(font.bold(), styles[i].Bold);
+        EXPECT_EQ(font.italic(), styles[i].Italic);
+        EXPECT_EQ(font.underline(), styles[i].Underline);
+    }
+}
+
 TEST_F(ConsoleDisplayTest, LinksOfALongScrolledReplyAnswerOverTheirOwnCharactersOnly) {
     QByteArray reply;
     for (int i = 0; i < 400; ++i) {

@@ -92,6 +92,9 @@ private:
 TConsoleEdit::TConsoleEdit(QWidget* parent) : QPlainTextEdit(parent) {
     // Long lines wrap at a blank where there is one, as a terminal's would.
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The scroll bar is always there, as a terminal's is: were it to come when the text first outgrows the
+    // window, the narrower text width would make the editor set up a layout for every line then.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setMouseTracking(true);
     connect(document(), &QTextDocument::contentsChanged, this, [this] { itemRefsValid = false; });
     ApplyStyles(DefaultConsoleTextStyles(), 0);
@@ -122,9 +125,12 @@ void TConsoleEdit::ApplyStyles(const std::array<TConsoleTextStyle, kStyleCount>&
         font.setItalic(style.Italic);
         font.setUnderline(style.Underline);
         // The agent's commands read as the terminal shows them, whatever case was typed.
-        if (i == 0) font.setCapitalization(QFont::AllUppercase);
+        font.setCapitalization(i == 0 ? QFont::AllUppercase : QFont::MixedCase);
         QTextCharFormat format;
-        format.setFont(font);
+        // Only what a style sets goes into its format; the rest is the document's default font. Every link
+        // has a format of its own (for its tag), so a full font's twenty-odd properties would cost each link
+        // close to a kilobyte.
+        format.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
         format.setForeground(ToColor(style.Color));
         format.setProperty(kStyleProperty, i);
         formats[i] = format;
