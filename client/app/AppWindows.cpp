@@ -111,7 +111,8 @@ QList<QWidget*> CreateApplicationWindows() {
         if (!QFileInfo(options.Program).isExecutable()) return nullptr;
         return std::make_unique<SipEngineClient>(options);
     };
-    frmPhone->BindToMain(*frmMain);
+    frmPhone->BindToDesk(*frmMain);
+    frmIDCard->BindToDesk(*frmMain);
     frmMain->HideDialPad = [] {
         if (frmPhone) frmPhone->hide();
     };

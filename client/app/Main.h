@@ -1,5 +1,9 @@
 #pragma once
 
+#include "CallerDesk.h"
+#include "PhoneDesk.h"
+#include "SignInCompanions.h"
+
 #include <QByteArray>
 #include <QMainWindow>
 
@@ -40,63 +44,10 @@ class TVoipPhone;
 class SipUserAgent;
 struct TPersonInfo;
 
-// The companions of a signed-in desk that later parts of the program bring. Each hook is checked before it
-// is called; an unset hook means the companion does not exist in this build and its step is skipped.
-struct TSignInCompanions {
-    // Creates the messaging client in ChatConn and binds its events.
-    std::function<void()> CreateMessaging;
-    // Messaging on or off (actMsgExecute).
-    std::function<void()> ToggleMessaging;
-    // Logs ChatConn out when it exists.
-    std::function<void()> LogoutMessaging;
-    // Creates the payment-gateway client in PNRWinConn.
-    std::function<void()> CreatePaymentClient;
-    // Creates and starts IdHTTPServer and IdUDPServer; false when any of it failed (what started stays),
-    // with the port it could not take in failedPort (0 when no port was to blame).
-    std::function<bool(int& failedPort)> StartCallerIdListeners;
-    // Stops and frees the listeners that exist.
-    std::function<void()> StopCallerIdListeners;
-    // The caller-ID box on a line; false when the adapter reports failure.
-    std::function<bool(int line)> OpenCallerIdBox;
-    std::function<void(int line)> CloseCallerIdBox;
-};
-
-// The dial pad as the phone handlers of the main window reach it. Each hook is checked before it is called.
-struct TDialPadLink {
-    // Sets the caption and shows the pad.
-    std::function<void(const QString& caption)> Show;
-    // The status line.
-    std::function<void(const QString& text)> SetStatus;
-    // The pad's phone controls follow the seat's sign-in.
-    std::function<void(bool signedIn)> SetSeatEnabled;
-    // The waiting incoming calls: number and call id kept together.
-    std::function<void(const QByteArray& number, const QByteArray& callId)> AddIncomingCall;
-    // Removes the waiting call with the id; its number, or nothing when no such call waits.
-    std::function<std::optional<QByteArray>(const QByteArray& callId)> RemoveIncomingCall;
-    std::function<void()> ClearIncomingCalls;
-    std::function<int()> WaitingCallCount;
-    // Answer and reject on or off.
-    std::function<void(bool enabled)> SetAnswerEnabled;
-    // A call is connected or over: answer, reject and dial are off.
-    std::function<void()> CallBusy;
-    // Puts the number into the pad and dials it (GBK).
-    std::function<void(const QByteArray& number)> DialNumber;
-};
-
-// The USB handsets beside the soft phone, as the phone handlers reach them. Each hook is checked before it
-// is called.
-struct THandsetLink {
-    // At seat sign-in and sign-out.
-    std::function<void()> Open;
-    std::function<void()> Close;
-    // The ringers for an incoming call (with the caller's number, GBK) or off.
-    std::function<void(bool on, const QByteArray& number)> Ring;
-};
-
 // The main window: tool bar, status bar, login panel and the page control with the console and the web
 // tabs. It loads the settings and opens the session log while it is created, before any other window of
 // the program exists.
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public IPhoneDesk, public ICallerDesk {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
@@ -193,11 +144,11 @@ public:
 
     // Incoming-call notice with the number alone (caller-ID box, phone). Any thread may call it: off the main
     // thread the number is handed over and the call returns at once.
-    void ShowIncomingCall(const QByteArray& number);
+    void ShowIncomingCall(const QByteArray& number) override;
     // Incoming-call notice with the customer's data when person is given. Main thread.
-    void ShowCallerNotice(const QByteArray& number, const TPersonInfo* person);
+    void ShowCallerNotice(const QByteArray& number, const TPersonInfo* person) override;
     // Loads the caller's customer page into the user tab and brings that tab forward a second later.
-    void OpenCallerPage(const QByteArray& number);
+    void OpenCallerPage(const QByteArray& number) override;
     void TimerPhoneInTimer();
 
     // The seat button: signs the seat in (and shows the dial pad) or out.
@@ -215,6 +166,17 @@ public:
     void phoneMsged(TVoipPhone* sender, const QByteArray& text);
     // True from LoginDone until the next sign-out.
     bool SignedIn() const { return signedIn; }
+
+    // The phone's windows and the call-centre listeners reach the desk through these.
+    QWidget* DeskWindow() override { return this; }
+    TClientSession* Session() override;
+    TVoipPhone* Phone() override;
+    TClientSession* SignedInSession() override;
+    void OpenCarOrders(const QByteArray& driverName) override;
+    void SetPhoneImage(int imageIndex) override;
+    TSignInCompanions& SignInCompanions() override { return Companions; }
+    TDialPadLink& DialPadLink() override { return DialPad; }
+    THandsetLink& HandsetLink() override { return Handsets; }
 
     // Edit commands on the active page: the console, or the browser of a web tab; nothing on the messaging
     // tab. Clear always clears the console.
@@ -281,7 +243,6 @@ private:
     void FormShow();
     // Makes CurPhone once, by PHONE_TYPE, binds its events and signs the seat in when set to.
     void CreatePhone();
-    void SetPhoneImage(int imageIndex);
     void BuildToolbar();
     void BuildStatusBar();
     void BuildPages();

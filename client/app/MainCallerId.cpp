@@ -25,6 +25,10 @@ QByteArray ServerBase() {
 
 }  // namespace
 
+TClientSession* TfrmMain::Session() {
+    return ClientCmd;
+}
+
 void TfrmMain::ShowIncomingCall(const QByteArray& number) {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(

@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "Main.h"
 #include "MessageBoxes.h"
+#include "QKClientCmd.h"
 #include "SIPPhone.h"
 #include "SipUserAgent.h"
 #include "SysSetting.h"
@@ -13,6 +14,7 @@
 #include "VoipPhone.h"
 
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <exception>
@@ -84,6 +86,19 @@ void TfrmMain::btnPhoneClick() {
     } catch (const std::exception& e) {
         if (MainLog) MainLog->WriteLine(QByteArray("seat sign-in failed: ") + e.what());
     }
+}
+
+TVoipPhone* TfrmMain::Phone() {
+    return CurPhone;
+}
+
+TClientSession* TfrmMain::SignedInSession() {
+    return signedIn ? ClientCmd : nullptr;
+}
+
+void TfrmMain::OpenCarOrders(const QByteArray& driverName) {
+    if (tabCar) pgcMain->setCurrentWidget(tabCar);
+    if (ClientCmd) ClientCmd->OpenCarOrderPage(BrowserCar, driverName);
 }
 
 void TfrmMain::SetPhoneImage(int imageIndex) {

@@ -4,17 +4,18 @@
 
 #include "LaiDianTong.h"
 #include "Log.h"
-#include "Main.h"
+#include "PhoneDesk.h"
 
-void InstallCallerIdBox(TfrmMain& form) {
-    QPointer<TfrmMain> window(&form);
-    form.Companions.OpenCallerIdBox = [window](int line) {
-        const bool opened = OpenLaiDianTong(line, [window](const QByteArray& number) {
-            if (window) window->ShowIncomingCall(number);
+void InstallCallerIdBox(IPhoneDesk& desk) {
+    QPointer<QWidget> window(desk.DeskWindow());
+    IPhoneDesk* target = &desk;
+    desk.SignInCompanions().OpenCallerIdBox = [window, target](int line) {
+        const bool opened = OpenLaiDianTong(line, [window, target](const QByteArray& number) {
+            if (window) target->ShowIncomingCall(number);
         });
         // The window says the box failed; the log says why.
         if (!opened && MainLog) MainLog->WriteLine(LaiDianTongError().toLocal8Bit());
         return opened;
     };
-    form.Companions.CloseCallerIdBox = [](int line) { CloseLaiDianTong(line); };
+    desk.SignInCompanions().CloseCallerIdBox = [](int line) { CloseLaiDianTong(line); };
 }

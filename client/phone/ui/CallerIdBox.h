@@ -1,7 +1,7 @@
 #pragma once
 
-class TfrmMain;
+class IPhoneDesk;
 
-// Gives the main window the caller-ID box: opened at sign-in when the settings ask for it, closed at
+// Gives the desk the caller-ID box: opened at sign-in when the settings ask for it, closed at
 // sign-out. Each number the box reports becomes an incoming-call notice.
-void InstallCallerIdBox(TfrmMain& form);
+void InstallCallerIdBox(IPhoneDesk& desk);

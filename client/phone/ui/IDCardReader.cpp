@@ -1,13 +1,12 @@
 #include "IDCardReader.h"
 
-#include "Browser.h"
 #include "ClientFolder.h"
+#include "ClientSession.h"
 #include "Gbk.h"
 #include "Log.h"
-#include "Main.h"
 #include "MessageBoxes.h"
 #include "MultipartForm.h"
-#include "QKClientCmd.h"
+#include "PhoneDesk.h"
 #include "TermbLibrary.h"
 
 #include <QCoreApplication>
@@ -18,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <exception>
@@ -191,14 +189,17 @@ void TfrmIDCard::ShowHolder() {
     OpenCarOrders();
 }
 
+void TfrmIDCard::BindToDesk(IPhoneDesk& desk) {
+    this->desk = &desk;
+}
+
 void TfrmIDCard::OpenCarOrders() {
-    if (!frmMain || !frmMain->SignedIn() || !ClientCmd) return;
-    if (frmMain->tabCar) frmMain->pgcMain->setCurrentWidget(frmMain->tabCar);
-    ClientCmd->OpenCarOrderPage(BrowserCar, fields.Name);
+    if (desk && desk->SignedInSession()) desk->OpenCarOrders(fields.Name);
 }
 
 void TfrmIDCard::UploadCard() {
-    if (!ClientCmd || !frmMain || !frmMain->SignedIn()) {
+    TClientSession* session = desk ? desk->SignedInSession() : nullptr;
+    if (!session) {
         Say(Text("尚未登录，不能上传身份证信息!"));
         return;
     }
@@ -223,6 +224,6 @@ void TfrmIDCard::UploadCard() {
     TMultipartForm form;
     BuildIDCardForm(fields, jpegFile, form);
     QByteArray reply;
-    ClientCmd->UploadIDCard(form, reply);
+    session->UploadIDCard(form, reply);
     Say(GbkToQString(reply));
 }

@@ -13,6 +13,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class IPhoneDesk;
 class TTermbLibrary;
 
 // The identity-card window: reads the holder's card through the reader library at every showing and on
@@ -23,6 +24,9 @@ class TfrmIDCard : public TSingleWindow {
 public:
     explicit TfrmIDCard(QWidget* parent = nullptr);
     ~TfrmIDCard() override;
+
+    // The desk the holder's car orders open in and the card is uploaded through.
+    void BindToDesk(IPhoneDesk& desk);
 
     QLineEdit *edName = nullptr, *edSex = nullptr, *edNation = nullptr, *edBirthday = nullptr,
               *edIDNo = nullptr, *edAddress = nullptr, *edDepartment = nullptr, *edStartDate = nullptr,
@@ -51,6 +55,7 @@ private:
     void OpenCarOrders();
     void Say(const QString& text);
 
+    IPhoneDesk* desk = nullptr;
     std::unique_ptr<TTermbLibrary> library;
     QString programFolder;
     TIDCardFields fields;

@@ -1,8 +1,7 @@
 #include "Phone.h"
 
 #include "Gbk.h"
-#include "Main.h"
-#include "TrayIcon.h"
+#include "PhoneDesk.h"
 #include "VoipPhone.h"
 
 #include <QGridLayout>
@@ -86,8 +85,9 @@ TfrmPhone::TfrmPhone(QWidget* parent) : TSingleWindow("frmPhone", "", parent) {
     grid->addWidget(lbIncomingCall, 4, 3, 2, 2);
 }
 
-void TfrmPhone::BindToMain(TfrmMain& main) {
-    TDialPadLink& link = main.DialPad;
+void TfrmPhone::BindToDesk(IPhoneDesk& desk) {
+    this->desk = &desk;
+    TDialPadLink& link = desk.DialPadLink();
     link.Show = [this](const QString& caption) {
         setWindowTitle(caption);
         show();
@@ -117,7 +117,11 @@ void TfrmPhone::SetStatus(const QString& text) {
 }
 
 void TfrmPhone::ShowPhoneImage(int imageIndex) {
-    if (frmMain && frmMain->trayIconPhone) frmMain->trayIconPhone->setProperty("imageIndex", imageIndex);
+    if (desk) desk->SetPhoneImage(imageIndex);
+}
+
+TVoipPhone* TfrmPhone::Phone() const {
+    return desk ? desk->Phone() : nullptr;
 }
 
 void TfrmPhone::AddIncomingCall(const QByteArray& number, const QByteArray& callId) {
@@ -177,7 +181,7 @@ void TfrmPhone::PlaceBeside(QWidget* window) const {
 }
 
 void TfrmPhone::BtnDial1Click(QPushButton* key) {
-    if (CurPhone) CurPhone->SendDTMF(key->text().toLatin1());
+    if (Phone()) Phone()->SendDTMF(key->text().toLatin1());
     edPhoneNo->setText(edPhoneNo->text() + key->text());
 }
 
@@ -186,13 +190,13 @@ void TfrmPhone::edPhoneNoChange() {
 }
 
 void TfrmPhone::BtnDialClick() {
-    if (CurPhone) CurPhone->Dial(QStringToGbk(edPhoneNo->text()));
+    if (Phone()) Phone()->Dial(QStringToGbk(edPhoneNo->text()));
 }
 
 void TfrmPhone::BtnHangUpClick() {
-    if (!CurPhone) return;
-    CurPhone->HangUp();
-    SetStatus(GbkToQString(CurPhone->RemoteNumber) + Text("-我方挂断"));
+    if (!Phone()) return;
+    Phone()->HangUp();
+    SetStatus(GbkToQString(Phone()->RemoteNumber) + Text("-我方挂断"));
     ShowPhoneImage(kImageSignedIn);
     btnAcceptCall->setEnabled(false);
     btnRejectCall->setEnabled(false);
@@ -201,18 +205,18 @@ void TfrmPhone::BtnHangUpClick() {
 
 void TfrmPhone::btnAcceptCallClick() {
     const int index = lbIncomingCall->currentRow();
-    if (index < 0 || !CurPhone) return;
-    CurPhone->CallId = IncomingCallId(index);
-    CurPhone->Answer();
+    if (index < 0 || !Phone()) return;
+    Phone()->CallId = IncomingCallId(index);
+    Phone()->Answer();
     RemoveIncomingCallAt(index);
     if (SetUSBHandsetRing) SetUSBHandsetRing(false);
 }
 
 void TfrmPhone::btnRejectCallClick() {
     const int index = lbIncomingCall->currentRow();
-    if (index < 0 || !CurPhone) return;
-    CurPhone->CallId = IncomingCallId(index);
-    CurPhone->Reject();
+    if (index < 0 || !Phone()) return;
+    Phone()->CallId = IncomingCallId(index);
+    Phone()->Reject();
     SetStatus(lbIncomingCall->item(index)->text() + Text("-未接"));
     RemoveIncomingCallAt(index);
     // Another call still waiting keeps answer, reject and the rings.
@@ -224,12 +228,12 @@ void TfrmPhone::btnRejectCallClick() {
 }
 
 void TfrmPhone::btnGetPhoneClick() {
-    if (CurPhone) CurPhone->Dial("*77");
+    if (Phone()) Phone()->Dial("*77");
 }
 
 void TfrmPhone::btnTransferClick() {
     QByteArray digits = QStringToGbk(edPhoneNo->text());
-    if (digits.isEmpty() || !CurPhone) return;
+    if (digits.isEmpty() || !Phone()) return;
     if (!digits.startsWith('#')) digits.prepend('#');
-    for (char digit : digits) CurPhone->SendDTMF(QByteArray(1, digit));
+    for (char digit : digits) Phone()->SendDTMF(QByteArray(1, digit));
 }

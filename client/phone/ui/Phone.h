@@ -13,7 +13,8 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class TfrmMain;
+class IPhoneDesk;
+class TVoipPhone;
 
 // The seat's call window: keypad, number field, dial, hang up, answer, reject, grab a line, transfer, a
 // status line and the waiting incoming calls. Its buttons act on CurPhone; the main window's phone events
@@ -23,8 +24,8 @@ class TfrmPhone : public TSingleWindow {
 public:
     explicit TfrmPhone(QWidget* parent = nullptr);
 
-    // Lets the main window's phone handlers and the web page's dial request reach this window.
-    void BindToMain(TfrmMain& main);
+    // Lets the desk's phone handlers and the web page's dial request reach this window.
+    void BindToDesk(IPhoneDesk& desk);
 
     QGroupBox* grpPhone = nullptr;
     QLabel* lCallIn = nullptr;
@@ -63,6 +64,10 @@ private:
     void RemoveIncomingCallAt(int index);
     void SetStatus(const QString& text);
     void ShowPhoneImage(int imageIndex);
+    // The desk's phone; null while unbound or before the phone is made.
+    TVoipPhone* Phone() const;
+
+    IPhoneDesk* desk = nullptr;
 };
 
 extern TfrmPhone* frmPhone;

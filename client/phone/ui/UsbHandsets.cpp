@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "Log.h"
-#include "Main.h"
 #include "Phone.h"
+#include "PhoneDesk.h"
 #include "USBPhone.h"
 #include "YearLinkLibrary.h"
 #include "YearLinkUSBPhone.h"
@@ -81,9 +81,10 @@ void YearLinkHandsetAction(TfrmPhone& pad, int event, int key) {
     }
 }
 
-void InstallUSBHandsets(TfrmMain& main, TfrmPhone& pad) {
+void InstallUSBHandsets(IPhoneDesk& desk, TfrmPhone& pad) {
     QPointer<TfrmPhone> window(&pad);
-    main.Handsets.Open = [window] {
+    THandsetLink& link = desk.HandsetLink();
+    link.Open = [window] {
         OpenUSBHandset([window](int code) {
             if (window) USBHandsetKeyAction(*window, code);
         });
@@ -93,11 +94,11 @@ void InstallUSBHandsets(TfrmMain& main, TfrmPhone& pad) {
         });
         if (!vendor) WriteLog(YearLinkHandsetError());
     };
-    main.Handsets.Close = [] {
+    link.Close = [] {
         CloseUSBHandset();
         CloseYearLinkHandset();
     };
-    main.Handsets.Ring = [](bool on, const QByteArray& number) {
+    link.Ring = [](bool on, const QByteArray& number) {
         SetUSBHandsetRing(on);
         SetYearLinkHandsetRing(on, number);
     };

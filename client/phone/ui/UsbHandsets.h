@@ -1,11 +1,11 @@
 #pragma once
 
-class TfrmMain;
+class IPhoneDesk;
 class TfrmPhone;
 
-// Gives the main window's phone handlers the two USB handsets: opened at seat sign-in, closed at sign-out,
+// Gives the desk's phone handlers the two USB handsets: opened at seat sign-in, closed at sign-out,
 // ringing for incoming calls. Their keys and hook switches act on the dial pad's buttons.
-void InstallUSBHandsets(TfrmMain& main, TfrmPhone& pad);
+void InstallUSBHandsets(IPhoneDesk& desk, TfrmPhone& pad);
 
 // What a key code of the system's own handset does on the pad, and what an event of the vendor's does.
 // A button is clicked only when it is enabled.

@@ -1,18 +1,19 @@
 #include "CallerIdDesk.h"
 
+#include "CallerDesk.h"
 #include "CallerHttpListener.h"
 #include "CallerLookup.h"
 #include "CallerUdpListener.h"
+#include "ClientSession.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "HttpClient.h"
 #include "Log.h"
-#include "Main.h"
-#include "QKClientCmd.h"
 #include "SessionRequests.h"
 
 #include <QHostInfo>
 #include <QPointer>
+#include <QWidget>
 
 #include <exception>
 #include <memory>
@@ -39,25 +40,26 @@ void WriteLog(const QByteArray& text) {
 
 }  // namespace
 
-TCallerIdDesk::TCallerIdDesk(TfrmMain& form) : QObject(&form), form(form) {}
+TCallerIdDesk::TCallerIdDesk(ICallerDesk& desk) : QObject(desk.DeskWindow()), desk(desk) {}
 
 TCallerIdDesk::~TCallerIdDesk() = default;
 
 bool TCallerIdDesk::Start(int& failedPort) {
     failedPort = 0;
-    if (!ClientCmd) return false;
+    TClientSession* session = desk.Session();
+    if (!session) return false;
     // The lookups get a client of their own that carries the session, so they never wait for the
     // session's client on the main thread, nor it for them.
     std::unique_ptr<THttpClient> client;
     try {
-        client = std::make_unique<THttpClient>(ClientCmd->Http->Options());
+        client = std::make_unique<THttpClient>(session->Http->Options());
     } catch (const std::exception& e) {
         WriteLog(QByteArray("caller-ID lookups: ") + e.what());
         return false;
     }
-    client->SetCookie("PHPSESSID", ClientCmd->SessionId);
-    lookup = new TCallerLookup(std::move(client),
-                               ClientCmd->BaseUrl() + Setting.URL_PERSONINFO + "&mobile=", this);
+    client->SetCookie("PHPSESSID", session->SessionId);
+    lookup =
+        new TCallerLookup(std::move(client), session->BaseUrl() + Setting.URL_PERSONINFO + "&mobile=", this);
 
     bool ok = true;
     QString error;
@@ -66,7 +68,7 @@ bool TCallerIdDesk::Start(int& failedPort) {
         LookUpAndNotify(number, done);
     };
     http->CallerId = [this](const QByteArray& number, const TCallerHttpListener::TDone& done) {
-        form.OpenCallerPage(number);
+        desk.OpenCallerPage(number);
         done(true);
     };
     const QByteArray address = Setting.CALLER_LOCALHTTPSERVER_ADDRESS.trimmed();
@@ -115,25 +117,25 @@ void TCallerIdDesk::LookUpAndNotify(const QByteArray& number, const TCallerHttpL
 void TCallerIdDesk::Notify(const QByteArray& number, const TCallerLookup::TResult& result) {
     if (result.Ok) {
         const TPersonInfo person = TPersonInfo::FromReply(result.Body);
-        form.ShowCallerNotice(number, &person);
+        desk.ShowCallerNotice(number, &person);
         return;
     }
     const QByteArray text = Utf8ToGbk("错误:") + result.Error;
-    if (ClientCmd) ClientCmd->ShowSystemMessage(text);
+    if (TClientSession* session = desk.Session()) session->ShowSystemMessage(text);
     WriteLog(text);
-    form.ShowCallerNotice(number, nullptr);
+    desk.ShowCallerNotice(number, nullptr);
 }
 
-void InstallCallerIdListeners(TfrmMain& form) {
-    // One desk at a time; it lives from a sign-in to the next sign-out.
-    auto desk = std::make_shared<QPointer<TCallerIdDesk>>();
-    form.Companions.StartCallerIdListeners = [&form, desk](int& failedPort) {
-        delete *desk;
-        *desk = new TCallerIdDesk(form);
-        return (*desk)->Start(failedPort);
+void InstallCallerIdListeners(ICallerDesk& desk) {
+    // One set of listeners at a time; it lives from a sign-in to the next sign-out.
+    auto listeners = std::make_shared<QPointer<TCallerIdDesk>>();
+    desk.SignInCompanions().StartCallerIdListeners = [&desk, listeners](int& failedPort) {
+        delete *listeners;
+        *listeners = new TCallerIdDesk(desk);
+        return (*listeners)->Start(failedPort);
     };
-    form.Companions.StopCallerIdListeners = [desk] {
-        delete *desk;
-        *desk = nullptr;
+    desk.SignInCompanions().StopCallerIdListeners = [listeners] {
+        delete *listeners;
+        *listeners = nullptr;
     };
 }

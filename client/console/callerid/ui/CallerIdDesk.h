@@ -6,14 +6,14 @@
 #include <QObject>
 
 class TCallerUdpListener;
-class TfrmMain;
+class ICallerDesk;
 
 // The call-centre listeners of a signed-in desk: the local HTTP listener and the UDP listener, with the
 // customer lookups they ask for. Made at sign-in (caller method 0) and freed at sign-out.
 class TCallerIdDesk : public QObject {
     Q_OBJECT
 public:
-    explicit TCallerIdDesk(TfrmMain& form);
+    explicit TCallerIdDesk(ICallerDesk& desk);
     ~TCallerIdDesk() override;
 
     // Starts both listeners from the settings; false when any of it failed (what started keeps running),
@@ -30,12 +30,12 @@ private:
     // The notice of a look-up's answer: the customer's data, or the number alone after a failure.
     void Notify(const QByteArray& number, const TCallerLookup::TResult& result);
 
-    TfrmMain& form;
+    ICallerDesk& desk;
     TCallerHttpListener* http = nullptr;
     TCallerUdpListener* udp = nullptr;
     TCallerLookup* lookup = nullptr;
     int dropped = 0;  // numbers refused since the look-ups last had room
 };
 
-// Gives the main window's sign-in its caller-ID listeners (started at sign-in, freed at sign-out).
-void InstallCallerIdListeners(TfrmMain& form);
+// Gives the desk's sign-in its caller-ID listeners (started at sign-in, freed at sign-out).
+void InstallCallerIdListeners(ICallerDesk& desk);
