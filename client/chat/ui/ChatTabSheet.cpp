@@ -2,6 +2,7 @@
 
 #include "ChatLog.h"
 #include "ChatLogName.h"
+#include "ClientFolder.h"
 #include "Gbk.h"
 #include "LinkView.h"
 #include "Log.h"
@@ -79,7 +80,7 @@ TChatTabSheet::TChatTabSheet(const QByteArray& ownId, const QByteArray& peerId, 
     connect(SendButton, &QPushButton::clicked, this, [this] { emit Clicked(this); });
     connect(FaceButton, &QToolButton::clicked, this, [this] { emit FaceButtonClicked(this); });
     if (!logFolder.isEmpty()) {
-        QDir().mkpath(logFolder);
+        MakePrivatePath(logFolder);
         Log = std::make_unique<TChatLog>(logFolder + "/" + ChatLogFileName(OwnId, PeerId));
     }
 }

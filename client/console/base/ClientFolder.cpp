@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,10 +23,20 @@ QString ChooseFolder() {
 
 }  // namespace
 
+bool MakePrivatePath(const QString& path) {
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo(clean).isDir()) return true;
+    const QString parent = QFileInfo(clean).path();
+    if (parent != clean && !MakePrivatePath(parent)) return false;
+    if (::mkdir(QFile::encodeName(clean).constData(), 0700) == 0) return true;
+    // Another process may have made it meanwhile.
+    return QFileInfo(clean).isDir();
+}
+
 QString ClientFolder() {
     // Looked up each time: tests switch QKCLIENT_HOME between cases.
     const QString folder = ChooseFolder();
-    QDir().mkpath(folder);
+    MakePrivatePath(folder);
     return folder;
 }
 
@@ -34,6 +46,6 @@ QString ClientPath(const QString& name) {
 
 QString EnsureClientSubfolder(const QString& name) {
     const QString path = ClientPath(name);
-    QDir().mkpath(path);
+    MakePrivatePath(path);
     return path;
 }

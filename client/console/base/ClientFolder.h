@@ -9,3 +9,6 @@ QString ClientFolder();
 QString ClientPath(const QString& name);
 // Creates a sub-folder of the client folder when missing; returns its path.
 QString EnsureClientSubfolder(const QString& name);
+// Creates a folder and its missing parents for the agent alone (0700: they hold passenger data, logs and
+// the settings); folders that exist keep their mode. False when the folder is not there afterwards.
+bool MakePrivatePath(const QString& path);

@@ -2,7 +2,6 @@
 
 #include "Gbk.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPageLayout>
@@ -29,7 +28,7 @@ TQtPrintCanvas::TQtPrintCanvas(const QString& pdfFile)
     : printer(std::make_unique<QPrinter>(QPrinter::HighResolution)), pdfFile(pdfFile) {
     if (!pdfFile.isEmpty()) {
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdfFile);
+        pdfJob = std::make_unique<TPdfJobFile>(pdfFile);
     } else {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         if (info.isNull()) throw TPrintError("没有可用的打印机");
@@ -65,10 +64,20 @@ void TQtPrintCanvas::RequireActive() const {
     if (!painter.isActive()) throw TPrintError("打印任务没有开始");
 }
 
+QString TQtPrintCanvas::Destination() const {
+    return pdfJob ? pdfJob->Path() : printer->printerName();
+}
+
 void TQtPrintCanvas::BeginDoc() {
-    if (!painter.begin(printer.get()))
+    if (pdfJob) {
+        if (!pdfJob->Open()) throw TPrintError("无法写入文件 " + pdfFile.toStdString());
+        printer->setOutputFileName(pdfJob->TemporaryPath());
+    }
+    if (!painter.begin(printer.get())) {
+        if (pdfJob) pdfJob->Discard();
         throw TPrintError(pdfFile.isEmpty() ? std::string("打印机无法开始打印任务")
                                             : "无法写入文件 " + pdfFile.toStdString());
+    }
     QPen pen(Qt::black);
     // A tenth of a millimetre, about what a thin rule on the stock is.
     pen.setWidthF(std::max(1.0, LogPixelsX() / 254.0));
@@ -79,6 +88,8 @@ void TQtPrintCanvas::EndDoc() {
     RequireActive();
     if (!painter.end()) throw TPrintError("打印任务未能完成");
     if (printer->printerState() == QPrinter::Error) throw TPrintError("打印机报告错误");
+    if (pdfJob && !pdfJob->Commit())
+        throw TPrintError("无法写入文件 " + pdfFile.toStdString() + "：" + pdfJob->Error().toStdString());
 }
 
 void TQtPrintCanvas::Abort() {
@@ -86,7 +97,7 @@ void TQtPrintCanvas::Abort() {
     printer->abort();
     painter.end();
     // A half-written document is no document.
-    if (!pdfFile.isEmpty()) QFile::remove(pdfFile);
+    if (pdfJob) pdfJob->Discard();
 }
 
 void TQtPrintCanvas::MoveTo(int x, int y) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PdfJobFile.h"
 #include "PrintCanvas.h"
 
 #include <QFont>
@@ -13,13 +14,16 @@
 class QPrinter;
 
 // The print canvas of the desk: the system's default printer through CUPS, or a PDF file when one is
-// named. Device pixels are the printer's; the origin is the printable area's corner, its distance from
-// the paper's corner being the physical offset.
+// named, each job to a file of its own (TPdfJobFile). Device pixels are the printer's; the origin is the
+// printable area's corner, its distance from the paper's corner being the physical offset.
 class TQtPrintCanvas : public IPrintCanvas {
 public:
-    // pdfFile: the PDF to write instead of printing; empty for the default printer.
+    // pdfFile: the PDF file the settings name, instead of printing; empty for the default printer.
     explicit TQtPrintCanvas(const QString& pdfFile);
     ~TQtPrintCanvas() override;
+
+    // Where the ended job went: the printer's name, or the path of the job's PDF file.
+    QString Destination() const;
 
     int LogPixelsX() const override;
     int LogPixelsY() const override;
@@ -48,6 +52,7 @@ private:
     void RequireActive() const;
 
     std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<TPdfJobFile> pdfJob;
     QPainter painter;
     QString pdfFile;
     QPoint position;

@@ -3,6 +3,7 @@
 #include "ClientFolder.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
+#include "PdfJobFile.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -121,13 +122,22 @@ void TfrmVoucher2::Button1Click() {
 }
 
 void TfrmVoucher2::Button2Click() {
-    if (printer) return;  // a job is still being made
+    if (printer || pdfJob) return;  // a job is still being made
     QString pdf = GbkToQString(Setting.PRINT_PDF_FILE);
     if (!pdf.isEmpty()) {
         if (QDir::isRelativePath(pdf)) pdf = ClientPath(pdf);
+        pdfJob = std::make_unique<TPdfJobFile>(pdf);
+        if (!pdfJob->Open()) {
+            Log("A4 itinerary: " + QStringToGbk(pdfJob->Error()));
+            pdfJob.reset();
+            // Told as a job that ended, after the click, like every other outcome.
+            QMetaObject::invokeMethod(
+                this, [this] { PrintEnded(false); }, Qt::QueuedConnection);
+            return;
+        }
         const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, kMargins,
                              QPageLayout::Millimeter);
-        wbVoucherA4->page()->printToPdf(pdf, a4);
+        wbVoucherA4->page()->printToPdf(pdfJob->TemporaryPath(), a4);
         return;
     }
     printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -142,6 +152,14 @@ void TfrmVoucher2::Button2Click() {
 }
 
 void TfrmVoucher2::PrintEnded(bool ok) {
+    if (pdfJob) {
+        // The job's file gets its name only when the browser wrote it whole.
+        if (ok && !pdfJob->Commit()) {
+            Log("A4 itinerary: " + QStringToGbk(pdfJob->Error()));
+            ok = false;
+        }
+        pdfJob.reset();
+    }
     if (!ok) {
         Log("A4 itinerary print failed");
         Message(Utf8ToGbk("打印失败：打印任务未能完成"), Utf8ToGbk("提示"));

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
+class TPdfJobFile;
 class QWebEngineView;
 
 // The A4 itinerary window: kind, ticket or booking and language above an embedded browser showing the
@@ -42,6 +43,7 @@ private:
 
     std::unique_ptr<TVoucher2Form> form;
     std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<TPdfJobFile> pdfJob;
 };
 
 extern TfrmVoucher2* frmVoucher2;

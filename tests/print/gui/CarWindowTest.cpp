@@ -68,7 +68,7 @@ TEST_F(CarWindowTest, APagesRequestFetchesTheSlipAndPrintingPutsItsValuesWhereTh
     EXPECT_EQ(reloads, 1);
 
     // One form pixel is 0.25 mm.
-    const QList<TPdfWord> words = ReadPdfWords(folder.File("car.pdf"));
+    const QList<TPdfWord> words = ReadPdfWords(LastPdfJob(folder.File("car.pdf")));
     const struct {
         const char* Text;
         QPointF At;

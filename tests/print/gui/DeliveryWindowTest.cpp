@@ -55,7 +55,7 @@ TEST_F(DeliveryWindowTest, APagesRequestFetchesTheSlipAndPrintingPutsItsValuesWh
     EXPECT_EQ(reloads, 1);
 
     // One form pixel is 0.25 mm; PanelSub starts at 219 with two lines.
-    const QList<TPdfWord> words = ReadPdfWords(folder.File("slip.pdf"));
+    const QList<TPdfWord> words = ReadPdfWords(LastPdfJob(folder.File("slip.pdf")));
     const struct {
         const char* Text;
         double X, Y;

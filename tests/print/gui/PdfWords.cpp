@@ -1,8 +1,13 @@
 #include "PdfWords.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QPair>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -10,6 +15,33 @@ namespace {
 constexpr double kMmPerPoint = 25.4 / 72.0;
 
 }  // namespace
+
+QStringList PdfJobFiles(const QString& settingPath) {
+    const QFileInfo setting(settingPath);
+    const QString prefix = setting.completeBaseName() + "-";
+    const QString suffix = setting.suffix().isEmpty() ? QString() : "." + setting.suffix();
+    // "<stamp>" or "<stamp>-<n>" between the prefix and the suffix; the stamp is yyyyMMdd-HHmmss.
+    static const QRegularExpression middle("^(\\d{8}-\\d{6})(?:-(\\d+))?$");
+    QList<QPair<QPair<QString, int>, QString>> jobs;
+    for (const QFileInfo& file : setting.dir().entryInfoList(QDir::Files)) {
+        const QString name = file.fileName();
+        if (!name.startsWith(prefix) || !name.endsWith(suffix)) continue;
+        const QRegularExpressionMatch match =
+            middle.match(name.mid(prefix.size(), name.size() - prefix.size() - suffix.size()));
+        if (!match.hasMatch()) continue;
+        const int number = match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
+        jobs.append({{match.captured(1), number}, file.filePath()});
+    }
+    std::sort(jobs.begin(), jobs.end());
+    QStringList files;
+    for (const auto& job : jobs) files.append(job.second);
+    return files;
+}
+
+QString LastPdfJob(const QString& settingPath) {
+    const QStringList files = PdfJobFiles(settingPath);
+    return files.isEmpty() ? QString() : files.last();
+}
 
 QList<TPdfWord> ReadPdfWords(const QString& pdfFile, QString* error) {
     QProcess process;

@@ -110,7 +110,7 @@ TEST_F(Voucher2WindowTest, TheMenuOpensItAPreviewShowsTheItineraryAndPrintingMak
     ASSERT_TRUE(printed.wait(30000));
     EXPECT_TRUE(printed.first().first().toBool());
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
-    const QList<TPdfWord> words = ReadPdfWords(folder.File("a4.pdf"));
+    const QList<TPdfWord> words = ReadPdfWords(LastPdfJob(folder.File("a4.pdf")));
     for (const char* text : {"E-TICKET", "ZHANG/SAN", "CA1501", "CA1502", "784-0000000001", "CNY2400.00"})
         EXPECT_TRUE(HasWord(words, text)) << text;
     // A4 in portrait, 210 mm wide: nothing beyond the paper.

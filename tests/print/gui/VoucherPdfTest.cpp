@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -24,8 +26,10 @@ protected:
         printer.BeginDoc();
         VoucherLayout::Print(printer, values, printLine);
         EXPECT_TRUE(printer.EndDoc());
+        // The job's own file beside the one named.
+        EXPECT_EQ(QFileInfo(canvas.Destination()).dir(), QFileInfo(pdf).dir());
         QString error;
-        const QList<TPdfWord> words = ReadPdfWords(pdf, &error);
+        const QList<TPdfWord> words = ReadPdfWords(canvas.Destination(), &error);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return words;
     }

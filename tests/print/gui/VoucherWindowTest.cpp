@@ -15,10 +15,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 
 #include <memory>
@@ -114,7 +117,7 @@ TEST_F(VoucherWindowTest, APagesPrintRequestFetchesTheReceiptAndPrintsItToPdf) {
     EXPECT_EQ(Commands("voucherok").size(), 1);
 
     // The receipt on paper: ticket number, check code and name at their places (0.1 mm origin at 0, 0).
-    const QList<TPdfWord> words = ReadPdfWords(folder.File("receipt.pdf"));
+    const QList<TPdfWord> words = ReadPdfWords(LastPdfJob(folder.File("receipt.pdf")));
     const struct {
         const char* Text;
         double X, Y;
@@ -183,7 +186,7 @@ TEST_F(VoucherWindowTest, TheServersValuesArePrintedAndReportedWholeOnBothPaths)
     const auto expectOnPaper = [this](const QList<QByteArray>& texts) {
         // Narrow letters stand apart in the text layer: the words are read as one run.
         QString all;
-        for (const TPdfWord& word : ReadPdfWords(folder.File("receipt.pdf"))) all += word.Text;
+        for (const TPdfWord& word : ReadPdfWords(LastPdfJob(folder.File("receipt.pdf")))) all += word.Text;
         for (const QByteArray& text : texts)
             EXPECT_TRUE(all.contains(QString::fromLatin1(text)))
                 << text.toStdString() << " not in " << all.toStdString();
@@ -209,4 +212,30 @@ TEST_F(VoucherWindowTest, TheServersValuesArePrintedAndReportedWholeOnBothPaths)
     EXPECT_TRUE(printed[1].contains(" NAME:" + name1 + " ")) << printed[1].toStdString();
     EXPECT_TRUE(printed[2].contains(" NAME:" + name2 + " ")) << printed[2].toStdString();
     expectOnPaper({name2, card2, flight});
+}
+
+TEST_F(VoucherWindowTest, EveryPrintedReceiptIsKeptInAFileOfItsOwn) {
+    PageAsks("qkclient:printvoucher:1001");
+    ASSERT_EQ(frmVoucher->lbNames->count(), 2);
+    frmVoucher->lbNames->item(0)->setSelected(true);
+    frmVoucher->lbNames->item(1)->setSelected(true);
+    frmVoucher->sbPrint->click();
+    ASSERT_EQ(Commands("voucherok").size(), 2);
+
+    // One file per receipt, in the order printed, each the agent's alone; no file under the setting's own
+    // name and no unfinished one.
+    const QStringList jobs = PdfJobFiles(folder.File("receipt.pdf"));
+    ASSERT_EQ(jobs.size(), 2);
+    const char* const tickets[] = {"7811234567890", "7811234567891"};
+    for (int job = 0; job < 2; ++job) {
+        QString text;
+        for (const TPdfWord& word : ReadPdfWords(jobs[job])) text += word.Text;
+        EXPECT_TRUE(text.contains(tickets[job])) << text.toStdString();
+        EXPECT_EQ(QFile::permissions(jobs[job]),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+    QSet<QString> names;
+    for (const QString& job : jobs) names.insert(QFileInfo(job).fileName());
+    const QStringList files = QDir(folder.Path()).entryList({"*.pdf*", ".*"}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(QSet<QString>(files.begin(), files.end()), names);
 }
