@@ -10,8 +10,8 @@ class QLabel;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
-class TPdfJobFile;
 class QWebEngineView;
+class TPdfJobFile;
 
 // The A4 itinerary window: kind, ticket or booking and language above an embedded browser showing the
 // itinerary as our style sheet renders it, printed through the browser. The browser runs no script, reads
