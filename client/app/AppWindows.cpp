@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QStatusBar>
 #include <QToolButton>
 
 namespace {
@@ -37,11 +38,18 @@ void ShowWindow(TSingleWindow* window) {
     window->ShowInFront();
 }
 
+// How long the main window's status bar tells where a print job went.
+constexpr int kPrintNoticeMs = 20000;
+
 // The print windows: the main window's print commands and the web pages' print requests.
 void WirePrintWindows() {
     for (TPrintWindow* window :
-         std::initializer_list<TPrintWindow*>{frmVoucher, frmDelivery, frmCarDelivery, frmVoucher2})
+         std::initializer_list<TPrintWindow*>{frmVoucher, frmDelivery, frmCarDelivery, frmVoucher2}) {
         window->CurrentSession = []() -> TClientSession* { return ClientCmd; };
+        window->ShowNotice = [](const QString& text) {
+            if (frmMain) frmMain->statusBar()->showMessage(text, kPrintNoticeMs);
+        };
+    }
     for (TPrintWindow* window :
          std::initializer_list<TPrintWindow*>{frmVoucher, frmDelivery, frmCarDelivery}) {
         window->ReloadActiveTab = [] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <stdexcept>
 #include <string>
@@ -57,4 +58,6 @@ public:
     virtual int SetCharExtra(int pixels) = 0;
     // The average character width of the selected font.
     virtual int AverageCharWidth() const = 0;
+    // Where an ended job went: the printer's name, or the path of the file written.
+    virtual QString Destination() const = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
 
@@ -21,4 +22,7 @@ public:
     // A canvas on the chosen printer for one document; throws TPrintError when there is none.
     virtual std::shared_ptr<IPrintCanvas> NewCanvas() = 0;
     virtual void Log(const QByteArray& text) = 0;
+    // Tells the agent where a printed job went: the printer's name or the PDF file's path (a canvas's
+    // Destination).
+    virtual void ShowPrintedTo(const QString& destination) = 0;
 };

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QString>
 
 // A print canvas that keeps what was drawn instead of printing it, for tests and previews. Average
 // character widths are fixed: the record's width for a font made from a record with a width, else half the
@@ -44,10 +45,13 @@ public:
     int SelectFont(int handle) override;
     int SetCharExtra(int pixels) override;
     int AverageCharWidth() const override;
+    QString Destination() const override { return Name; }
 
     // The step throws TPrintError the n-th time it runs (1 = the first time).
     void FailAt(TStep step, int n = 1);
 
+    // What Destination tells.
+    QString Name = "recording";
     QList<TOp> Ops;
     bool Started = false;
     bool Ended = false;

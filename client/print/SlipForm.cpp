@@ -63,7 +63,10 @@ bool TSlipForm::PrintPanel(const TFormControl& panel, const QByteArray& order) {
         if (canvas) canvas->Abort();
         failure = Utf8ToGbk(error.what());
     }
-    if (failure.isEmpty()) return true;
+    if (failure.isEmpty()) {
+        desk.ShowPrintedTo(canvas->Destination());
+        return true;
+    }
     desk.Log(QByteArray(what) + " print failed (" + order + "): " + failure);
     desk.Message(Utf8ToGbk("打印失败：") + failure, Utf8ToGbk("提示"));
     return false;

@@ -37,6 +37,15 @@ std::shared_ptr<IPrintCanvas> TPrintWindow::NewCanvas() {
     return std::make_shared<TQtPrintCanvas>(pdf);
 }
 
+void TPrintWindow::ShowPrintedTo(const QString& destination) {
+    // A job to PDF names its file by its full path; a printer has a plain name.
+    const QString text = QDir::isAbsolutePath(destination)
+                             ? QString::fromUtf8("已打印到文件 %1").arg(QDir::toNativeSeparators(destination))
+                             : QString::fromUtf8("已送打印机 %1").arg(destination);
+    Log(QStringToGbk(text));
+    if (ShowNotice) ShowNotice(text);
+}
+
 void TPrintWindow::Log(const QByteArray& text) {
     if (MainLog) MainLog->WriteLine(text);
 }

@@ -17,6 +17,8 @@ public:
     std::function<TClientSession*()> CurrentSession;
     std::function<void()> ReloadActiveTab;
     std::function<void()> OpenSettings;
+    // Set by the start-up block: a short notice to the agent (the main window's status bar).
+    std::function<void(const QString&)> ShowNotice;
 
 protected:
     TClientSession* Session() override;
@@ -26,6 +28,8 @@ protected:
     // The PDF file PRINT_PDF_FILE names (a bare name in the client folder), else the default printer.
     std::shared_ptr<IPrintCanvas> NewCanvas() override;
     void Log(const QByteArray& text) override;
+    // Logs where the job went and shows it as a notice.
+    void ShowPrintedTo(const QString& destination) override;
     // Brings the widgets up to date before a box shows the agent a step's outcome.
     virtual void ShowState() {}
     IPrintDesk& Desk() { return *this; }

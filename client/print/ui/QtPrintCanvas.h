@@ -23,7 +23,7 @@ public:
     ~TQtPrintCanvas() override;
 
     // Where the ended job went: the printer's name, or the path of the job's PDF file.
-    QString Destination() const;
+    QString Destination() const override;
 
     int LogPixelsX() const override;
     int LogPixelsY() const override;

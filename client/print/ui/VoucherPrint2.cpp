@@ -96,10 +96,11 @@ TfrmVoucher2::TfrmVoucher2(QWidget* parent)
     connect(Button2, &QPushButton::clicked, this, &TfrmVoucher2::Button2Click);
     connect(wbVoucherA4, &QWebEngineView::loadFinished, this, &TfrmVoucher2::Shown);
     connect(page, &QWebEnginePage::pdfPrintingFinished, this,
-            [this](const QString&, bool ok) { PrintEnded(ok); });
+            [this](const QString&, bool ok) { PrintEnded(ok, {}); });
     connect(wbVoucherA4, &QWebEngineView::printFinished, this, [this](bool ok) {
+        const QString printerName = printer ? printer->printerName() : QString();
         printer.reset();
-        PrintEnded(ok);
+        PrintEnded(ok, printerName);
     });
 }
 
@@ -132,7 +133,7 @@ void TfrmVoucher2::Button2Click() {
             pdfJob.reset();
             // Told as a job that ended, after the click, like every other outcome.
             QMetaObject::invokeMethod(
-                this, [this] { PrintEnded(false); }, Qt::QueuedConnection);
+                this, [this] { PrintEnded(false, {}); }, Qt::QueuedConnection);
             return;
         }
         const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, kMargins,
@@ -151,15 +152,18 @@ void TfrmVoucher2::Button2Click() {
     wbVoucherA4->print(printer.get());
 }
 
-void TfrmVoucher2::PrintEnded(bool ok) {
+void TfrmVoucher2::PrintEnded(bool ok, const QString& printerName) {
+    QString destination = printerName;
     if (pdfJob) {
         // The job's file gets its name only when the browser wrote it whole.
         if (ok && !pdfJob->Commit()) {
             Log("A4 itinerary: " + QStringToGbk(pdfJob->Error()));
             ok = false;
         }
+        destination = pdfJob->Path();
         pdfJob.reset();
     }
+    if (ok) ShowPrintedTo(destination);
     if (!ok) {
         Log("A4 itinerary print failed");
         Message(Utf8ToGbk("打印失败：打印任务未能完成"), Utf8ToGbk("提示"));

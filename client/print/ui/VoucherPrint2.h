@@ -39,7 +39,8 @@ signals:
     void Printed(bool ok);
 
 private:
-    void PrintEnded(bool ok);
+    // printerName: the printer of a job that went to one.
+    void PrintEnded(bool ok, const QString& printerName);
 
     std::unique_ptr<TVoucher2Form> form;
     std::unique_ptr<QPrinter> printer;

@@ -164,7 +164,7 @@ TEST_F(Voucher2WindowTest, ALongItineraryPrintsItsHeadingsOnce) {
     ASSERT_TRUE(printed.wait(30000));
     ASSERT_TRUE(printed.first().first().toBool());
 
-    const QStringList pages = PdfPages(folder.File("a4.pdf"));
+    const QStringList pages = PdfPages(LastPdfJob(folder.File("a4.pdf")));
     ASSERT_GE(pages.size(), 2);
     const QString all = pages.join('\f');
     for (const char* heading : {"旅客行程单", "订座记录编号", "旅客姓名", "免费行李", "燃油附加费"})

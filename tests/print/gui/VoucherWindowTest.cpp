@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include <memory>
@@ -238,4 +239,15 @@ TEST_F(VoucherWindowTest, EveryPrintedReceiptIsKeptInAFileOfItsOwn) {
     for (const QString& job : jobs) names.insert(QFileInfo(job).fileName());
     const QStringList files = QDir(folder.Path()).entryList({"*.pdf*", ".*"}, QDir::Files | QDir::Hidden);
     EXPECT_EQ(QSet<QString>(files.begin(), files.end()), names);
+}
+
+TEST_F(VoucherWindowTest, TheMainWindowsStatusBarTellsWhichFileTheReceiptWentTo) {
+    PageAsks("QKCLIENT:PRINTVOUCHER:1002");
+    frmVoucher->btnCreate->click();
+    ASSERT_EQ(Commands("voucherok").size(), 1);
+    const QString job = LastPdfJob(folder.File("receipt.pdf"));
+    ASSERT_FALSE(job.isEmpty());
+    const QString notice = frmMain->statusBar()->currentMessage();
+    EXPECT_TRUE(notice.contains(job)) << notice.toStdString();
+    EXPECT_TRUE(notice.startsWith(QString::fromUtf8("已打印到文件"))) << notice.toStdString();
 }

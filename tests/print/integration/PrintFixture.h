@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,7 @@ public:
         return canvas;
     }
     void Log(const QByteArray& text) override { Logged.append(text); }
+    void ShowPrintedTo(const QString& destination) override { PrintedTo.append(destination); }
 
     TQKClientCmd* session = nullptr;
     bool AnswerYes = true;
@@ -50,6 +52,7 @@ public:
     QList<QPair<QByteArray, QByteArray>> Messages;   // caption, text
     QList<QPair<QByteArray, QByteArray>> Questions;  // caption, text
     QList<QByteArray> Logged;
+    QStringList PrintedTo;
     int Refreshes = 0;
 };
 
