@@ -25,21 +25,6 @@ QByteArray G(const char* utf8) {
     return Utf8ToGbk(utf8);
 }
 
-QList<QByteArray> MakePanelEdits() {
-    QList<QByteArray> edits;
-    const char* const columns[] = {"c", "d", "a", "f", "s", "dt", "t", "l", "sd", "ed", "b"};
-    for (int row = 1; row <= 4; ++row)
-        for (const char* column : columns) edits.append("ed_" + QByteArray::number(row) + "_" + column);
-    edits << "ed_5_c"
-          << "ed_5_d"
-          << "ed_fare"
-          << "ed_tax"
-          << "ed_yq"
-          << "ed_other"
-          << "ed_total";
-    return edits;
-}
-
 // The passenger values that showing a passenger fills, with the list each one comes from.
 const QList<QPair<QByteArray, QByteArray>> kPassengerFields = {
     {"ed_name", "Names"},  {"ed_card", "Cards"},  {"ed_tkt", "Tkts"},
@@ -55,14 +40,11 @@ TVoucherForm::TVoucherForm(IPrintDesk& desk) : desk(desk) {
 }
 
 const QList<QByteArray>& TVoucherForm::PanelEdits() {
-    static const QList<QByteArray> edits = MakePanelEdits();
-    return edits;
+    return TVoucherData::PanelEdits();
 }
 
 const QList<QByteArray>& TVoucherForm::ListTags() {
-    static const QList<QByteArray> tags = {"Names", "Cards", "Tkts",       "Fare", "Tax", "YQ",
-                                           "other", "Total", "VoucherNos", "1_B",  "con"};
-    return tags;
+    return TVoucherData::ListTags();
 }
 
 void TVoucherForm::SetField(const QByteArray& name, const QByteArray& value) {
@@ -144,23 +126,20 @@ void TVoucherForm::GetData(const QByteArray& name, const QByteArray& value, bool
     if (name.toUpper() == "PNR") command += SmallCode ? ";TYPE:1" : ";TYPE:2";
     QByteArray reply;
     if (!Relay(command, kLookup, reply)) return;
-    reply = reply.trimmed();
-    const char first = reply.isEmpty() ? '\0' : static_cast<char>(reply[0] & ~0x20);
-    if (first == 'N') {
+    const TVoucherData data = TVoucherData::Read(reply);
+    if (data.Kind == TVoucherData::TKind::Missing) {
         desk.Message(G("PNR不存在"), G("提示"));
         return;
     }
-    if (first == 'C') {
+    if (data.Kind == TVoucherData::TKind::Cancelled) {
         desk.Message(G("PNR已经取消"), G("提示"));
         return;
     }
 
-    Lists.clear();
-    for (const QByteArray& tag : ListTags()) Lists[tag] = SplitString(GetTagValue(tag, reply), "*");
-    const QByteArray officeNo = GetTagValue("OfficeNo", reply);
-    if (!officeNo.isEmpty()) {
+    Lists = data.Lists;
+    if (!data.OfficeNo.isEmpty()) {
         for (int i = 0; i < Offices.size(); ++i) {
-            if (Offices[i].Name.toUpper() != officeNo.toUpper()) continue;
+            if (Offices[i].Name.toUpper() != data.OfficeNo.toUpper()) continue;
             OfficeIndex = i;
             Fields["cmbOffice"] = Offices[i].Name;
             OfficeChange(i);
@@ -173,18 +152,11 @@ void TVoucherForm::GetData(const QByteArray& name, const QByteArray& value, bool
         RowNames.append(names[i]);
         RowPassengers.append(i);
     }
-    SetField("ed_pnr", GetTagValue("pnr", reply));
-    SetField("ed_no", GetTagValue("No", reply));
-    SetField("ed_id", GetTagValue("id", reply));
-    SetField("ed_insure", GetTagValue("insure", reply));
+    for (const char* edit : {"ed_pnr", "ed_no", "ed_id", "ed_insure"}) SetField(edit, data.Edits.value(edit));
     SetField("ed_date", GetDateStr());
     BatchEnabled = names.size() >= 2;
-    for (const QByteArray& edit : PanelEdits()) {
-        const QByteArray tag = edit.mid(3);
-        const QByteArray lower = tag.toLower();
-        if (lower == "fare" || lower == "tax" || lower == "yq" || lower == "total") continue;
-        Fields[edit] = GetTagValue(tag, reply);
-    }
+    for (const QByteArray& edit : PanelEdits())
+        if (data.Edits.contains(edit)) Fields[edit] = data.Edits.value(edit);
     if (!RowNames.isEmpty()) {
         CurrentRow = 0;
         NamesClick(0);
@@ -290,6 +262,7 @@ bool TVoucherForm::VoucherPrintCurrent() {
         desk.Message(G("打印失败：") + failure, G("提示"));
         return false;
     }
+    desk.ShowPrintedTo(canvas->Destination());
     VoucherPrintOK();
     return true;
 }

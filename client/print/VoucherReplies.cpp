@@ -11,6 +11,21 @@
 
 namespace {
 
+QList<QByteArray> MakePanelEdits() {
+    QList<QByteArray> edits;
+    const char* const columns[] = {"c", "d", "a", "f", "s", "dt", "t", "l", "sd", "ed", "b"};
+    for (int row = 1; row <= 4; ++row)
+        for (const char* column : columns) edits.append("ed_" + QByteArray::number(row) + "_" + column);
+    edits << "ed_5_c"
+          << "ed_5_d"
+          << "ed_fare"
+          << "ed_tax"
+          << "ed_yq"
+          << "ed_other"
+          << "ed_total";
+    return edits;
+}
+
 constexpr QByteArrayView kOfficeTags[] = {"o_office", "o_issued", "o_iata"};
 
 // The tag name at `at` when it is an office tag ("o_issued12"), else empty; `end` is then the position of
@@ -81,4 +96,36 @@ TVoucherRights TVoucherRights::Read(const QByteArray& reply) {
             {tags.value("o_office" + n), tags.value("o_issued" + n), tags.value("o_iata" + n)});
     }
     return rights;
+}
+
+const QList<QByteArray>& TVoucherData::PanelEdits() {
+    static const QList<QByteArray> edits = MakePanelEdits();
+    return edits;
+}
+
+const QList<QByteArray>& TVoucherData::ListTags() {
+    static const QList<QByteArray> tags = {"Names", "Cards", "Tkts",       "Fare", "Tax", "YQ",
+                                           "other", "Total", "VoucherNos", "1_B",  "con"};
+    return tags;
+}
+
+TVoucherData TVoucherData::Read(const QByteArray& received) {
+    TVoucherData data;
+    const QByteArray reply = received.trimmed();
+    const char first = reply.isEmpty() ? '\0' : static_cast<char>(reply[0] & ~0x20);
+    if (first == 'N' || first == 'C') {
+        data.Kind = first == 'N' ? TKind::Missing : TKind::Cancelled;
+        return data;
+    }
+    for (const QByteArray& tag : ListTags()) data.Lists[tag] = SplitString(GetTagValue(tag, reply), "*");
+    data.OfficeNo = GetTagValue("OfficeNo", reply);
+    for (const char* edit : {"ed_pnr", "ed_no", "ed_id", "ed_insure"})
+        data.Edits[edit] = GetTagValue(QByteArray(edit).mid(3), reply);
+    for (const QByteArray& edit : PanelEdits()) {
+        const QByteArray tag = edit.mid(3);
+        const QByteArray lower = tag.toLower();
+        if (lower == "fare" || lower == "tax" || lower == "yq" || lower == "total") continue;
+        data.Edits[edit] = GetTagValue(tag, reply);
+    }
+    return data;
 }

@@ -376,3 +376,15 @@ TEST_F(VoucherFormTest, TurningOnTheFullPrintRemindsTheAgentAndIsKeptInTheSettin
         if (op.Step == TRecordingCanvas::TStep::LineTo) ++lines;
     EXPECT_EQ(lines, 24);
 }
+
+TEST_F(VoucherFormTest, TheAgentIsToldWhereEachPrintedReceiptWentAndNothingForAFailedOne) {
+    ShowAndLookUp();
+    desk.PrepareCanvas = [](TRecordingCanvas& canvas) { canvas.Name = "Office-Laser"; };
+    form->NamesClick(1);
+    ASSERT_TRUE(form->PrintClick());
+    EXPECT_EQ(desk.PrintedTo, QStringList{"Office-Laser"});
+    desk.PrepareCanvas = [](TRecordingCanvas& canvas) { canvas.FailAt(TStep::EndDoc); };
+    form->NamesClick(1);
+    EXPECT_FALSE(form->PrintClick());
+    EXPECT_EQ(desk.PrintedTo, QStringList{"Office-Laser"});
+}
