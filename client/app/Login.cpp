@@ -39,7 +39,9 @@ constexpr const char* kServerEntries[] = {
     "备用线路:backup.agency.example:58080",
 };
 
-// The wait after a successful login, with the event loop running, before the dialog closes.
+// The wait after a successful login, with the event loop running, before the dialog closes: the desk then
+// lays itself out and asks the server for its offices with the window blocked, so what is already waiting
+// (the dialog's last drawing, input under way) is handled first.
 constexpr int kLoginSettleMs = 800;
 
 QString Text(const char* utf8) {

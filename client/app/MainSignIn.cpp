@@ -41,7 +41,9 @@
 namespace {
 
 constexpr int kNewsBalloonMs = 10000;
-// A short pause before the session is handed to the browsers.
+// The session cookie reaches the browser engine's network side on a thread of its own, and the main page
+// is loaded right after it; a short plain pause of the main thread (no window events run) lets the cookie
+// arrive before that first request.
 constexpr unsigned long kBrowserHandOverPauseMs = 50;
 
 QString Text(const char* utf8) {

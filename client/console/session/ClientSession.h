@@ -79,8 +79,6 @@ public:
     bool IsBusy() const { return relay.IsBusy(); }
     void RunWhenIdle(std::function<void()> action) { relay.RunWhenIdle(std::move(action)); }
 
-    // Interprets one console command line: handled on the working PNR or relayed to the server, with
-    // everything it has to say written into the console.
     // Hands the session cookie to a browser's cookie store.
     void SetBrowserSession(IBrowserNavigator* browser);
     // Page navigations; without a browser nothing happens.

@@ -39,15 +39,16 @@ struct TConsoleEditActions {
     QAction* menuRedo = nullptr;
 };
 
+// The command line taken at Enter or F12 (or from a double-clicked line), run once the key has been
+// handled; the main window empties it at start-up. The console's typing mode.
+extern QByteArray PendingCommand;
+extern int InsertMode;  // 1 insert, 2 overwrite
+
 // The console's input side: Enter and F12 send the command line at the caret (copied down to the end when
 // the caret stands in older text), Esc starts a fresh prompt, Ctrl+Up and Ctrl+Down walk the command
 // history, Insert switches overwrite typing, the key map inserts its texts, links run, open or show their
 // targets, hovering a link shows its hint and a double click runs the command of a line again. It works on
-// the main window's PendingCommand and InsertMode. It belongs to the console and lives as long as it.
-// The command typed while the session was busy, run when it is idle; the console's typing mode.
-extern QByteArray PendingCommand;
-extern int InsertMode;  // 1 insert, 2 overwrite
-
+// PendingCommand and InsertMode above. It belongs to the console and lives as long as it.
 class TConsoleInput : public QObject {
     Q_OBJECT
 
