@@ -253,6 +253,8 @@ void TfrmMain::actLogExecute() {
     if (!MainLog) return;
     if (!LogViewer) LogViewer = new TLogViewer(this);
     QString error;
+    // The viewer shows every entry written so far.
+    MainLog->Flush();
     if (!LogViewer->Load(MainLog->Path(), error)) {
         ShowMessageBox(this, QMessageBox::Information, Text("提示"),
                        Text("无法打开日志文件 %1\n%2").arg(MainLog->Path(), error));

@@ -17,10 +17,22 @@ TLog::TLog(const QString& path) : path(path) {
         ::close(fd);
         fd = -1;
     }
+    if (fd >= 0) writer = std::thread([this] { WriteLater(); });
 }
 
 TLog::~TLog() {
-    if (fd >= 0) ::close(fd);
+    if (writer.joinable()) {
+        {
+            std::lock_guard lock(writeMutex);
+            closing = true;
+        }
+        heldChanged.notify_one();
+        writer.join();
+    }
+    if (fd >= 0) {
+        WriteHeld();
+        ::close(fd);
+    }
 }
 
 void TLog::WriteLine(const QByteArray& text) {
@@ -42,15 +54,41 @@ void TLog::WriteWhole(const QByteArray& kept) {
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
         stampSecond = now;
     }
-    QByteArray entry;
-    entry.reserve(kept.size() + 40);
-    entry.append("===").append(stamp).append("===\r\n").append(kept).append("\r\n");
-    const char* data = entry.constData();
-    qsizetype left = entry.size();
+    const bool first = held.isEmpty();
+    held.append("===").append(stamp).append("===\r\n").append(kept).append("\r\n");
+    if (held.size() >= kHeldBytes)
+        WriteHeld();
+    else if (first)
+        heldChanged.notify_one();
+}
+
+void TLog::Flush() {
+    if (fd < 0) return;
+    std::lock_guard lock(writeMutex);
+    WriteHeld();
+}
+
+void TLog::WriteHeld() {
+    const char* data = held.constData();
+    qsizetype left = held.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
-        if (n <= 0) return;
+        if (n <= 0) break;
         data += n;
         left -= n;
+    }
+    // The room stays for the next entries, unless a large entry took more.
+    held.resize(0);
+    if (held.capacity() > 2 * kHeldBytes) held.squeeze();
+}
+
+void TLog::WriteLater() {
+    std::unique_lock lock(writeMutex);
+    while (!closing) {
+        heldChanged.wait(lock, [this] { return closing || !held.isEmpty(); });
+        if (closing) break;
+        // The entries that come within the interval go out with the first one.
+        heldChanged.wait_for(lock, kFlushInterval, [this] { return closing; });
+        WriteHeld();
     }
 }

@@ -83,7 +83,8 @@ bool TCheckCodeExchange::DownloadFile(const QByteArray& address, const QString& 
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     QByteArray body;
     try {
-        body = session.Http->Get(address).Body;
+        // On a connection of its own, closed when the picture is complete.
+        body = session.Http->Get(address, THttpConnection::CloseWhenDone).Body;
     } catch (const THttpReplyTooLarge& failure) {
         // Fetching it again would bring the same: the attempts end here.
         const QByteArray text = Utf8ToGbk("错误:") + failure.what();

@@ -266,13 +266,13 @@ bool THttpClient::SetCookie(const QByteArray& name, const QByteArray& value) {
     return curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.constData()) == CURLE_OK;
 }
 
-THttpResponse THttpClient::Get(const QByteArray& url) {
+THttpResponse THttpClient::Get(const QByteArray& url, THttpConnection connection) {
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    return Perform(url);
+    return Perform(url, connection);
 }
 
 THttpResponse THttpClient::PostForm(const QByteArray& url, const QList<QByteArray>& fields,
-                                    const THttpCredentials* basicAuth) {
+                                    const THttpCredentials* basicAuth, THttpConnection connection) {
     const QByteArray body = fields.join('&');
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
     curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.constData());
@@ -289,7 +289,7 @@ THttpResponse THttpClient::PostForm(const QByteArray& url, const QList<QByteArra
             curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
         }
     } forget{curl};
-    return Perform(url);
+    return Perform(url, connection);
 }
 
 THttpResponse THttpClient::PostMultipart(const QByteArray& url, const TMultipartForm& form) {
@@ -315,10 +315,10 @@ THttpResponse THttpClient::PostMultipart(const QByteArray& url, const TMultipart
         CURL* curl;
         ~TDetach() { curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr); }
     } detach{curl};
-    return Perform(url);
+    return Perform(url, THttpConnection::Keep);
 }
 
-THttpResponse THttpClient::Perform(const QByteArray& url) {
+THttpResponse THttpClient::Perform(const QByteArray& url, THttpConnection connection) {
     if (options.Address.isEmpty()) throw THttpError(curl_easy_strerror(CURLE_COULDNT_RESOLVE_HOST));
     if ((options.Proxy.Type == HttpProxyHttp || options.Proxy.Type == HttpProxySocks5) &&
         options.Proxy.Server.isEmpty())
@@ -346,7 +346,9 @@ THttpResponse THttpClient::Perform(const QByteArray& url) {
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, freshConnection ? 1L : 0L);
-    freshConnection = false;
+    const bool closeWhenDone = connection == THttpConnection::CloseWhenDone;
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, closeWhenDone ? 1L : 0L);
+    freshConnection = closeWhenDone;
 
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);

@@ -54,6 +54,10 @@ struct THttpResponse {
     QByteArray Header(const QByteArray& name) const;
 };
 
+// Whether a request's connection stays open for a next request, or is closed by libcurl itself as soon as
+// the reply is complete.
+enum class THttpConnection { Keep, CloseWhenDone };
+
 struct THttpCredentials {
     QByteArray UserName;
     QByteArray Password;
@@ -71,13 +75,14 @@ public:
     THttpClient(const THttpClient&) = delete;
     THttpClient& operator=(const THttpClient&) = delete;
 
-    THttpResponse Get(const QByteArray& url);
+    THttpResponse Get(const QByteArray& url, THttpConnection connection = THttpConnection::Keep);
     // fields are "name=value" texts whose values the caller has already encoded; they go out joined by "&".
     THttpResponse PostForm(const QByteArray& url, const QList<QByteArray>& fields,
-                           const THttpCredentials* basicAuth = nullptr);
+                           const THttpCredentials* basicAuth = nullptr,
+                           THttpConnection connection = THttpConnection::Keep);
     THttpResponse PostMultipart(const QByteArray& url, const TMultipartForm& form);
-    // Closes the open connection now (the server sees it end at once), so the next request starts on a new
-    // one.
+    // Closes a connection kept from an earlier request now (the server sees it end at once), so the next
+    // request starts on a new one. Nothing to do after a request that closed its own.
     void Disconnect() noexcept;
     // Takes a cookie for the client's own server (host only, path "/"), as if that server had set it; a
     // name or value with a tab or line break is refused (false).
@@ -85,12 +90,14 @@ public:
     const THttpClientOptions& Options() const { return options; }
 
 private:
-    THttpResponse Perform(const QByteArray& url);
+    THttpResponse Perform(const QByteArray& url, THttpConnection connection);
     void ApplyProxy(const THttpProxy& proxy);
 
     THttpClientOptions options;
     void* curl;
     curl_slist* requestHeaders = nullptr;
     curl_slist* pinnedAddresses = nullptr;
+    // No connection is kept (none yet, the last one was closed, or its request closed it): the next
+    // request starts on a new one.
     bool freshConnection = false;
 };

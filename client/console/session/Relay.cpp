@@ -120,7 +120,8 @@ bool TRelay::PostForm(const QByteArray& address, const QList<QByteArray>& fields
     session.Http->Disconnect();
     const THttpCredentials credentials{Setting.LOCAL_USER, Setting.LOCAL_PASSWORD.Value};
     try {
-        const QByteArray body = session.Http->PostForm(address, fields, &credentials).Body;
+        const QByteArray body =
+            session.Http->PostForm(address, fields, &credentials, THttpConnection::CloseWhenDone).Body;
         reply = RegexTest(kUtf8Pattern, Setting.ETERM_CODE_IN) ? Utf8ToGbk(body) : body;
         return true;
     } catch (const std::exception& failure) {
@@ -150,7 +151,8 @@ void TRelay::LeaveBusy() {
 void TRelay::RelayCommand(const QByteArray& command, uint16_t kind, int32_t page, QByteArray& reply) {
     if (busy) return;
     busy = true;
-    // However the relay ends, its connection is closed behind it: no idle connection stays at the server.
+    // However the relay ends, no idle connection stays at the server: its requests close their connections
+    // when their replies are complete, and one that a failure left is closed here.
     struct TLeave {
         TRelay* relay;
         ~TLeave() {

@@ -53,6 +53,7 @@ protected:
     }
     void TearDown() override {
         if (HasFailure()) {
+            MainLog->Flush();
             QFile file(MainLog->Path());
             if (file.open(QIODevice::ReadOnly)) std::cerr << file.readAll().toStdString();
         }
@@ -73,6 +74,7 @@ protected:
                         .arg(QLatin1String(name)));
     }
     bool LogHas(const QByteArray& text) {
+        MainLog->Flush();
         QFile file(MainLog->Path());
         return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
     }

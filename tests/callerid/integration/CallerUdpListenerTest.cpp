@@ -93,6 +93,7 @@ TEST_F(CallerUdpListenerTest, OfTheLoopbackSendersOnly127001AndColonColon1AreHea
         Send(Record("end|", 127));
         ASSERT_TRUE(WaitUntil([&] { return numbers.contains("end"); }));
         EXPECT_EQ(numbers.contains(number), c.Heard);
+        log.Flush();
         EXPECT_EQ(folder.Read("session.log").contains(QByteArray(c.From) + " refused"), !c.Heard);
     }
 }
@@ -125,6 +126,7 @@ TEST_F(CallerUdpListenerTest, OnlyLoopbackAndTheCallCentreAreHeard) {
     Send(Record("222|", 127), QHostAddress::LocalHost, QHostAddress::LocalHost);
     ASSERT_TRUE(WaitUntil([&] { return !numbers.isEmpty(); }));
     EXPECT_EQ(numbers, QList<QByteArray>{"222"});
+    log.Flush();
     const QByteArray logged = folder.Read("session.log");
     EXPECT_EQ(logged.count("refused"), 1) << logged.toStdString();
     EXPECT_TRUE(logged.contains(outside.toString().toLatin1()));

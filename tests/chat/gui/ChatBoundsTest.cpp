@@ -51,6 +51,7 @@ protected:
         return folder.File("log/" + ChatLogFileName("demo", peer));
     }
     QByteArray SessionLog() const {
+        MainLog->Flush();
         QFile file(MainLog->Path());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }

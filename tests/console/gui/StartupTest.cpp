@@ -1,4 +1,5 @@
 #include "AppWindows.h"
+#include "Log.h"
 #include "Main.h"
 #include "MessageBoxes.h"
 #include "QKApplication.h"
@@ -102,6 +103,7 @@ TEST_F(StartupTest, AStoredPasswordWithoutAKeyIsNotedInTheSessionLog) {
     windows = CreateApplicationWindows();
     const QStringList logs = QDir(folder.File("log")).entryList({"*.txt"});
     ASSERT_EQ(logs.size(), 1);
+    MainLog->Flush();
     EXPECT_TRUE(folder.Read("log/" + logs.first()).contains("no password cipher key"));
 }
 

@@ -57,6 +57,7 @@ protected:
         browser->RunScript(QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id)));
     }
     bool LogHas(const QByteArray& text) {
+        MainLog->Flush();
         QFile file(MainLog->Path());
         return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
     }

@@ -273,9 +273,10 @@ TEST_F(CheckCodeTest, RetrievalForgetsTheCustomerEvenWhenThePictureFails) {
     EXPECT_FALSE(sent.contains("BZ:")) << sent.toStdString();
 }
 
-// The picture is fetched on the connection the relay's request left open; a server silent there is given up
-// after the read time-out, and the next attempt brings the picture.
-TEST_F(CheckCodeTest, SilentPictureRequestOnAKeptConnectionIsGivenUp) {
+// The picture is fetched on a connection of its own (the relay's request closed its connection when the
+// reply was complete); a server silent there is given up after the read time-out, and the next attempt
+// brings the picture.
+TEST_F(CheckCodeTest, SilentPictureRequestIsGivenUp) {
     Setting.HTTP_READ_TIMEOUT = 1;
     session = NewSession();
     session->CheckCodePrompt = &prompt;
@@ -286,6 +287,7 @@ TEST_F(CheckCodeTest, SilentPictureRequestOnAKeptConnectionIsGivenUp) {
     EXPECT_EQ(Relay("ID:1001", 6), Gbk("验证码正确，指令已执行。"));
     const QList<TTestbedRequest> pictures = RequestsTo(testbed, "/qkair/checkcode.png");
     ASSERT_EQ(pictures.size(), 2);
-    EXPECT_EQ(pictures[0].RemotePort, testbed.Requests()[0].RemotePort);
+    EXPECT_NE(pictures[0].RemotePort, testbed.Requests()[0].RemotePort);
+    EXPECT_NE(pictures[1].RemotePort, pictures[0].RemotePort);
     EXPECT_EQ(prompt.Pictures.value(0), DemoPicture());
 }

@@ -22,7 +22,11 @@ protected:
     std::unique_ptr<TQKClientCmd> NewSession(const QByteArray& host = "localhost", int port = -1);
     // A session signed in as the demo agent.
     std::unique_ptr<TQKClientCmd> SignedInSession();
-    QByteArray LogText() const { return folder.Read("session.log"); }
+    // The session log's file, with the entries the log still held written.
+    QByteArray LogText() const {
+        log->Flush();
+        return folder.Read("session.log");
+    }
 
     TTempClientFolder folder;
     TTestbed testbed;

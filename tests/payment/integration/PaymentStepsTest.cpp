@@ -79,6 +79,7 @@ TEST_F(PaymentStepsTest, StartSendsThePolicyRequestWithTheShopsAccount) {
     Setting.CHINAPAYACCOUNT = "  ";
     EXPECT_EQ(StartOrder().Account, "hu-payer");
     // The passwords never reach the log.
+    log->Flush();
     const QByteArray logged = folder.Read("session.log");
     EXPECT_TRUE(logged.contains("B2B password given"));
     EXPECT_FALSE(logged.contains("hu-secret"));
@@ -101,6 +102,7 @@ TEST_F(PaymentStepsTest, PaySuccessReportsThePnrAndAmount) {
     EXPECT_EQ(Notices()[0].QueryValue("orderid"), "10001");
     EXPECT_EQ(Notices()[0].QueryValue("pnr"), "HX1234");
     EXPECT_EQ(Notices()[0].QueryValue("amt"), "1176.00");
+    log->Flush();
     EXPECT_FALSE(folder.Read("session.log").contains("pay123"));
 }
 

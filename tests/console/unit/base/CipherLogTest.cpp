@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <thread>
 
@@ -127,4 +129,38 @@ TEST(TLog, EntriesFromTwoThreadsStayWhole) {
         ++entries;
     }
     EXPECT_EQ(entries, 1000);
+}
+
+// Entries are held and go to the file together, each whole and in order: at a flush, as soon as the log
+// holds its fill, and when the log closes.
+TEST(TLog, HeldEntriesReachTheFileOnFlushWhenFullAndOnClosing) {
+    TTempClientFolder folder;
+    const QByteArray full(TLog::kHeldBytes, 'x');
+    {
+        TLog log(folder.File("log.txt"));
+        log.WriteLine("first");
+        log.Flush();
+        EXPECT_TRUE(folder.Read("log.txt").endsWith("===\r\nfirst\r\n"));
+        log.WriteWhole(full);
+        EXPECT_TRUE(folder.Read("log.txt").endsWith("===\r\n" + full + "\r\n"));
+        log.WriteLine("last");
+    }
+    const QByteArray content = folder.Read("log.txt");
+    EXPECT_TRUE(content.endsWith("===\r\nlast\r\n"));
+    EXPECT_EQ(content.count("==="), 6);  // three entries, each head with two marks
+    EXPECT_LT(content.indexOf("first"), content.indexOf(full));
+}
+
+// Without a flush the entries reach the file within the flush interval of the first of them.
+TEST(TLog, HeldEntriesReachTheFileWithoutAFlush) {
+    TTempClientFolder folder;
+    TLog log(folder.File("log.txt"));
+    log.WriteLine("on its own");
+    log.WriteLine("and its neighbour");
+    // Waits far beyond the interval (a loaded machine) and goes on as soon as the entries are there.
+    const QDeadlineTimer deadline(30000);
+    while (!folder.Read("log.txt").contains("and its neighbour") && !deadline.hasExpired()) QThread::msleep(20);
+    const QByteArray content = folder.Read("log.txt");
+    EXPECT_TRUE(content.contains("===\r\non its own\r\n===")) << content.constData();
+    EXPECT_TRUE(content.endsWith("===\r\nand its neighbour\r\n")) << content.constData();
 }

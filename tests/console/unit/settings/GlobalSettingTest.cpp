@@ -443,6 +443,7 @@ TEST_F(Settings, PasswordsRoundTripWithACipherKey) {
     for (const char* clear : {"default-pw", "local-pw", "proxy-pw", "ho-pw"})
         EXPECT_FALSE(file.contains(clear));
     EXPECT_EQ(Saved("PROXY", "PROXY_PASSWORD"), DesEncryptHex("proxy-pw", kKey));
+    log.Flush();
     EXPECT_EQ(folder.Read("session.log"), "");
 
     Setting = TGlobalSetting{};
@@ -499,6 +500,7 @@ TEST_F(Settings, WithoutAKeyStoredPasswordsStayAndTypedOnesAreNotRemembered) {
 
     TLog loadLog(folder.File("load.log"));
     LoadSettings("QKClient.ini", &loadLog);
+    loadLog.Flush();
     EXPECT_TRUE(folder.Read("load.log").contains(kNotice));
 }
 

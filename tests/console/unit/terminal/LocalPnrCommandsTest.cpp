@@ -517,6 +517,7 @@ TEST(LocalPnrCommands, AnErrorIsShownAndLoggedAndChangesNothing) {
     commands.CmdSD("SD2Y");
     EXPECT_EQ(session.State(), before);
     EXPECT_EQ(session.Shown, std::vector<std::string>{"系统提示：Invalid date"});
+    log.Flush();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(U(file.readAll()).find("错误:Invalid date") != std::string::npos);

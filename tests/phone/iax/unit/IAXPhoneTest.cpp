@@ -106,6 +106,7 @@ TEST(IAXPhoneLoad, UsableWithTheRequiredEntriesAndTheLogSaysWhatIsMissing) {
         EXPECT_FALSE(phone.Logined);
         EXPECT_EQ(phone.CurrentLine, 0);
         EXPECT_TRUE(phone.RemoteNumber.isEmpty() && phone.CallId.isEmpty() && phone.DTMFBuffer.isEmpty());
+        log.Flush();
         const QByteArray logText = ReadFile(dir.filePath("phone.log"));
         if (c.usable) {
             EXPECT_TRUE(logText.isEmpty());
@@ -166,6 +167,7 @@ TEST_F(IAXPhoneTest, LoginCallsTheLibraryInOrderAndChoosesTheHandsetDevices) {
     EXPECT_FALSE(phone->Logined);
     EXPECT_TRUE(fake.Running());
     // The password stays out of the log.
+    log->Flush();
     EXPECT_FALSE(ReadFile(logDir.filePath("phone.log")).contains("secret"));
 }
 
@@ -398,6 +400,7 @@ TEST_F(IAXPhoneTest, AnOutgoingCallCarriesTheSeatsCredentialsToItsHost) {
     phone->Transfer("900");
     EXPECT_EQ(fake.Calls().mid(fake.Calls().size() - 2),
               QByteArrayList({"iaxc_selected_call()", "iaxc_blind_transfer_call(3, 900)"}));
+    log->Flush();
     EXPECT_FALSE(ReadFile(logDir.filePath("phone.log")).contains("secret"));
 }
 
