@@ -107,18 +107,20 @@ void BM_ParseAVBesideBaseline(benchmark::State& state) {
             benchmark::DoNotOptimize(result);
         },
         [&] { benchmark::DoNotOptimize(found = baseline.Count(display)); });
-    if (!result || result->Items.size() != found) {
+    if (!HeapCounted() && (!result || result->Items.size() != found)) {
         state.SkipWithError("the baseline finds other flights");
         return;
     }
     result.reset();
-    const std::size_t before = HeapInUse();
-    ResetHeapPeak();
-    TAvParser::ParseAV(display, false, result);
-    state.counters["peak_x"] = static_cast<double>(HeapPeak() - before) / static_cast<double>(display.size());
+    ReportPeakHeap(state, display.size(), [&] { TAvParser::ParseAV(display, false, result); });
     state.counters["flights"] = static_cast<double>(found);
     state.counters["KB"] = static_cast<double>(display.size()) / 1024;
 }
-BENCHMARK(BM_ParseAVBesideBaseline)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAVBesideBaseline)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(RepeatFiveTimes);
 
 }  // namespace

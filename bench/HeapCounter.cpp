@@ -1,5 +1,5 @@
 // Counts the heap in use by wrapping the C library's allocator, so a benchmark can report the peak memory
-// of an operation. Only the benchmark program has it.
+// of an operation. Only the heap-counting benchmark program (qk_benchmarks_heap) has it.
 #include "SideBySide.h"
 
 #include <malloc.h>
@@ -81,6 +81,10 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
 }
 
 }  // extern "C"
+
+bool HeapCounted() {
+    return true;
+}
 
 std::size_t HeapInUse() {
     return inUse.load(std::memory_order_relaxed);

@@ -75,14 +75,10 @@ void BM_ParseRetrievedPnrBesideBaseline(benchmark::State& state) {
         },
         [&] { benchmark::DoNotOptimize(found = baseline.Count(display)); });
     if (!whole) state.SkipWithError("the display was not read whole");
-    const std::size_t before = HeapInUse();
-    ResetHeapPeak();
-    {
+    ReportPeakHeap(state, display.size(), [&] {
         TSDList list;
         list.ParseRT("HX1234", display);
-        state.counters["peak_x"] =
-            static_cast<double>(HeapPeak() - before) / static_cast<double>(display.size());
-    }
+    });
     state.counters["elements"] = found;
     state.counters["KB"] = static_cast<double>(display.size()) / 1024;
 }
@@ -90,6 +86,7 @@ BENCHMARK(BM_ParseRetrievedPnrBesideBaseline)
     ->Arg(2000)
     ->Arg(8000)
     ->Arg(32000)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(RepeatFiveTimes);
 
 }  // namespace

@@ -64,9 +64,9 @@ void BM_RelayBesideCurl(benchmark::State& state) {
         },
         TClockKind::Wall);
     curl_easy_cleanup(curl);
-    if (reply.isEmpty() || curlReply.isEmpty()) state.SkipWithError("no reply");
+    if (!HeapCounted() && (reply.isEmpty() || curlReply.isEmpty())) state.SkipWithError("no reply");
     state.counters["reply_bytes"] = static_cast<double>(reply.size());
 }
-BENCHMARK(BM_RelayBesideCurl)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RelayBesideCurl)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Apply(RepeatFiveTimes);
 
 }  // namespace

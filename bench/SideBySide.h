@@ -13,10 +13,38 @@
 #include <stdexcept>
 #include <vector>
 
-// Heap bytes in use and the highest count since ResetHeapPeak (counted by the program's own malloc).
+// The heap is counted by a malloc of the program's own in qk_benchmarks_heap only: the count costs every
+// allocation time, so qk_benchmarks, which times, has none. There HeapCounted() is false, and the others
+// give 0.
+bool HeapCounted();
+// Heap bytes in use and the highest count since ResetHeapPeak.
 std::size_t HeapInUse();
 std::size_t HeapPeak();
 void ResetHeapPeak();
+
+// "peak_x": the peak heap of one run of the operation over the size of its input, in the heap-counting
+// program; nothing in the timing one.
+template <typename Operation>
+void ReportPeakHeap(benchmark::State& state, qsizetype inputBytes, Operation operation) {
+    if (!HeapCounted()) return;
+    const std::size_t before = HeapInUse();
+    ResetHeapPeak();
+    operation();
+    state.counters["peak_x"] = static_cast<double>(HeapPeak() - before) / static_cast<double>(inputBytes);
+}
+
+// A side-by-side benchmark runs five times and reports the median, least and greatest of its figures.
+inline void RepeatFiveTimes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min",
+                            [](const std::vector<double>& values) {
+                                return *std::min_element(values.begin(), values.end());
+                            })
+        ->ComputeStatistics("max", [](const std::vector<double>& values) {
+            return *std::max_element(values.begin(), values.end());
+        });
+}
 
 // The baseline of a side-by-side benchmark: one pass of a JIT-compiled PCRE2 pattern over a whole text,
 // every match searched from the end of the previous one with one match block.
@@ -62,9 +90,15 @@ private:
 enum class TClockKind { ThreadCpu, Wall };
 
 // Times the subject and the baseline in turn in every iteration and reports both medians and their ratio.
+// The heap-counting program times nothing (its counter slows the subject): it runs neither.
 template <typename Subject, typename Baseline>
 void RunSideBySide(benchmark::State& state, Subject subject, Baseline baseline,
                    TClockKind clock = TClockKind::ThreadCpu) {
+    if (HeapCounted()) {
+        for (auto _ : state) {
+        }
+        return;
+    }
     auto now = [clock] {
         timespec ts{};
         clock_gettime(clock == TClockKind::Wall ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID, &ts);
