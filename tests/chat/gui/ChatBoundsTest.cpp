@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,8 +35,18 @@ QList<QByteArray> LogTexts(const QString& path) {
     return texts;
 }
 
-int OpenFileCount() {
-    return int(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size());
+// Files this process holds open inside the given folder, other than the one named. Counting every
+// descriptor would also count what the toolkit opens on its own (fonts, caches) while the test runs.
+int OpenFilesIn(const QString& folder, const QString& except) {
+    const QString inside = QFileInfo(folder).canonicalFilePath() + '/';
+    const QString skip = QFileInfo(except).canonicalFilePath();
+    int count = 0;
+    const QDir fds("/proc/self/fd");
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+        if (target.startsWith(inside) && target != skip) ++count;
+    }
+    return count;
 }
 
 // A messaging server that floods the desk: texts of any size, requests by the thousand, senders by the
@@ -136,7 +147,6 @@ TEST_F(ChatBoundsTest, HugeTextsAreShownInPartAndLoggedWhole) {
 }
 
 TEST_F(ChatBoundsTest, TabsAndTheirHistoriesAreBoundedAndHoldNoFileOpen) {
-    const int filesBefore = OpenFileCount();
     // 40 senders, two messages each.
     QByteArray flood;
     for (int round = 0; round < 2; ++round)
@@ -148,7 +158,7 @@ TEST_F(ChatBoundsTest, TabsAndTheirHistoriesAreBoundedAndHoldNoFileOpen) {
         EXPECT_EQ(LogTexts(ChatLog("s" + QByteArray::number(i))), (QList<QByteArray>{"r0", "r1"})) << i;
     EXPECT_EQ(frmMain->pgcMsg->count(), TChatPages::kMaxChatTabs);
     EXPECT_EQ(frmMain->pgcMsg->tabText(frmMain->pgcMsg->currentIndex()), "s39");
-    EXPECT_LE(OpenFileCount(), filesBefore + 2);
+    EXPECT_EQ(OpenFilesIn(folder.File("log"), MainLog->Path()), 0);
 
     // A long conversation: the tab keeps the newest messages, the log every one.
     QByteArray talk;
