@@ -7,11 +7,13 @@
 #include "ClientVersion.h"
 #include "ConsoleEdit.h"
 #include "ConsoleInput.h"
+#include "ConsoleStyle.h"
 #include "FocusKeystrokePlayer.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "IniFile.h"
 #include "Log.h"
+#include "MainImageIndex.h"
 #include "MainImages.h"
 #include "MessageBoxes.h"
 #include "QKClientCmd.h"
@@ -55,9 +57,6 @@ namespace {
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
-
-constexpr int kUnlockedImage = 27;
-constexpr int kLockedImage = 28;
 
 // Platform colour values keep red in the low byte, then green, then blue.
 QColor ToQColor(uint32_t value) {
@@ -307,7 +306,7 @@ void TfrmMain::UpdateClock() {
 
 void TfrmMain::UpdateLockStatus() {
     const bool locked = ClientCmd && ClientCmd->PidLock;
-    const int image = locked ? kLockedImage : kUnlockedImage;
+    const int image = locked ? ImageIndex::Locked : ImageIndex::Unlocked;
     lockSecondsLeft = locked ? Setting.PID_LOCK_MAXTIME : 0;
     stbLock->setText(locked ? QString::number(Setting.PID_LOCK_MAXTIME) : QStringLiteral("000"));
     stbLock->setProperty("imageIndex", image);
@@ -368,20 +367,20 @@ void TfrmMain::FormCreate() {
 void TfrmMain::ShowSettingsOnToolbar() {
     MemoAir->ApplyTermSettings();
 
-    btnAVMode->setProperty("imageIndex", 20 + Setting.ENCODE);
+    btnAVMode->setProperty("imageIndex", ImageIndex::AvModeFirst + Setting.ENCODE);
     btnAVMode->setText(Setting.ENCODE == 0 ? QString("AV") : QString("AV%1").arg(Setting.ENCODE));
     const auto& styles = Setting.TermStyles;
-    spFontSize->setValue(styles[0].FontSize);
-    edFont->setCurrentFont(QFont(GbkToQString(styles[0].FontName)));
+    spFontSize->setValue(styles[ConsoleStyle::Command].FontSize);
+    edFont->setCurrentFont(QFont(GbkToQString(styles[ConsoleStyle::Command].FontName)));
     // A face the desk lacks shows as its substitute: that is no choice of the agent's.
     shownFontFace = edFont->currentFont().family();
     shownFontSize = spFontSize->value();
     ShowColor(edBackColor, Setting.BACKGROUND);
-    ShowColor(edCmdColor, styles[0].Color);
-    ShowColor(edResultColor, styles[1].Color);
-    ShowColor(edSystemInfoColor, styles[2].Color);
-    ShowColor(edJump1Color, styles[4].Color);
-    ShowColor(edJump2Color, styles[5].Color);
+    ShowColor(edCmdColor, styles[ConsoleStyle::Command].Color);
+    ShowColor(edResultColor, styles[ConsoleStyle::Reply].Color);
+    ShowColor(edSystemInfoColor, styles[ConsoleStyle::Highlight].Color);
+    ShowColor(edJump1Color, styles[ConsoleStyle::Jump].Color);
+    ShowColor(edJump2Color, styles[ConsoleStyle::Hint].Color);
     // Editing the display starts from the console itself; the editors stay off until then.
     for (QWidget* w :
          std::initializer_list<QWidget*>{spFontSize, edBackColor, edCmdColor, edResultColor,

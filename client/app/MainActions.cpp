@@ -3,6 +3,7 @@
 #include "Browser.h"
 #include "ClientFolder.h"
 #include "ConsoleEdit.h"
+#include "ConsoleStyle.h"
 #include "DesktopOpener.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
@@ -10,6 +11,7 @@
 #include "Log.h"
 #include "LogViewer.h"
 #include "Main.h"
+#include "MainImageIndex.h"
 #include "MessageBoxes.h"
 #include "QKClientCmd.h"
 #include "TrayIcon.h"
@@ -43,7 +45,6 @@ constexpr int kBrowserUndo = 15;
 constexpr int kBrowserRedo = 16;
 constexpr int kBrowserSelectAll = 17;
 
-constexpr int kAVModeImageBase = 20;
 constexpr char kSettingsFile[] = "QKClient.ini";
 
 uint32_t ColorValue(const QToolButton* editor) {
@@ -291,7 +292,7 @@ void TfrmMain::actAVModeExecute() {
 }
 
 void TfrmMain::ShowAVMode() {
-    const int image = kAVModeImageBase + Setting.ENCODE;
+    const int image = ImageIndex::AvModeFirst + Setting.ENCODE;
     btnAVMode->setProperty("imageIndex", image);
     btnAVMode->setText(Setting.ENCODE == 0 ? QString("AV") : QString("AV%1").arg(Setting.ENCODE));
     TrayIcon->setProperty("iconIndex", image);
@@ -314,11 +315,11 @@ void TfrmMain::actDisplayChangeOKExecute() {
     }
     shownFontFace = face;
     shownFontSize = spFontSize->value();
-    styles[0].Color = ColorValue(edCmdColor);
-    styles[1].Color = ColorValue(edResultColor);
-    styles[2].Color = ColorValue(edSystemInfoColor);
-    styles[4].Color = ColorValue(edJump1Color);
-    styles[5].Color = ColorValue(edJump2Color);
+    styles[ConsoleStyle::Command].Color = ColorValue(edCmdColor);
+    styles[ConsoleStyle::Reply].Color = ColorValue(edResultColor);
+    styles[ConsoleStyle::Highlight].Color = ColorValue(edSystemInfoColor);
+    styles[ConsoleStyle::Jump].Color = ColorValue(edJump1Color);
+    styles[ConsoleStyle::Hint].Color = ColorValue(edJump2Color);
     Setting.TermStyles = styles;
     Setting.BACKGROUND = ColorValue(edBackColor);
     MemoAir->ApplyTermSettings();

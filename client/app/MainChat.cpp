@@ -3,6 +3,8 @@
 #include "ChatClient.h"
 #include "GlobalSetting.h"
 #include "Main.h"
+#include "MainImageIndex.h"
+#include "Presence.h"
 #include "QKClientCmd.h"
 #include "TrayIcon.h"
 
@@ -10,16 +12,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-
-namespace {
-
-// Image indexes of the messaging button and the messaging tab.
-constexpr int kMsgConnectedImage = 33;
-constexpr int kMsgDisconnectedImage = 2;
-constexpr int kChatTabUnreadImage = 38;
-constexpr int kChatTabNormalImage = 33;
-
-}  // namespace
 
 void TfrmMain::actMsgExecute() {
     if (!ChatConn || !ClientCmd) return;
@@ -37,14 +29,14 @@ void TfrmMain::TimerMsgReconnectTimer() {
 }
 
 void TfrmMain::chatLogined(TChatClient*) {
-    btnMsg->setProperty("imageIndex", kMsgConnectedImage);
+    btnMsg->setProperty("imageIndex", ImageIndex::MsgConnected);
     btnMsg->setToolTip(QString::fromUtf8("断开消息"));
     menuMsg->setText(QString::fromUtf8("断开消息服务"));
     TimerMsgReconnect->stop();
 }
 
 void TfrmMain::chatLogouted(TChatClient* sender) {
-    btnMsg->setProperty("imageIndex", kMsgDisconnectedImage);
+    btnMsg->setProperty("imageIndex", ImageIndex::MsgDisconnected);
     btnMsg->setToolTip(QString::fromUtf8("连接消息"));
     menuMsg->setText(QString::fromUtf8("连接消息服务"));
     // A refused sign-in waits for the agent: retrying the same account every minute would only be
@@ -56,11 +48,11 @@ void TfrmMain::chatLogouted(TChatClient* sender) {
 }
 
 void TfrmMain::chatMsged(TChatClient*) {
-    TrayIconChat->setProperty("iconIndex", 0);
-    tabChat->setProperty("imageIndex", kChatTabUnreadImage);
+    TrayIconChat->setProperty("iconIndex", Presence::kUnreadImage);
+    tabChat->setProperty("imageIndex", ImageIndex::ChatTabUnread);
 }
 
 void TfrmMain::chatMsgEntered(TChatClient* sender) {
-    TrayIconChat->setProperty("iconIndex", sender ? sender->Status : 9);
-    tabChat->setProperty("imageIndex", kChatTabNormalImage);
+    TrayIconChat->setProperty("iconIndex", sender ? sender->Status : Presence::Offline);
+    tabChat->setProperty("imageIndex", ImageIndex::ChatTabNormal);
 }

@@ -1,7 +1,9 @@
 #include "MainImages.h"
 
 #include "GlobalSetting.h"
+#include "ImageIndex.h"
 #include "Main.h"
+#include "MainImageIndex.h"
 #include "TrayIcon.h"
 
 #include <QFile>
@@ -9,12 +11,6 @@
 #include <QToolButton>
 
 namespace {
-
-constexpr int kMsgDisconnectedImage = 2;
-constexpr int kAvModeFirstImage = 20;
-constexpr int kSeatSignedOutImage = 26;
-constexpr int kUnlockedImage = 27;
-constexpr int kChatTabNormalImage = 33;
 
 QIcon ResourceIcon(const QString& path) {
     return QFile::exists(path) ? QIcon(path) : QIcon();
@@ -49,16 +45,16 @@ void ShowMainImages(TfrmMain& main) {
     ShowToolImage(main.btnPrint1, "ticket");
     ShowToolImage(main.btnPrint2, "delivery");
     ShowToolImage(main.btnIDCard, "idcard");
-    StartAt(main.btnAVMode, "imageIndex", kAvModeFirstImage + Setting.ENCODE);
-    StartAt(main.TrayIcon, "iconIndex", kAvModeFirstImage + Setting.ENCODE);
-    StartAt(main.btnMsg, "imageIndex", kMsgDisconnectedImage);
-    StartAt(main.btnLock, "imageIndex", kUnlockedImage);
-    StartAt(main.stbLock, "imageIndex", kUnlockedImage);
-    StartAt(main.btnPhone, "imageIndex", kSeatSignedOutImage);
-    StartAt(main.stbPhone, "imageIndex", kSeatSignedOutImage);
-    StartAt(main.trayIconPhone, "imageIndex", kSeatSignedOutImage);
-    StartAt(main.stbConnected, "imageIndex", 0);
-    StartAt(main.tabChat, "imageIndex", kChatTabNormalImage);
+    StartAt(main.btnAVMode, "imageIndex", ImageIndex::AvModeFirst + Setting.ENCODE);
+    StartAt(main.TrayIcon, "iconIndex", ImageIndex::AvModeFirst + Setting.ENCODE);
+    StartAt(main.btnMsg, "imageIndex", ImageIndex::MsgDisconnected);
+    StartAt(main.btnLock, "imageIndex", ImageIndex::Unlocked);
+    StartAt(main.stbLock, "imageIndex", ImageIndex::Unlocked);
+    StartAt(main.btnPhone, "imageIndex", ImageIndex::SeatSignedOut);
+    StartAt(main.stbPhone, "imageIndex", ImageIndex::SeatSignedOut);
+    StartAt(main.trayIconPhone, "imageIndex", ImageIndex::SeatSignedOut);
+    StartAt(main.stbConnected, "imageIndex", ImageIndex::Disconnected);
+    StartAt(main.tabChat, "imageIndex", ImageIndex::ChatTabNormal);
     for (QObject* target : std::initializer_list<QObject*>{
              main.btnAVMode, main.btnMsg, main.btnLock, main.btnPhone, main.stbConnected, main.stbPhone,
              main.stbLock, main.tabChat, main.TrayIcon, main.trayIconPhone})

@@ -5,6 +5,7 @@
 #include "IAXPhone.h"
 #include "Log.h"
 #include "Main.h"
+#include "MainImageIndex.h"
 #include "MessageBoxes.h"
 #include "QKClientCmd.h"
 #include "SIPPhone.h"
@@ -24,11 +25,6 @@ namespace {
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
-
-constexpr int kImageInCall = 24;
-constexpr int kImageSignedIn = 25;
-constexpr int kImageSignedOut = 26;
-constexpr int kImageRinging = 40;
 
 }  // namespace
 
@@ -107,8 +103,8 @@ void TfrmMain::SetPhoneImage(int imageIndex) {
 
 void TfrmMain::phoneLogined(TVoipPhone*) {
     if (DialPad.SetSeatEnabled) DialPad.SetSeatEnabled(true);
-    SetPhoneImage(kImageSignedIn);
-    btnPhone->setProperty("imageIndex", kImageSignedIn);
+    SetPhoneImage(ImageIndex::SeatSignedIn);
+    btnPhone->setProperty("imageIndex", ImageIndex::SeatSignedIn);
     btnPhone->setToolTip(Text("座席已登录"));
     if (DialPad.ClearIncomingCalls) DialPad.ClearIncomingCalls();
     if (Handsets.Open) Handsets.Open();
@@ -119,8 +115,8 @@ void TfrmMain::phoneLogouted(TVoipPhone* sender) {
     // controls and the handsets until it ends.
     if (HideDialPad && !sender->RegistrationLost) HideDialPad();
     if (DialPad.SetSeatEnabled && !sender->InCall) DialPad.SetSeatEnabled(false);
-    SetPhoneImage(kImageSignedOut);
-    btnPhone->setProperty("imageIndex", kImageSignedOut);
+    SetPhoneImage(ImageIndex::SeatSignedOut);
+    btnPhone->setProperty("imageIndex", ImageIndex::SeatSignedOut);
     btnPhone->setToolTip(Text("座席已退出"));
     if (Handsets.Close && !sender->InCall) Handsets.Close();
 }
@@ -133,7 +129,7 @@ void TfrmMain::phoneCallIn(TVoipPhone*, const QByteArray& callId, const QByteArr
         DialPad.SetStatus(Text("来电：") +
                           GbkToQString(sameText ? callerName : callerName + "/" + callerNumber));
     ShowIncomingCall(callerNumber);
-    SetPhoneImage(kImageRinging);
+    SetPhoneImage(ImageIndex::SeatRinging);
     if (DialPad.SetAnswerEnabled) DialPad.SetAnswerEnabled(true);
     if (Handsets.Ring) Handsets.Ring(true, callerNumber);
 }
@@ -147,7 +143,7 @@ void TfrmMain::phoneCallInStop(TVoipPhone*, const QByteArray& callId) {
     const bool othersWait = DialPad.WaitingCallCount && DialPad.WaitingCallCount() > 0;
     if (DialPad.SetAnswerEnabled) DialPad.SetAnswerEnabled(othersWait);
     if (othersWait) return;
-    SetPhoneImage(kImageSignedIn);
+    SetPhoneImage(ImageIndex::SeatSignedIn);
     if (Handsets.Ring) Handsets.Ring(false, {});
 }
 
@@ -163,7 +159,7 @@ void TfrmMain::phoneDTMFString(TVoipPhone*, const QByteArray& digits) {
 void TfrmMain::phoneConnected(TVoipPhone* sender) {
     if (frmSysSetting) frmSysSetting->ShowPhoneVolumes(sender->GetSpeakerVolume(), sender->GetMicVolume());
     if (DialPad.SetStatus) DialPad.SetStatus(GbkToQString(sender->RemoteNumber) + Text("-通话中"));
-    SetPhoneImage(kImageInCall);
+    SetPhoneImage(ImageIndex::SeatInCall);
     if (DialPad.CallBusy) DialPad.CallBusy();
 }
 
@@ -172,7 +168,7 @@ void TfrmMain::phoneHangUped(TVoipPhone* sender, int) {
     // failed with.
     if (sender->InCall && !sender->LocalHangUp && DialPad.SetStatus)
         DialPad.SetStatus(GbkToQString(sender->RemoteNumber) + Text("-对方挂断"));
-    SetPhoneImage(sender->Logined ? kImageSignedIn : kImageSignedOut);
+    SetPhoneImage(sender->Logined ? ImageIndex::SeatSignedIn : ImageIndex::SeatSignedOut);
     if (DialPad.CallBusy) DialPad.CallBusy();
     // A seat signed out during the call keeps its pad and handsets only until the call is over.
     if (sender->Logined) return;

@@ -12,6 +12,7 @@
 #include "Log.h"
 #include "Login.h"
 #include "Main.h"
+#include "MainImageIndex.h"
 #include "MessageBoxes.h"
 #include "QKClientCmd.h"
 #include "Regex.h"
@@ -127,9 +128,9 @@ void TfrmMain::LoginDone(const QByteArray& reply) {
 
     signedIn = true;
     ShowSessionCommands(true);
-    stbConnected->setProperty("imageIndex", 1);
+    stbConnected->setProperty("imageIndex", ImageIndex::Connected);
     stbConnected->setText("Connected");
-    stbPhone->setProperty("imageIndex", 26);
+    stbPhone->setProperty("imageIndex", ImageIndex::SeatSignedOut);
 
     WebTabs->BindNavigationHandlers();
     ShowGovernedTabs(reply);
@@ -182,7 +183,7 @@ void TfrmMain::LogoutReset() {
     PanelLogin->show();
     signedIn = false;
     ShowSessionCommands(false);
-    stbConnected->setProperty("imageIndex", 0);
+    stbConnected->setProperty("imageIndex", ImageIndex::Disconnected);
     stbConnected->setText("Disconnect");
     if (HideSystemMsg) HideSystemMsg();
 

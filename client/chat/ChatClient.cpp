@@ -3,6 +3,7 @@
 #include "Cipher.h"
 #include "Gbk.h"
 #include "ImPacket.h"
+#include "Presence.h"
 #include "ShownText.h"
 
 #include <QElapsedTimer>
@@ -102,7 +103,7 @@ void TChatClient::ShowOffline() {
     if (Windows.FriendTreeChanged) Windows.FriendTreeChanged();
     if (Windows.EnableChatSheets) Windows.EnableChatSheets(false);
     Logined = false;
-    Status = TFriendTree::kOffline;
+    Status = Presence::Offline;
     if (User) User->Status = Status;
     SetTrayIcon(Status);
 }
@@ -283,7 +284,7 @@ void TChatClient::HandleLoginReply(const QByteArray& reply) {
     Logined = EqualsIgnoringCase(reply, "OK");
     if (Logined) {
         if (OnLogined) OnLogined(this);
-        Status = 1;
+        Status = Presence::Idle;
         if (User) User->Status = Status;
         SetTrayIcon(Status);
         FriendListTimer();

@@ -5,6 +5,7 @@
 #include "FriendRequests.h"
 #include "FriendTree.h"
 #include "ImStreamReader.h"
+#include "Presence.h"
 
 #include <QByteArray>
 
@@ -40,7 +41,7 @@ public:
     TChatClient& operator=(const TChatClient&) = delete;
 
     bool Logined = false;
-    quint8 Status = 9;
+    quint8 Status = Presence::Offline;
     std::unique_ptr<TChatUser> User;
     TFriendTree FriendTree;
     TChatWindows Windows;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Presence.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -11,7 +13,7 @@ public:
 
     QByteArray UserName;
     QByteArray Password;  // in memory only, sent as its digest
-    quint8 Status = 9;
+    quint8 Status = Presence::Offline;
     bool AcceptNotice = false;
     // The entries of the last friend list, sorted.
     QList<QByteArray> FriendEntries;

@@ -1,5 +1,6 @@
 #include "FriendTree.h"
 
+#include "Presence.h"
 #include "TextUtil.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ TFriendEntry TFriendEntry::Parse(const QByteArray& entry) {
     }
     TFriendEntry result;
     result.Group = fields[0];
-    if (!ParseInteger(fields[1], result.Status)) result.Status = TFriendTree::kOffline;
+    if (!ParseInteger(fields[1], result.Status)) result.Status = Presence::Offline;
     result.Id = fields[2];
     result.Prefix = fields[3];
     result.Name = fields[4];
@@ -105,7 +106,8 @@ TFriendTree::TLoadResult TFriendTree::Load(const QList<QByteArray>& sortedEntrie
             continue;
         }
         if (node->StateIndex == entry.Status) continue;
-        if (node->StateIndex == kOffline && entry.Status != kOffline && entry.Status != kHidden && cameOnline)
+        if (node->StateIndex == Presence::Offline && entry.Status != Presence::Offline &&
+            entry.Status != Presence::Hidden && cameOnline)
             cameOnline(entry.Id);
         node->StateIndex = entry.Status;
         result.Changed = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Presence.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -16,7 +18,7 @@ struct TTreeNodeData {
 
 struct TFriendNode {
     QByteArray Text;  // prefix + name + "(" + id + ")"
-    int StateIndex = 9;
+    int StateIndex = Presence::Offline;
     TTreeNodeData Data;
     QByteArray Key;  // the id with ASCII letters folded, as the indexes hold it
 };
@@ -30,7 +32,7 @@ struct TFriendGroup {
 // One entry of a friend list body: "group:status:id:prefix:name".
 struct TFriendEntry {
     QByteArray Group, Id, Prefix, Name;
-    int Status = 9;
+    int Status = Presence::Offline;
 
     // Fields after the fifth are ignored, missing ones are empty; a status that is no integer is offline.
     static TFriendEntry Parse(const QByteArray& entry);
@@ -44,8 +46,6 @@ struct TFriendEntry {
 class TFriendTree {
 public:
     static constexpr int kGroupState = 10;
-    static constexpr int kOffline = 9;
-    static constexpr int kHidden = 7;
     static constexpr int kMaxFriends = 20000;
 
     const std::vector<TFriendGroup>& Groups() const { return groups; }

@@ -2,16 +2,16 @@
 
 #include "GlobalSetting.h"
 #include "Regex.h"
+#include "RelayKind.h"
 
 namespace {
 
-constexpr uint16_t kLookup = 312;
-constexpr uint16_t kPrinted = 313;
 constexpr char kOkPattern[] = R"re(\s*OK)re";
 
 }  // namespace
 
-TCarDeliveryForm::TCarDeliveryForm(IPrintDesk& desk) : TSlipForm(desk, "car-rental slip", kLookup) {}
+TCarDeliveryForm::TCarDeliveryForm(IPrintDesk& desk)
+    : TSlipForm(desk, "car-rental slip", RelayKind::CarDeliveryInfo) {}
 
 void TCarDeliveryForm::FormShow(const QByteArray& now) {
     ShowHeader();
@@ -30,7 +30,7 @@ bool TCarDeliveryForm::Print() {
 
 bool TCarDeliveryForm::DeliveryOK() {
     QByteArray reply;
-    const bool sent = Relay("ID:" + Slip.Text("ed_orderid"), kPrinted, reply);
+    const bool sent = Relay("ID:" + Slip.Text("ed_orderid"), RelayKind::CarDeliveryPrinted, reply);
     const bool ok = sent && RegexTest(kOkPattern, reply);
     if (FromWeb) desk.RefreshActiveTab();
     return ok;

@@ -2,17 +2,16 @@
 
 #include "GlobalSetting.h"
 #include "Regex.h"
+#include "RelayKind.h"
 
 namespace {
 
-constexpr uint16_t kLookup = 302;
-constexpr uint16_t kPrinted = 303;
 constexpr char kOkPattern[] = R"re(\s*OK)re";
 
 }  // namespace
 
 TDeliveryForm::TDeliveryForm(IPrintDesk& desk, int lines)
-    : TSlipForm(desk, "delivery slip", kLookup), Slip(lines) {}
+    : TSlipForm(desk, "delivery slip", RelayKind::DeliveryInfo), Slip(lines) {}
 
 void TDeliveryForm::FormShow(const QByteArray& now) {
     Slip.ClearData();
@@ -31,7 +30,8 @@ bool TDeliveryForm::Print() {
 
 bool TDeliveryForm::DeliveryOK() {
     QByteArray reply;
-    const bool sent = Relay("ID:" + Slip.Text("ed_id") + " PNR:" + Slip.Text("ed_PNR"), kPrinted, reply);
+    const bool sent =
+        Relay("ID:" + Slip.Text("ed_id") + " PNR:" + Slip.Text("ed_PNR"), RelayKind::DeliveryPrinted, reply);
     const bool ok = sent && RegexTest(kOkPattern, reply);
     if (FromWeb) desk.RefreshActiveTab();
     return ok;

@@ -6,12 +6,7 @@
 #include "MPrinter2.h"
 #include "PrintCanvas.h"
 #include "Regex.h"
-
-namespace {
-
-constexpr uint16_t kHeader = 301;
-
-}  // namespace
+#include "RelayKind.h"
 
 TSlipForm::TSlipForm(IPrintDesk& desk, const char* what, uint16_t lookupKind)
     : desk(desk), what(what), lookupKind(lookupKind) {}
@@ -28,7 +23,7 @@ bool TSlipForm::Relay(const QByteArray& command, uint16_t kind, QByteArray& repl
 
 void TSlipForm::ShowHeader() {
     QByteArray reply;
-    if (Relay({}, kHeader, reply))
+    if (Relay({}, RelayKind::DeliveryCompany, reply))
         for (const char* tag : {"c_name", "c_tel", "c_web"})
             if (TFormControl* label = Control(QByteArray("l_") + tag)) label->Text = GetTagValue(tag, reply);
 }

@@ -6,17 +6,13 @@
 #include "MPrinter2.h"
 #include "PrintCanvas.h"
 #include "Regex.h"
+#include "RelayKind.h"
 #include "TextUtil.h"
 #include "VoucherLayout.h"
 
 #include <QFile>
 
 namespace {
-
-constexpr uint16_t kRights = 201;
-constexpr uint16_t kLookup = 202;
-constexpr uint16_t kPrinted = 203;
-constexpr uint16_t kCreate = 204;
 
 constexpr char kSuccessPattern[] = "(?i)成功";
 constexpr char kNextNumberPattern[] = R"re((?i)(OK):(\w+)\s*$)re";
@@ -96,7 +92,7 @@ void TVoucherForm::FormShow() {
     ClearData();
 
     QByteArray reply;
-    if (!Relay({}, kRights, reply)) reply.clear();
+    if (!Relay({}, RelayKind::VoucherCompany, reply)) reply.clear();
     const TVoucherRights rights = TVoucherRights::Read(reply);
     UserType = rights.UserType;
     Offices.clear();
@@ -125,7 +121,7 @@ void TVoucherForm::GetData(const QByteArray& name, const QByteArray& value, bool
     QByteArray command = name + ":" + value;
     if (name.toUpper() == "PNR") command += SmallCode ? ";TYPE:1" : ";TYPE:2";
     QByteArray reply;
-    if (!Relay(command, kLookup, reply)) return;
+    if (!Relay(command, RelayKind::VoucherInfo, reply)) return;
     const TVoucherData data = TVoucherData::Read(reply);
     if (data.Kind == TVoucherData::TKind::Missing) {
         desk.Message(G("PNR不存在"), G("提示"));
@@ -204,7 +200,7 @@ bool TVoucherForm::VoucherCreate(const QByteArray& ticket, const QByteArray& num
     QByteArray reply;
     const QByteArray command =
         "VOUCHERCREATE:" + ticket + "/" + number + "/" + pnr + "/" + orderId + "/" + name;
-    const bool sent = Relay(command, kCreate, reply);
+    const bool sent = Relay(command, RelayKind::VoucherCreate, reply);
     bool created = false;
     if (sent && RegexTest(G(kSuccessPattern), reply)) {
         message = G("行程单创建成功，票号:") + ticket + G(" 行程单号:") + number;
@@ -271,7 +267,7 @@ void TVoucherForm::VoucherPrintOK() {
     QByteArray reply;
     Relay("ID:" + Field("ed_id") + " PNR:" + Field("ed_pnr") + " PASS:" + Field("ed_voucherno") +
               " NAME:" + Field("ed_name") + " TN:" + Field("ed_tkt") + " TYPE:PRINTED",
-          kPrinted, reply);
+          RelayKind::VoucherPrinted, reply);
 }
 
 bool TVoucherForm::VoucherPrintPage(int row) {

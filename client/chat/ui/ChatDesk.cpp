@@ -14,6 +14,7 @@
 #include "Log.h"
 #include "Main.h"
 #include "MessageBoxes.h"
+#include "Presence.h"
 #include "ShownText.h"
 #include "SoundPlayer.h"
 #include "TrayIcon.h"
@@ -56,7 +57,7 @@ TChatDesk::TChatDesk(TfrmMain& main)
         AnswerFriendRequest(asker, accept);
     };
     // The messaging tray icon shows the own presence from the messaging image list, offline at first.
-    main.TrayIconChat->setProperty("iconIndex", TFriendTree::kOffline);
+    main.TrayIconChat->setProperty("iconIndex", Presence::Offline);
     FollowImageIndex(main.TrayIconChat, &ChatStatusIcon);
 }
 

@@ -7,6 +7,7 @@
 #include "FriendTreeView.h"
 #include "Gbk.h"
 #include "Main.h"
+#include "Presence.h"
 #include "TrayIcon.h"
 
 #include <QAction>
@@ -84,7 +85,7 @@ TChatMenus::TChatMenus(TfrmMain& main, TChatPages* pages, TFriendTreeView* treeV
 }
 
 void TChatMenus::AddPresenceItems(QMenu* menu) {
-    int status = 1;
+    int status = Presence::Idle;
     for (const TPresenceItem& entry : kPresence) {
         QAction* action = menu->addAction(Text(entry.Caption));
         action->setObjectName(QString::fromLatin1(entry.Name));

@@ -8,6 +8,7 @@
 #include "Gbk.h"
 #include "Main.h"
 #include "MessageBoxes.h"
+#include "Presence.h"
 #include "ShownText.h"
 
 #include <QPlainTextEdit>
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kUnreadImage = 0;
 constexpr qsizetype kCaptionBytes = 64;
 
 }  // namespace
@@ -44,7 +44,7 @@ void TChatPages::MakeRoom() {
     const auto rank = [this](int i) {
         const auto* page = qobject_cast<TChatTabSheet*>(pages->widget(i));
         const bool typed = page && !page->Input->document()->isEmpty();
-        const bool unread = page && page->property("imageIndex").toInt() == 0;
+        const bool unread = page && page->property("imageIndex").toInt() == Presence::kUnreadImage;
         return std::tuple(typed, unread, page ? page->LastUsed : 0);
     };
     for (int i = 0; i < pages->count(); ++i)
@@ -82,8 +82,8 @@ TChatTabSheet* TChatPages::GetChatSheet(const QByteArray& peerId, const QByteArr
 void TChatPages::ShowMessage(const TChatMessage& message) {
     TChatTabSheet* page = GetChatSheet(message.PeerId, message.Caption);
     page->AddChatMessage(message.Header, message.Text, message.FaceIndex);
-    pages->setTabIcon(pages->indexOf(page), ChatStatusIcon(kUnreadImage));
-    page->setProperty("imageIndex", 0);
+    pages->setTabIcon(pages->indexOf(page), ChatStatusIcon(Presence::kUnreadImage));
+    page->setProperty("imageIndex", Presence::kUnreadImage);
     pages->setCurrentWidget(page);
 }
 
@@ -111,6 +111,6 @@ void TChatPages::Send(TChatTabSheet* page) {
 void TChatPages::MarkRead(TChatTabSheet* page) {
     Use(page);
     pages->setTabIcon(pages->indexOf(page), QIcon());
-    page->setProperty("imageIndex", -1);
+    page->setProperty("imageIndex", Presence::kNoImage);
     if (ChatConn) ChatConn->MsgEntered();
 }

@@ -1,6 +1,7 @@
 #include "ConsoleRenderer.h"
 
 #include "ConsoleSink.h"
+#include "ConsoleStyle.h"
 #include "Gbk.h"
 #include "Log.h"
 #include "StrHashTable.h"
@@ -27,10 +28,10 @@ constexpr QByteArrayView kEscapeB = "\x1b\x62";  // ESC "b"
 constexpr char kHighlightOn = '\x1C';
 constexpr char kHighlightOff = '\x1D';
 constexpr char kEcho = '\x1E';
-constexpr int kCommandStyle = 0;
-constexpr int kHighlightStyle = 2;
-constexpr int kJumpStyle = 4;
-constexpr int kHintStyle = 5;
+constexpr int kCommandStyle = ConsoleStyle::Command;
+constexpr int kHighlightStyle = ConsoleStyle::Highlight;
+constexpr int kJumpStyle = ConsoleStyle::Jump;
+constexpr int kHintStyle = ConsoleStyle::Hint;
 
 // One pass, so a large reply costs its length whatever the number of hits.
 QByteArray ReplaceAll(const QByteArray& text, QByteArrayView from, QByteArrayView to) {
@@ -193,7 +194,7 @@ QByteArray TConsoleRenderer::RenderMarkup(const QByteArray& text, int style, boo
 }
 
 QByteArray TConsoleRenderer::ShowSystemMessage(const QByteArray& text) {
-    return ShowReply(kHighlightOn + text + kHighlightOff + "\r\n", true, 1, true, true);
+    return ShowReply(kHighlightOn + text + kHighlightOff + "\r\n", true, ConsoleStyle::Reply, true, true);
 }
 
 QByteArray TConsoleRenderer::AddTermText(const QByteArray& text, int style) {

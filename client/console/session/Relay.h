@@ -33,6 +33,9 @@ public:
     // so it runs after the caller has finished with the reply.
     void RunWhenIdle(std::function<void()> action);
 
+    // One row of the kinds table: path, fields, framing and effect of a relay kind.
+    struct TKind;
+
 private:
     struct TRequest {
         QByteArray Address;
@@ -40,11 +43,11 @@ private:
     };
     enum class TBuild { Send, SendNothing, Abort };
 
-    TBuild BuildRequest(const QByteArray& command, uint16_t kind, int32_t page, TRequest& request);
+    TBuild BuildRequest(const QByteArray& command, const TKind& entry, int32_t page, TRequest& request);
     // The command text as the kind frames it; false when the working PNR's relay text cannot be built.
-    bool FrameCommand(const QByteArray& command, uint16_t kind, QByteArray& text);
+    bool FrameCommand(const QByteArray& command, const TKind& entry, QByteArray& text);
     bool WorkingPnrText(bool detailed, QByteArray& text);
-    void AfterReply(uint16_t kind, const QByteArray& reply);
+    void AfterReply(const TKind& entry, const QByteArray& reply);
     void ClearWorkingPnr();
     void ClearCustomer();
     void LeaveBusy();

@@ -3,6 +3,7 @@
 #include "Cipher.h"
 #include "ClientSession.h"
 #include "ConsoleRenderer.h"
+#include "ConsoleStyle.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "HttpClient.h"
@@ -103,7 +104,7 @@ void TSessionRequests::ShowNotices(const QByteArray& message) {
         const QByteArray markup = "<a><href><jump>" + QByteArray(kNoticeTarget) + "</jump><alt>" +
                                   Utf8ToGbk(kLabels[n - 1]) + "</alt></href><tag>" + Utf8ToGbk("[公告]") +
                                   notice + "</tag></a>";
-        session.ShowReply(markup, false, 1, false, true);
+        session.ShowReply(markup, false, ConsoleStyle::Reply, false, true);
     }
 }
 

@@ -306,7 +306,7 @@ void ReadAirlines(const TIniFile& ini, const QByteArray& cipherKey, G& s) {
     }
 }
 
-std::array<TConsoleTextStyle, 6> ReadTextStyles(const TIniFile& ini) {
+std::array<TConsoleTextStyle, ConsoleStyle::kCount> ReadTextStyles(const TIniFile& ini) {
     auto styles = DefaultConsoleTextStyles();
     const QByteArray sec = "TERM_SETTING_FONT";
     for (int i = 0; i < int(styles.size()); ++i) {
@@ -426,15 +426,15 @@ QByteArray PasswordCipherKey() {
     return line;
 }
 
-std::array<TConsoleTextStyle, 6> DefaultConsoleTextStyles() {
+std::array<TConsoleTextStyle, ConsoleStyle::kCount> DefaultConsoleTextStyles() {
     const QByteArray courier = "Courier New";
-    std::array<TConsoleTextStyle, 6> styles;
-    styles[0] = {"AirOrder", courier, 10, kYellow};
-    styles[1] = {"AirResult", courier, 10, kLime};
-    styles[2] = {"SystemInfo", Utf8ToGbk("宋体"), 9, kRed};
-    styles[3] = {"DisOrder", courier, 10, kRed};
-    styles[4] = {"Jump 1", courier, 10, kBlue};
-    styles[5] = {"Jump 2", courier, 10, kFuchsia};
+    std::array<TConsoleTextStyle, ConsoleStyle::kCount> styles;
+    styles[ConsoleStyle::Command] = {"AirOrder", courier, 10, kYellow};
+    styles[ConsoleStyle::Reply] = {"AirResult", courier, 10, kLime};
+    styles[ConsoleStyle::Highlight] = {"SystemInfo", Utf8ToGbk("宋体"), 9, kRed};
+    styles[ConsoleStyle::ProtectedCommand] = {"DisOrder", courier, 10, kRed};
+    styles[ConsoleStyle::Jump] = {"Jump 1", courier, 10, kBlue};
+    styles[ConsoleStyle::Hint] = {"Jump 2", courier, 10, kFuchsia};
     return styles;
 }
 

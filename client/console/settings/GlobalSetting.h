@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConsoleStyle.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -202,7 +204,7 @@ struct TGlobalSetting {
 
     // [TERM_SETTING], [TERM_SETTING_FONT]
     uint32_t BACKGROUND = 0;
-    std::array<TConsoleTextStyle, 6> TermStyles;
+    std::array<TConsoleTextStyle, ConsoleStyle::kCount> TermStyles;
 
     // AIRLINE_MU ... AIRLINE_PN, in reading order.
     std::array<TAirlineWebSettings, kAirlineCount> Airlines;
@@ -216,7 +218,7 @@ extern QList<KEYMAPING> KeyMap;
 QByteArray PasswordCipherKey();
 
 // The design styles of the console, before any stored style set is applied.
-std::array<TConsoleTextStyle, 6> DefaultConsoleTextStyles();
+std::array<TConsoleTextStyle, ConsoleStyle::kCount> DefaultConsoleTextStyles();
 
 // File names are bare names in the client folder. Notices worth the session log (a password not
 // remembered for want of a key) go to log when one is given.

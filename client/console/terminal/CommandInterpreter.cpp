@@ -9,6 +9,7 @@
 #include "Log.h"
 #include "MemberInfoParser.h"
 #include "Regex.h"
+#include "RelayKind.h"
 #include "SDList.h"
 #include "TextUtil.h"
 
@@ -19,6 +20,7 @@
 namespace {
 
 using S = TCommandSteps;
+namespace K = RelayKind;
 using TPage = TRelayedCommands::TPage;
 
 const QByteArray kCrLf = "\r\n";
@@ -111,8 +113,8 @@ void TCommandInterpreter::Dispatch(const QByteArray& command) {
     if (DispatchBookingRows(command) || DispatchElementRows(command) || DispatchServerRows(command)) return;
     // Anything else goes to the reservation system as it is and becomes the paging context.
     session.PageNo = 1;
-    const QByteArray reply = steps.Relay(command, 1, 1);
-    steps.Keep(command, 1);
+    const QByteArray reply = steps.Relay(command, K::Other, 1);
+    steps.Keep(command, K::Other);
     steps.Show(reply, S::kWrapped, S::kReplyStyle);
 }
 
@@ -128,12 +130,12 @@ bool TCommandInterpreter::DispatchBookingRows(const QByteArray& command) {
         if (session.PnrCode.isEmpty())
             steps.Message(kNoPnr);
         else
-            steps.Show(steps.Relay("RT/" + session.PnrCode + kCrLf + "RTR", 21, 1), S::kWrapped,
+            steps.Show(steps.Relay("RT/" + session.PnrCode + kCrLf + "RTR", K::Rtr, 1), S::kWrapped,
                        S::kReplyStyle);
     } else if (Fits(R"re((?i)^RTKT[\s:/](.*)$)re", command)) {
         session.PageNo = 1;
-        const QByteArray reply = steps.Relay(command, 23, 1);
-        steps.Keep(command, 23);
+        const QByteArray reply = steps.Relay(command, K::Rtkt, 1);
+        steps.Keep(command, K::Rtkt);
         steps.Show(reply, S::kWrapped, S::kReplyStyle);
     } else if (Fits(R"re((?i)^ES\s*:?\s*$)re", command)) {
         if (session.SavedPnr) {
@@ -159,26 +161,26 @@ bool TCommandInterpreter::DispatchBookingRows(const QByteArray& command) {
         if (!Fits(R"re((?i)^PAT:\s*(.*))re", command))
             steps.Message(Gbk("系统提示：指令格式错误，例 PAT:XX"));
         else
-            relayed.Price(command, 9);
+            relayed.Price(command, K::Pat);
     } else if (S::StartsWith(command, "ADM")) {
         if (!Fits(R"re((?i)^ADM:\s*(.*))re", command))
             steps.Message(Gbk("系统提示：指令格式错误，例 ADM:2"));
         else
-            relayed.OnRetrievedBooking(command, 24);
+            relayed.OnRetrievedBooking(command, K::Adm);
     } else if (S::StartsWith(command, "ASR")) {
         if (!Fits(R"re((?i)^ASR:\s*(.*))re", command))
             steps.Message(Gbk("系统提示：指令格式错误，例 ASR:2/座位号"));
         else
-            relayed.OnRetrievedBooking(command + kCrLf + "@", 25);
+            relayed.OnRetrievedBooking(command + kCrLf + "@", K::Asr);
     } else if (S::StartsWith(command, "TRFD")) {
-        steps.Show(steps.Relay(command, 1), S::kWrapped, S::kCommandStyle);
+        steps.Show(steps.Relay(command, K::Other), S::kWrapped, S::kCommandStyle);
     } else if (S::StartsWith(command, "TRFU") || S::StartsWith(command, "TRFX")) {
-        steps.Show(steps.Relay(command, 1), S::kWrapped, S::kReplyStyle);
+        steps.Show(steps.Relay(command, K::Other), S::kWrapped, S::kReplyStyle);
     } else if (S::StartsWith(command, "QTE")) {
         if (!Fits(R"re((?i)^QTE[:\s]\s*(.*))re", command))
             steps.Message(Gbk("系统提示：指令格式错误，例 QTE:/CA"));
         else
-            relayed.Price(command, 10);
+            relayed.Price(command, K::Qte);
     } else if (S::StartsWith(command, "XS")) {
         if (Fits(R"re((?i)^XS\s+FSQ\s*(\d+)\s*$)re", command)) {
             relayed.FareQuote(command);
@@ -188,8 +190,8 @@ bool TCommandInterpreter::DispatchBookingRows(const QByteArray& command) {
             steps.Show(steps.Relay(session.LastPagingCommand, session.LastPagingKind, 1), S::kWrapped,
                        S::kReplyStyle);
         } else {
-            const QByteArray reply = steps.Relay(command, 1, 1);
-            steps.Keep(command, 1);
+            const QByteArray reply = steps.Relay(command, K::Other, 1);
+            steps.Keep(command, K::Other);
             steps.Show(reply, S::kWrapped, S::kReplyStyle);
         }
     } else if (S::StartsWith(command, "\\") || S::StartsWith(command, "@")) {
@@ -198,15 +200,15 @@ bool TCommandInterpreter::DispatchBookingRows(const QByteArray& command) {
         if (session.PnrCode.isEmpty())
             steps.Message(Gbk(kRetrieveFirst));
         else
-            steps.Show(steps.Relay(S::Equals(command, "XEPNR") ? command + "@" : command, 8), S::kWrapped,
-                       S::kReplyStyle);
+            steps.Show(steps.Relay(S::Equals(command, "XEPNR") ? command + "@" : command, K::XePnr),
+                       S::kWrapped, S::kReplyStyle);
     } else if (Fits(R"re((?i)^\s*ADD\s*([:\/](\w))?\s*(!?)\s*!?\s*$)re", command)) {
         // After RRT the booking's context is the RRT request itself.
-        if (session.PnrCode.isEmpty() && session.LastPagingKind != 14) {
+        if (session.PnrCode.isEmpty() && session.LastPagingKind != K::Rrt) {
             steps.Message(Gbk(kRetrieveFirst));
             return true;
         }
-        const QByteArray reply = steps.Relay(command, 12);
+        const QByteArray reply = steps.Relay(command, K::Add);
         steps.Show(reply, S::kUnwrapped, S::kReplyStyle);
         // Without an answer the server may not have the changes: the booking stays for another try.
         if (!reply.isEmpty()) {
@@ -220,7 +222,7 @@ bool TCommandInterpreter::DispatchBookingRows(const QByteArray& command) {
         session.PageNo = 1;
         steps.Show(kNoPnr, S::kWrapped, S::kReplyStyle);
     } else if (S::Equals(command, "IG2")) {
-        steps.Show(steps.Relay("IG", 1, 1), S::kWrapped, S::kReplyStyle);
+        steps.Show(steps.Relay("IG", K::Other, 1), S::kWrapped, S::kReplyStyle);
     } else {
         return false;
     }
@@ -253,7 +255,7 @@ bool TCommandInterpreter::DispatchElementRows(const QByteArray& command) {
             if (session.PnrCode.isEmpty())
                 steps.Message(Gbk(kRetrieveFirst));
             else
-                steps.Show(steps.Relay(command, 19), S::kWrapped, S::kReplyStyle);
+                steps.Show(steps.Relay(command, K::Tktv), S::kWrapped, S::kReplyStyle);
             return true;
         }
         if (Match(R"re((?i)^TKT[\s:/]+(.*)$)re", command, m)) {
@@ -326,7 +328,7 @@ bool TCommandInterpreter::DispatchElementRows(const QByteArray& command) {
             return true;
         }
         session.PageNo = 1;
-        const QByteArray reply = steps.Relay("SFC:" + m.Group(1), 11, 1);
+        const QByteArray reply = steps.Relay("SFC:" + m.Group(1), K::Sfc, 1);
         steps.Show(reply, S::kWrapped, S::kReplyStyle);
         // Without an answer the fare may not be stored: the booking stays for another try.
         if (!reply.isEmpty()) {
@@ -342,26 +344,26 @@ bool TCommandInterpreter::DispatchElementRows(const QByteArray& command) {
 bool TCommandInterpreter::DispatchServerRows(const QByteArray& command) {
     TRegexMatch m;
     if (Match(R"re((?i)^ID:?\s*(.*))re", command, m)) {
-        const QByteArray reply = steps.Relay("ID:" + m.Group(1), 6);
+        const QByteArray reply = steps.Relay("ID:" + m.Group(1), K::MemberInfo);
         session.MemberId = m.Group(1);
         session.LastCustomerList.clear();
         TMemberInfoParser::ParseMemberInfo(reply, *session.WorkingPnr, session.Log);
         steps.ShowPnr();
     } else if (Match(R"re((?i)^CID:?\s*(.*))re", command, m)) {
-        const QByteArray reply = steps.Relay("CID:" + m.Group(1), 6);
+        const QByteArray reply = steps.Relay("CID:" + m.Group(1), K::MemberInfo);
         session.CompanyId = m.Group(1);
         TMemberInfoParser::ParseMemberInfo(reply, *session.WorkingPnr, session.Log);
         steps.ShowPnr();
     } else if (Match(R"re((?i)^SID:?\s*(.*))re", command, m)) {
-        const QByteArray reply = steps.Relay("SID:" + m.Group(1), 6);
+        const QByteArray reply = steps.Relay("SID:" + m.Group(1), K::MemberInfo);
         session.LastCustomerList = reply;
         steps.Show(TCustomerListFormatter::FormatSIDList(reply, session.Log), S::kUnwrapped, S::kReplyStyle);
     } else if (Match(R"re((?i)^ULS:?\s*(.*))re", command, m)) {
         relayed.CustomerList(m.Group(1));
     } else if (Match(R"re((?i)^HELP:?\s*(.*))re", command, m)) {
         session.PageNo = 1;
-        steps.Show(steps.Relay("HELP:" + m.Group(1), 100, 1), S::kWrapped, S::kReplyStyle);
-        steps.Keep(command, 100);
+        steps.Show(steps.Relay("HELP:" + m.Group(1), K::Help, 1), S::kWrapped, S::kReplyStyle);
+        steps.Keep(command, K::Help);
     } else if (Fits(R"re((?i)^PG\s*$)re", command)) {
         relayed.Page(command, TPage::Current);
     } else if (Fits(R"re((?i)^PF\s*$)re", command)) {
@@ -373,59 +375,59 @@ bool TCommandInterpreter::DispatchServerRows(const QByteArray& command) {
     } else if (Fits(R"re((?i)^PL\s*$)re", command)) {
         relayed.Page(command, TPage::Last);
     } else if (S::StartsWith(command, "ETDZ")) {
-        steps.Show(steps.Relay(command, 5, 1), S::kWrapped, S::kReplyStyle);
+        steps.Show(steps.Relay(command, K::Etdz, 1), S::kWrapped, S::kReplyStyle);
     } else if (Fits(R"re((?i)^\s*RRT[\s:/]+OK\s*$)re", command)) {
-        steps.Show(steps.Relay(command, 15, 1), S::kWrapped, S::kReplyStyle);
+        steps.Show(steps.Relay(command, K::RrtOk, 1), S::kWrapped, S::kReplyStyle);
     } else if (Fits(R"re((?i)^\s*RRT[\s:/]+\s*(.*)$)re", command)) {
         session.PageNo = 1;
-        const QByteArray reply = steps.Relay(command, 14, 1);
+        const QByteArray reply = steps.Relay(command, K::Rrt, 1);
         steps.Show(reply, S::kWrapped, S::kReplyStyle);
-        steps.Keep(command, 14);
+        steps.Keep(command, K::Rrt);
     } else if (Fits(R"re((?i)^NFD[:\s]\s*(.*))re", command)) {
         session.PageNo = 1;
-        const QByteArray reply = steps.Relay(command, 16, 1);
-        steps.Keep(command, 16);
+        const QByteArray reply = steps.Relay(command, K::Nfd, 1);
+        steps.Keep(command, K::Nfd);
         steps.Show(reply, S::kUnwrapped, S::kReplyStyle);
     } else if (Fits(R"re((?i)^NFN[:\s]\s*(.*))re", command) || Fits(R"re((?i)^NFR[:\s]\s*(.*))re", command)) {
         // A fare rule or note refers to the fare display it was asked from.
         session.PageNo = 1;
         const QByteArray request = session.LastPagingCommand + kCrLf + command;
-        const QByteArray reply = steps.Relay(request, 17, 1);
-        steps.Keep(request, 17);
+        const QByteArray reply = steps.Relay(request, K::NfnNfr, 1);
+        steps.Keep(request, K::NfnNfr);
         steps.Show(reply, S::kWrapped, S::kReplyStyle);
     } else if (Match(R"re((?i)^FD[\s:/]?(\d+)$)re", command, m)) {
         relayed.FlightDetails(m.Group(1));
     } else if (Fits(R"re((?i)^USE\s?(IBE|ETERM|TRAVELSKYWEB)?\s?(\w{1,6})?\s*$)re", command)) {
-        steps.Show(steps.Relay(command, 401, 1), S::kWrapped, S::kReplyStyle);
+        steps.Show(steps.Relay(command, K::Use, 1), S::kWrapped, S::kReplyStyle);
         session.PnrCode.clear();
         session.LastPagingCommand = command;
     } else if (Match(R"re((?i)^(TPR|TSL)A:?\s*(.*))re", command, m)) {
-        steps.Show(steps.Relay(m.Group(1) + ":" + m.Group(2), 18, 0), S::kWrapped, S::kReplyStyle);
+        steps.Show(steps.Relay(m.Group(1) + ":" + m.Group(2), K::TprTsl, 0), S::kWrapped, S::kReplyStyle);
     } else if (Fits(R"re((?i)^(TPR|TSL):?\s*(.*))re", command)) {
         session.PageNo = 1;
-        const QByteArray reply = steps.Relay(command, 18, 1);
+        const QByteArray reply = steps.Relay(command, K::TprTsl, 1);
         steps.Show(reply, S::kWrapped, S::kReplyStyle);
-        steps.Keep(command, 18);
+        steps.Keep(command, K::TprTsl);
     } else if (S::StartsWith(command, "VOUCHERCREATE:")) {
         if (!Fits(R"re((?i)^VOUCHERCREATE:([\w-]{13,14})/([\w]{10}))re", command)) {
             steps.Message(Gbk("系统提示：指令格式错误，例VOUCHERCREATE:客票号/行程单号"));
             return true;
         }
-        steps.Show(steps.Relay(command, 204, 1), S::kWrapped, S::kReplyStyle);
+        steps.Show(steps.Relay(command, K::VoucherCreate, 1), S::kWrapped, S::kReplyStyle);
         session.LastPagingCommand = command;
     } else if (S::StartsWith(command, "VOUCHERDELETE:")) {
         if (!Fits(R"re((?i)^VOUCHERDELETE:([\w-]{13,14})/([\w]{10}))re", command)) {
             steps.Message(Gbk("系统提示：指令格式错误，例VOUCHERDELETE:客票号/行程单号"));
             return true;
         }
-        steps.Show(steps.Relay(command, 205, 1), S::kWrapped, S::kReplyStyle);
+        steps.Show(steps.Relay(command, K::VoucherDelete, 1), S::kWrapped, S::kReplyStyle);
         session.LastPagingCommand = command;
     } else if (S::StartsWith(command, "SMS")) {
         uint16_t kind = 0;
         if (Fits(R"re((?i)^\s*SMS:I/(\w{5,6})\s*(.*))re", command))
-            kind = 502;
+            kind = K::SmsEterm;
         else if (Fits(R"re((?i)^\s*SMS[\s:\/]+(\d{11})\s*\/\s*(.*?)(\/(\w{10,30}))?$)re", command))
-            kind = 501;
+            kind = K::Sms;
         if (kind == 0)
             steps.Message(
                 Gbk("系统提示：指令格式错误，例SMS/手机号/内容  或者SMS/手机号/内容/订单号, 或者 "
@@ -433,7 +435,7 @@ bool TCommandInterpreter::DispatchServerRows(const QByteArray& command) {
         else
             steps.Show(steps.Relay(command, kind, 1), S::kWrapped, S::kReplyStyle);
     } else if (Fits(R"re((?i)^\s*LOCK\s*$)re", command)) {
-        const QByteArray reply = steps.Relay(command, 503, 1);
+        const QByteArray reply = steps.Relay(command, K::Lock, 1);
         int lockId = 0;
         if (Match(R"re((?i)^.*:(\d+)$)re", reply, m) && ParseInteger(m.Group(1), lockId)) {
             session.PidLock = 1;

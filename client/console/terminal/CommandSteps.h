@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConsoleStyle.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -10,8 +12,8 @@ class TClientSession;
 // PNR or a message, relaying a command, keeping a command as the paging context.
 class TCommandSteps {
 public:
-    static constexpr int kCommandStyle = 0;
-    static constexpr int kReplyStyle = 1;
+    static constexpr int kCommandStyle = ConsoleStyle::Command;
+    static constexpr int kReplyStyle = ConsoleStyle::Reply;
     static constexpr bool kWrapped = true;
     static constexpr bool kUnwrapped = false;
 

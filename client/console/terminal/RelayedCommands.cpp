@@ -7,12 +7,14 @@
 #include "CustomerListFormatter.h"
 #include "Gbk.h"
 #include "Regex.h"
+#include "RelayKind.h"
 #include "SDList.h"
 #include "TextUtil.h"
 
 namespace {
 
 using S = TCommandSteps;
+namespace K = RelayKind;
 
 const QByteArray kCrLf = "\r\n";
 const QByteArray kNoPnr = "NO PNR";
@@ -50,7 +52,7 @@ void TRelayedCommands::Availability(const QByteArray& command) {
     if (!m.Group(4).isEmpty()) request += "/" + m.Group(4);
     if (!m.Group(8).isEmpty()) request += "/" + m.Group(8);
     // An option letter asks for the one-line display; without one the server answers in the mode's layout.
-    const uint16_t kind = m.Group(1).isEmpty() ? 3 : 2;
+    const uint16_t kind = m.Group(1).isEmpty() ? K::Av2 : K::AvH;
     const QByteArray reply = steps.Relay(request, kind, 1);
     session.LastPagingKind = kind;
 
@@ -58,7 +60,7 @@ void TRelayedCommands::Availability(const QByteArray& command) {
         TAvParser::ParseAV(steps.Show(reply, S::kUnwrapped, S::kReplyStyle), false, session.AvResult);
     } else {
         const QByteArray plain = steps.Show(reply, S::kWrapped, S::kReplyStyle);
-        if (kind == 2)
+        if (kind == K::AvH)
             TAvParser::ParseAV(plain, true, session.AvResult);
         else
             TAvParser::ParseAV2(plain, session.AvResult);
@@ -77,7 +79,7 @@ void TRelayedCommands::FlightDetails(const QByteArray& number) {
     const TAVRESULT_ITEM& item = session.AvResult->Items.at(n - 1);
     const QByteArray request =
         "FD:" + item.FromCity + item.ToCity + "/" + session.AvResult->DateText + "/" + item.Flight.left(2);
-    steps.Show(steps.Relay(request, 1, 1), S::kUnwrapped, S::kReplyStyle);
+    steps.Show(steps.Relay(request, K::Other, 1), S::kUnwrapped, S::kReplyStyle);
 }
 
 void TRelayedCommands::Retrieve(const QByteArray& command) {
@@ -92,7 +94,8 @@ void TRelayedCommands::Retrieve(const QByteArray& command) {
         else if (session.PnrCode.isEmpty())
             steps.Message(kNoPnr);
         else
-            steps.Show(steps.Relay("RT" + options + "/" + session.PnrCode, 7), S::kWrapped, S::kReplyStyle);
+            steps.Show(steps.Relay("RT" + options + "/" + session.PnrCode, K::Rt), S::kWrapped,
+                       S::kReplyStyle);
         return;
     }
 
@@ -102,10 +105,10 @@ void TRelayedCommands::Retrieve(const QByteArray& command) {
     QByteArray request;
     if (!options.isEmpty()) {
         request = "RT" + options + "/" + m.Group(7);
-        steps.Show(steps.Relay(request, 7), S::kWrapped, S::kReplyStyle);
+        steps.Show(steps.Relay(request, K::Rt), S::kWrapped, S::kReplyStyle);
     } else {
         request = "RTN/" + m.Group(7);
-        const QByteArray reply = steps.Relay(request, 7);
+        const QByteArray reply = steps.Relay(request, K::Rt);
         // The booking in work is kept aside; ES brings its segments back.
         session.SavedPnr = TSDList::CreateCopy(pnr);
         pnr.Clear();
@@ -115,7 +118,7 @@ void TRelayedCommands::Retrieve(const QByteArray& command) {
             steps.Show(reply, S::kWrapped, S::kReplyStyle);
     }
     session.PageNo = 1;
-    steps.Keep(request, 7);
+    steps.Keep(request, K::Rt);
 }
 
 void TRelayedCommands::Price(const QByteArray& command, uint16_t kind) {
@@ -160,24 +163,24 @@ void TRelayedCommands::FareQuote(const QByteArray& command) {
     // The fare number refers to the last pricing display, so that request goes along.
     request += session.LastPagingCommand + kCrLf + command;
     session.PageNo = 1;
-    steps.Show(steps.Relay(request, 10, 1), S::kWrapped, S::kCommandStyle);
+    steps.Show(steps.Relay(request, K::Qte, 1), S::kWrapped, S::kCommandStyle);
 }
 
 void TRelayedCommands::Seal(const QByteArray& command) {
     TSDList& pnr = *session.WorkingPnr;
     if (pnr.RetrievedCount != 0) {
-        uint16_t kind = 101;
+        uint16_t kind = K::UpdatePnr;
         if (pnr.FindLine(R"re((?i)^\s*RR\s*$)re") > 0)
-            kind = 102;
+            kind = K::UpdatePnrRr;
         else if (pnr.CountElement("TKT") > 0)
-            kind = 103;
+            kind = K::UpdatePnrTkt;
         steps.Show(steps.Relay(command, kind), S::kWrapped, S::kReplyStyle);
     } else if (pnr.Count() == 0) {
         steps.Message(kNoPnr);
     } else if (pnr.IsComplete()) {
-        steps.Show(steps.Relay(command, 4), S::kUnwrapped, S::kReplyStyle);
+        steps.Show(steps.Relay(command, K::Ss), S::kUnwrapped, S::kReplyStyle);
     } else if (pnr.IsGroupComplete()) {
-        steps.Show(steps.Relay(command, 22), S::kUnwrapped, S::kReplyStyle);
+        steps.Show(steps.Relay(command, K::SsGroup), S::kUnwrapped, S::kReplyStyle);
     } else {
         steps.Message(Gbk("系统提示：请检查姓名组、联系组、出票组是否完全输入！"));
     }
@@ -189,7 +192,7 @@ void TRelayedCommands::CustomerList(const QByteArray& memberId) {
         steps.Message(Gbk("系统提示：ID指令后执行ULS 或者ULS后接ID编号"));
         return;
     }
-    const QByteArray reply = steps.Relay("ULS:" + id, 6);
+    const QByteArray reply = steps.Relay("ULS:" + id, K::MemberInfo);
     session.LastCustomerList = reply;
     const QByteArray text = TCustomerListFormatter::FormatULSList(reply, session.Log) + "\r\x1c" +
                             Gbk("系统提示：使用UNM快速导入常旅客，格式：UNM 编号.编号 ") + "\r" +
@@ -225,12 +228,12 @@ void TRelayedCommands::Page(const QByteArray& command, TPage page) {
         case TPage::Next: {
             ++session.PageNo;
             const QByteArray reply = steps.Relay(context, kind);
-            if (kind == 2 || (kind == 3 && !session.AvMode)) {
+            if (kind == K::AvH || (kind == K::Av2 && !session.AvMode)) {
                 TAvParser::ParseAV(steps.Show(reply, S::kUnwrapped, S::kReplyStyle), false, session.AvResult);
-            } else if (kind == 3) {
+            } else if (kind == K::Av2) {
                 TAvParser::ParseAV2(steps.Show(reply, S::kWrapped, S::kReplyStyle), session.AvResult);
             } else {
-                steps.Show(reply, kind == 16 ? S::kUnwrapped : S::kWrapped, S::kReplyStyle);
+                steps.Show(reply, kind == K::Nfd ? S::kUnwrapped : S::kWrapped, S::kReplyStyle);
             }
             return;
         }

@@ -1,6 +1,7 @@
 #include "Phone.h"
 
 #include "Gbk.h"
+#include "MainImageIndex.h"
 #include "PhoneDesk.h"
 #include "VoipPhone.h"
 
@@ -22,8 +23,6 @@ namespace {
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
-
-constexpr int kImageSignedIn = 25;
 
 }  // namespace
 
@@ -197,7 +196,7 @@ void TfrmPhone::BtnHangUpClick() {
     if (!Phone()) return;
     Phone()->HangUp();
     SetStatus(GbkToQString(Phone()->RemoteNumber) + Text("-我方挂断"));
-    ShowPhoneImage(kImageSignedIn);
+    ShowPhoneImage(ImageIndex::SeatSignedIn);
     btnAcceptCall->setEnabled(false);
     btnRejectCall->setEnabled(false);
     BtnDial->setEnabled(false);
@@ -221,7 +220,7 @@ void TfrmPhone::btnRejectCallClick() {
     RemoveIncomingCallAt(index);
     // Another call still waiting keeps answer, reject and the rings.
     if (lbIncomingCall->count() > 0) return;
-    ShowPhoneImage(kImageSignedIn);
+    ShowPhoneImage(ImageIndex::SeatSignedIn);
     btnAcceptCall->setEnabled(false);
     btnRejectCall->setEnabled(false);
     if (SetUSBHandsetRing) SetUSBHandsetRing(false);

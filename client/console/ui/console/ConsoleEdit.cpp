@@ -37,7 +37,7 @@ quint64 LinkTagOf(const QTextFormat& format) {
 }
 
 bool IsEditableFormat(const QTextFormat& format) {
-    return StyleOf(format) == 0 && !format.hasProperty(TConsoleEdit::kLinkTagProperty);
+    return StyleOf(format) == ConsoleStyle::Command && !format.hasProperty(TConsoleEdit::kLinkTagProperty);
 }
 
 bool IsLineBreak(QChar c) {
@@ -138,7 +138,7 @@ void TConsoleEdit::ApplyStyles(const std::array<TConsoleTextStyle, kStyleCount>&
 
     QPalette colours = palette();
     colours.setColor(QPalette::Base, ToColor(background));
-    colours.setColor(QPalette::Text, ToColor(styles[0].Color));
+    colours.setColor(QPalette::Text, ToColor(styles[ConsoleStyle::Command].Color));
     setPalette(colours);
     document()->setDefaultFont(formats[0].font());
 
@@ -159,7 +159,7 @@ void TConsoleEdit::ApplyStyles(const std::array<TConsoleTextStyle, kStyleCount>&
         }
         cursor.endEditBlock();
     }
-    if (!textCursor().hasSelection()) setCurrentCharFormat(StyleFormat(0));
+    if (!textCursor().hasSelection()) setCurrentCharFormat(StyleFormat(ConsoleStyle::Command));
     SetHover({});
 }
 
@@ -272,7 +272,7 @@ int TConsoleEdit::CaretItem() const {
 void TConsoleEdit::Clear() {
     SetHover({});
     clear();
-    setCurrentCharFormat(StyleFormat(0));
+    setCurrentCharFormat(StyleFormat(ConsoleStyle::Command));
 }
 
 bool TConsoleEdit::IsEditableAt(int position) const {
@@ -320,7 +320,7 @@ void TConsoleEdit::PrepareTyping() {
         cursor.removeSelectedText();
         setTextCursor(cursor);
     }
-    setCurrentCharFormat(StyleFormat(0));
+    setCurrentCharFormat(StyleFormat(ConsoleStyle::Command));
 }
 
 bool TConsoleEdit::RemovalRange(QKeyEvent* event, int& from, int& to) const {
@@ -369,7 +369,7 @@ void TConsoleEdit::keyPressEvent(QKeyEvent* event) {
         // Every Enter, Shift+Enter included, starts a new paragraph in style 0.
         QTextCursor cursor = textCursor();
         if (CanReplaceSelection(cursor)) {
-            cursor.insertBlock(QTextBlockFormat(), StyleFormat(0));
+            cursor.insertBlock(QTextBlockFormat(), StyleFormat(ConsoleStyle::Command));
             setTextCursor(cursor);
             ensureCursorVisible();
         }
@@ -426,7 +426,7 @@ void TConsoleEdit::insertFromMimeData(const QMimeData* source) {
     if (!CanReplaceSelection(cursor)) return;
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    InsertLines(cursor, source->text(), StyleFormat(0));
+    InsertLines(cursor, source->text(), StyleFormat(ConsoleStyle::Command));
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -467,7 +467,7 @@ bool TConsoleEdit::InsertAtCaret(const QByteArray& text) {
     if (!CanReplaceSelection(cursor)) return false;
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    InsertLines(cursor, GbkToQString(text), StyleFormat(0));
+    InsertLines(cursor, GbkToQString(text), StyleFormat(ConsoleStyle::Command));
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -478,13 +478,13 @@ bool TConsoleEdit::ReplaceItem(int index, const QByteArray& text) {
     const auto& refs = ItemRefs();
     if (index < 0 || index >= static_cast<int>(refs.size())) return false;
     const TItemRef ref = refs[index];
-    if (ref.Style != 0 || ref.LinkTag != 0) return false;
+    if (ref.Style != ConsoleStyle::Command || ref.LinkTag != 0) return false;
     QTextCursor cursor(document());
     cursor.setPosition(ref.Position);
     cursor.setPosition(ref.Position + ref.Length, QTextCursor::KeepAnchor);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    InsertLines(cursor, GbkToQString(text), StyleFormat(0));
+    InsertLines(cursor, GbkToQString(text), StyleFormat(ConsoleStyle::Command));
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConsoleSink.h"
+#include "ConsoleStyle.h"
 #include "GlobalSetting.h"
 
 #include <QPlainTextEdit>
@@ -34,7 +35,7 @@ class TConsoleEdit : public QPlainTextEdit, public IConsoleSink {
 public:
     static constexpr int kStyleProperty = QTextFormat::UserProperty + 1;
     static constexpr int kLinkTagProperty = QTextFormat::UserProperty + 2;
-    static constexpr int kStyleCount = 6;
+    static constexpr int kStyleCount = ConsoleStyle::kCount;
 
     explicit TConsoleEdit(QWidget* parent = nullptr);
 

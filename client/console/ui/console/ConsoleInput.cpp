@@ -3,6 +3,7 @@
 #include "CmdHistory.h"
 #include "ConsoleEdit.h"
 #include "ConsoleRenderer.h"
+#include "ConsoleStyle.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
 #include "Log.h"
@@ -35,8 +36,8 @@ constexpr int kInsertKey = 45;
 constexpr int kF1Key = 112;
 constexpr int kF12Key = 123;
 
-constexpr int kJumpStyle = 4;
-constexpr int kHintStyle = 5;
+constexpr int kJumpStyle = ConsoleStyle::Jump;
+constexpr int kHintStyle = ConsoleStyle::Hint;
 
 constexpr int kInsertTyping = 1;
 constexpr int kOverwriteTyping = 2;
@@ -54,7 +55,7 @@ void Guarded(Function&& function) {
 }
 
 bool IsOwnText(const TConsoleItem& item) {
-    return item.Style == 0 && item.LinkTag == 0;
+    return item.Style == ConsoleStyle::Command && item.LinkTag == 0;
 }
 
 // The text a key map entry puts into the console: the two airline forms take the working PNR's airline.
@@ -126,7 +127,7 @@ bool TConsoleInput::MemoAirKeyPress(QKeyEvent* event) {
     QTextCursor next = cursor;
     next.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
     const QTextCharFormat format = next.charFormat();
-    if (format.intProperty(TConsoleEdit::kStyleProperty) != 0 ||
+    if (format.intProperty(TConsoleEdit::kStyleProperty) != ConsoleStyle::Command ||
         format.hasProperty(TConsoleEdit::kLinkTagProperty))
         return false;
     cursor.beginEditBlock();
