@@ -47,16 +47,15 @@ void TfrmMain::CreatePhone() {
         CurPhone->LogLine = [](const QByteArray& text) {
             if (MainLog) MainLog->WriteLine(text);
         };
-        CurPhone->OnLogined = [this](TVoipPhone* s) { phoneLogined(s); };
-        CurPhone->OnLogouted = [this](TVoipPhone* s) { phoneLogouted(s); };
-        CurPhone->OnCallIn = [this](TVoipPhone* s, const QByteArray& id, const QByteArray& name,
-                                    const QByteArray& number) { phoneCallIn(s, id, name, number); };
-        CurPhone->OnCallInStop = [this](TVoipPhone* s, const QByteArray& id) { phoneCallInStop(s, id); };
-        CurPhone->OnDTMFDigit = [this](TVoipPhone* s, const QByteArray& d) { phoneDTMFDigit(s, d); };
-        CurPhone->OnDTMFString = [this](TVoipPhone* s, const QByteArray& d) { phoneDTMFString(s, d); };
-        CurPhone->OnConnected = [this](TVoipPhone* s) { phoneConnected(s); };
-        CurPhone->OnHangUped = [this](TVoipPhone* s, int line) { phoneHangUped(s, line); };
-        CurPhone->OnMsged = [this](TVoipPhone* s, const QByteArray& text) { phoneMsged(s, text); };
+        connect(CurPhone, &TVoipPhone::OnLogined, this, &TfrmMain::phoneLogined);
+        connect(CurPhone, &TVoipPhone::OnLogouted, this, &TfrmMain::phoneLogouted);
+        connect(CurPhone, &TVoipPhone::OnCallIn, this, &TfrmMain::phoneCallIn);
+        connect(CurPhone, &TVoipPhone::OnCallInStop, this, &TfrmMain::phoneCallInStop);
+        connect(CurPhone, &TVoipPhone::OnDTMFDigit, this, &TfrmMain::phoneDTMFDigit);
+        connect(CurPhone, &TVoipPhone::OnDTMFString, this, &TfrmMain::phoneDTMFString);
+        connect(CurPhone, &TVoipPhone::OnConnected, this, &TfrmMain::phoneConnected);
+        connect(CurPhone, &TVoipPhone::OnHangUped, this, &TfrmMain::phoneHangUped);
+        connect(CurPhone, &TVoipPhone::OnMsged, this, &TfrmMain::phoneMsged);
         connect(btnPhone, &QToolButton::clicked, this, &TfrmMain::btnPhoneClick);
     }
     if (CurPhone->Usable) {

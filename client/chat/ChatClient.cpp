@@ -46,7 +46,7 @@ TChatClient::TChatClient(const QByteArray& host, int port, TChatWindows windows)
 
 TChatClient::~TChatClient() {
     // The windows may be going too: nothing is reported from here on.
-    OnLogined = OnLogouted = OnMsged = OnMsgEntered = nullptr;
+    blockSignals(true);
     Windows = {};
     waiting.clear();
     Logout();
@@ -95,7 +95,7 @@ void TChatClient::CloseConnection() {
         socket->abort();
     }
     ShowOffline();
-    if (wasOpen && OnLogouted) OnLogouted(this);
+    if (wasOpen) emit OnLogouted(this);
 }
 
 void TChatClient::ShowOffline() {
@@ -149,7 +149,7 @@ void TChatClient::FriendListTimer() {
 }
 
 void TChatClient::MsgEntered() {
-    if (OnMsgEntered) OnMsgEntered(this);
+    emit OnMsgEntered(this);
 }
 
 void TChatClient::SocketConnect() {
@@ -283,7 +283,7 @@ void TChatClient::HandleLoginReply(const QByteArray& reply) {
     loginTimer->stop();
     Logined = EqualsIgnoringCase(reply, "OK");
     if (Logined) {
-        if (OnLogined) OnLogined(this);
+        emit OnLogined(this);
         Status = Presence::Idle;
         if (User) User->Status = Status;
         SetTrayIcon(Status);
@@ -318,7 +318,7 @@ void TChatClient::HandleMsg(const QByteArray& user, const QByteArray& target, co
     message.FaceIndex = face;
     if (Windows.ShowMessage) Windows.ShowMessage(message);
     RingAndBalloon(user, text);
-    if (OnMsged) OnMsged(this);
+    emit OnMsged(this);
 }
 
 void TChatClient::LoadFriendList(const QByteArray& body) {

@@ -8,12 +8,12 @@
 #include "Presence.h"
 
 #include <QByteArray>
+#include <QObject>
 
 #include <deque>
 #include <functional>
 #include <memory>
 
-class QObject;
 class QTcpSocket;
 class QTimer;
 
@@ -24,7 +24,8 @@ class QTimer;
 // from the connection while packets wait, so a flood from the server neither freezes the window nor fills
 // memory: the server is held back by the connection instead. Within a run the message sound rings and the
 // tray balloon shows once.
-class TChatClient {
+class TChatClient : public QObject {
+    Q_OBJECT
 public:
     static constexpr int kFriendListIntervalMs = 15000;
     // How long connecting and the server's answer to LOGIN may take together.
@@ -37,8 +38,6 @@ public:
 
     TChatClient(const QByteArray& host, int port, TChatWindows windows = {});
     ~TChatClient();
-    TChatClient(const TChatClient&) = delete;
-    TChatClient& operator=(const TChatClient&) = delete;
 
     bool Logined = false;
     quint8 Status = Presence::Offline;
@@ -48,8 +47,6 @@ public:
     // The server refused the last sign-in; cleared when the agent connects again. Automatic reconnecting
     // waits for the agent while it is set.
     bool LoginRefused = false;
-
-    std::function<void(TChatClient*)> OnLogined, OnLogouted, OnMsged, OnMsgEntered;
 
     // How long this client waits for the sign-in (kLoginTimeoutMs unless changed) before it gives up and
     // closes the connection, which leaves reconnecting to the main window's rule.
@@ -85,6 +82,15 @@ public:
     void FriendListTimer();
     // The agent clicked into a chat tab's input.
     void MsgEntered();
+
+signals:
+    // The client's events; each gets the client. Any number of windows and tests may listen.
+    void OnLogined(TChatClient* sender);
+    void OnLogouted(TChatClient* sender);
+    // A message arrived for the agent.
+    void OnMsged(TChatClient* sender);
+    // The agent clicked into a chat tab's input.
+    void OnMsgEntered(TChatClient* sender);
 
 private:
     void SocketConnect();

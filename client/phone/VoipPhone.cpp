@@ -35,40 +35,40 @@ void TVoipPhone::SetCodec(const QByteArray&) {}
 void TVoipPhone::Reregister() {}
 
 void TVoipPhone::FireLogined() {
-    if (OnLogined) OnLogined(this);
+    emit OnLogined(this);
 }
 
 void TVoipPhone::FireLogouted() {
-    if (OnLogouted) OnLogouted(this);
+    emit OnLogouted(this);
 }
 
 void TVoipPhone::FireCallIn(const QByteArray& callId, const QByteArray& callerName,
                             const QByteArray& callerNumber) {
-    if (OnCallIn) OnCallIn(this, callId, callerName, callerNumber);
+    emit OnCallIn(this, callId, callerName, callerNumber);
 }
 
 void TVoipPhone::FireHangUped(int line) {
-    if (OnHangUped) OnHangUped(this, line);
+    emit OnHangUped(this, line);
 }
 
 void TVoipPhone::FireDTMFDigit(const QByteArray& digit) {
-    if (OnDTMFDigit) OnDTMFDigit(this, digit);
+    emit OnDTMFDigit(this, digit);
 }
 
 void TVoipPhone::FireDTMFString(const QByteArray& digits) {
-    if (OnDTMFString) OnDTMFString(this, digits);
+    emit OnDTMFString(this, digits);
 }
 
 void TVoipPhone::FireConnected() {
-    if (OnConnected) OnConnected(this);
+    emit OnConnected(this);
 }
 
 void TVoipPhone::FireCallInStop(const QByteArray& callId) {
-    if (OnCallInStop) OnCallInStop(this, callId);
+    emit OnCallInStop(this, callId);
 }
 
 void TVoipPhone::FireMsged(const QByteArray& text) {
-    if (OnMsged) OnMsged(this, text);
+    emit OnMsged(this, text);
 }
 
 void TVoipPhone::ShowWarning(const QByteArray& caption, const QByteArray& text) {

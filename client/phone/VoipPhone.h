@@ -37,19 +37,6 @@ public:
     // its own when the registrar answers.
     bool RegistrationLost = false;
 
-    // Events; each is checked before it is fired and gets the phone first.
-    std::function<void(TVoipPhone* sender)> OnLogined;
-    std::function<void(TVoipPhone* sender)> OnLogouted;
-    std::function<void(TVoipPhone* sender, const QByteArray& callId, const QByteArray& callerName,
-                       const QByteArray& callerNumber)>
-        OnCallIn;
-    std::function<void(TVoipPhone* sender, int line)> OnHangUped;
-    std::function<void(TVoipPhone* sender, const QByteArray& digit)> OnDTMFDigit;
-    std::function<void(TVoipPhone* sender, const QByteArray& digits)> OnDTMFString;
-    std::function<void(TVoipPhone* sender)> OnConnected;
-    std::function<void(TVoipPhone* sender, const QByteArray& callId)> OnCallInStop;
-    std::function<void(TVoipPhone* sender, const QByteArray& text)> OnMsged;
-
     // How the phone shows its warnings (caption, text); the main window sets it. Unset: not shown.
     std::function<void(const QByteArray& caption, const QByteArray& text)> WarningBox;
     // Where the phone writes its log lines. Unset: not logged.
@@ -76,6 +63,20 @@ public:
     static constexpr int kVolumeStep = 25;
     static int VolumeToPosition(int volume) { return volume / kVolumeStep; }
     static int PositionToVolume(int position) { return position * kVolumeStep; }
+
+signals:
+    // The phone's events, on the main thread; each gets the phone first. Any number of windows and tests
+    // may listen.
+    void OnLogined(TVoipPhone* sender);
+    void OnLogouted(TVoipPhone* sender);
+    void OnCallIn(TVoipPhone* sender, const QByteArray& callId, const QByteArray& callerName,
+                  const QByteArray& callerNumber);
+    void OnHangUped(TVoipPhone* sender, int line);
+    void OnDTMFDigit(TVoipPhone* sender, const QByteArray& digit);
+    void OnDTMFString(TVoipPhone* sender, const QByteArray& digits);
+    void OnConnected(TVoipPhone* sender);
+    void OnCallInStop(TVoipPhone* sender, const QByteArray& callId);
+    void OnMsged(TVoipPhone* sender, const QByteArray& text);
 
 protected:
     void FireLogined();

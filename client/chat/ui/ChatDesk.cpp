@@ -104,10 +104,10 @@ void TChatDesk::CreateMessaging() {
     };
     w.WriteLog = &WriteLog;
     ChatConn = new TChatClient(Setting.QKCHAT_HOST, Setting.QKCHAT_PORT, std::move(w));
-    ChatConn->OnLogined = [this](TChatClient* sender) { main.chatLogined(sender); };
-    ChatConn->OnLogouted = [this](TChatClient* sender) { main.chatLogouted(sender); };
-    ChatConn->OnMsged = [this](TChatClient* sender) { main.chatMsged(sender); };
-    ChatConn->OnMsgEntered = [this](TChatClient* sender) { main.chatMsgEntered(sender); };
+    connect(ChatConn, &TChatClient::OnLogined, &main, &TfrmMain::chatLogined);
+    connect(ChatConn, &TChatClient::OnLogouted, &main, &TfrmMain::chatLogouted);
+    connect(ChatConn, &TChatClient::OnMsged, &main, &TfrmMain::chatMsged);
+    connect(ChatConn, &TChatClient::OnMsgEntered, &main, &TfrmMain::chatMsgEntered);
 }
 
 void TChatDesk::AnswerFriendRequest(const QByteArray& asker, bool accept) {

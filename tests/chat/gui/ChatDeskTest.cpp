@@ -140,7 +140,8 @@ TEST_F(ChatDeskTest, ChatTabsLogEveryTextSendWithTheFaceAndSurviveANewSignIn) {
 
     // A click into the input clears the unread mark.
     bool entered = false;
-    ChatConn->OnMsgEntered = [&](TChatClient*) { entered = true; };
+    QObject scope;
+    QObject::connect(ChatConn, &TChatClient::OnMsgEntered, &scope, [&] { entered = true; });
     QTest::mouseClick(tab->Input->viewport(), Qt::LeftButton);
     EXPECT_EQ(tab->property("imageIndex").toInt(), -1);
     EXPECT_TRUE(entered);

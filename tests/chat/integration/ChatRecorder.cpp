@@ -17,9 +17,9 @@ TRecordedClient::TRecordedClient(int port) {
     w.WriteLog = [this](const QByteArray& line) { Logs << line; };
     w.FriendRequestsChanged = [this] { ++RequestChanges; };
     Client = std::make_unique<TChatClient>("127.0.0.1", port, w);
-    Client->OnLogined = [this](TChatClient*) { ++Logined; };
-    Client->OnLogouted = [this](TChatClient*) { ++Logouted; };
-    Client->OnMsged = [this](TChatClient*) { ++Msged; };
+    QObject::connect(Client.get(), &TChatClient::OnLogined, [this](TChatClient*) { ++Logined; });
+    QObject::connect(Client.get(), &TChatClient::OnLogouted, [this](TChatClient*) { ++Logouted; });
+    QObject::connect(Client.get(), &TChatClient::OnMsged, [this](TChatClient*) { ++Msged; });
 }
 
 bool TRecordedClient::SignIn(const QByteArray& user, const QByteArray& password, bool acceptNotice) {

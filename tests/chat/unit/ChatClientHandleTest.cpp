@@ -12,8 +12,8 @@ struct TOfflineClient {
     TOfflineClient() : client("127.0.0.1", 1) {
         client.Windows.ShowMessage = [this](const TChatMessage& m) { messages << m; };
         client.Windows.FriendTreeChanged = [this] { ++treeChanges; };
-        client.OnLogouted = [this](TChatClient*) { ++logouted; };
-        client.OnLogined = [this](TChatClient*) { ++logined; };
+        QObject::connect(&client, &TChatClient::OnLogouted, [this](TChatClient*) { ++logouted; });
+        QObject::connect(&client, &TChatClient::OnLogined, [this](TChatClient*) { ++logined; });
         client.Windows.ShowNotice = [this](const QByteArray& text) { notices << text; };
         client.Windows.ShowLoginError = [this](const QByteArray& reason) { loginErrors << reason; };
         client.Windows.FriendRequestsChanged = [this] { ++requestChanges; };
@@ -75,6 +75,16 @@ TEST(ChatClientHandleTest, FriendListBuildsTheTreeAndLoginReplyOkInAnyCaseSignsI
     EXPECT_TRUE(offline.client.Logined);
     EXPECT_EQ(offline.logined, 1);
     EXPECT_EQ(offline.client.Status, 1);
+}
+
+TEST(ChatClientHandleTest, EveryListenerHearsTheSignInNotOnlyTheLastOneBound) {
+    TOfflineClient offline;
+    int second = 0;
+    QObject scope;
+    QObject::connect(&offline.client, &TChatClient::OnLogined, &scope, [&] { ++second; });
+    offline.client.HandleMessage("<O>LOGIN</O><C>ok</C>");
+    EXPECT_EQ(offline.logined, 1);
+    EXPECT_EQ(second, 1);
 }
 
 TEST(ChatClientHandleTest, APacketWithoutWhatItCannotDoWithoutIsLoggedAndDropped) {

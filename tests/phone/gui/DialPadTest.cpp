@@ -310,11 +310,7 @@ protected:
         frmMain->MakeSipAgent = [this] { return MakeTestSipEngine(folder.File("play.wav")); };
         frmMain->show();
         ASSERT_TRUE(WaitUntil([] { return CurPhone->Logined; }));
-        const auto hangUped = CurPhone->OnHangUped;
-        CurPhone->OnHangUped = [this, hangUped](TVoipPhone* sender, int line) {
-            hangUped(sender, line);
-            ++hangUps;
-        };
+        QObject::connect(CurPhone, &TVoipPhone::OnHangUped, CurPhone, [this] { ++hangUps; });
     }
     void TearDown() override {
         if (CurPhone && CurPhone->Logined) {

@@ -41,22 +41,27 @@ protected:
         phone->WarningBox = [this](const QByteArray& caption, const QByteArray& text) {
             boxes << caption + ": " + text;
         };
-        phone->OnLogined = [this](TVoipPhone*) { events << "Logined"; };
-        phone->OnLogouted = [this](TVoipPhone*) { events << "Logouted"; };
-        phone->OnCallIn = [this](TVoipPhone*, const QByteArray& id, const QByteArray& name,
-                                 const QByteArray& number) {
-            callId = id;
-            callerName = name;
-            events << "CallIn " + number;
-        };
-        phone->OnHangUped = [this](TVoipPhone*, int line) {
-            events << "HangUped " + QByteArray::number(line);
-        };
-        phone->OnDTMFDigit = [this](TVoipPhone*, const QByteArray& d) { events << "Digit " + d; };
-        phone->OnDTMFString = [this](TVoipPhone*, const QByteArray& d) { events << "String " + d; };
-        phone->OnConnected = [this](TVoipPhone*) { events << "Connected"; };
-        phone->OnCallInStop = [this](TVoipPhone*, const QByteArray& id) { events << "CallInStop " + id; };
-        phone->OnMsged = [this](TVoipPhone*, const QByteArray& text) { messages << text; };
+        QObject::connect(phone.get(), &TVoipPhone::OnLogined, [this](TVoipPhone*) { events << "Logined"; });
+        QObject::connect(phone.get(), &TVoipPhone::OnLogouted, [this](TVoipPhone*) { events << "Logouted"; });
+        QObject::connect(
+            phone.get(), &TVoipPhone::OnCallIn,
+            [this](TVoipPhone*, const QByteArray& id, const QByteArray& name, const QByteArray& number) {
+                callId = id;
+                callerName = name;
+                events << "CallIn " + number;
+            });
+        QObject::connect(phone.get(), &TVoipPhone::OnHangUped,
+                         [this](TVoipPhone*, int line) { events << "HangUped " + QByteArray::number(line); });
+        QObject::connect(phone.get(), &TVoipPhone::OnDTMFDigit,
+                         [this](TVoipPhone*, const QByteArray& d) { events << "Digit " + d; });
+        QObject::connect(phone.get(), &TVoipPhone::OnDTMFString,
+                         [this](TVoipPhone*, const QByteArray& d) { events << "String " + d; });
+        QObject::connect(phone.get(), &TVoipPhone::OnConnected,
+                         [this](TVoipPhone*) { events << "Connected"; });
+        QObject::connect(phone.get(), &TVoipPhone::OnCallInStop,
+                         [this](TVoipPhone*, const QByteArray& id) { events << "CallInStop " + id; });
+        QObject::connect(phone.get(), &TVoipPhone::OnMsged,
+                         [this](TVoipPhone*, const QByteArray& text) { messages << text; });
         phone->LogLine = [this](const QByteArray& text) { logs << text; };
     }
 

@@ -201,10 +201,9 @@ TEST_F(SipPhoneIntegrationTest, ARegistrarThatGoesAwaySignsTheSeatOutUntilTheEng
     ASSERT_TRUE(gone.StartRegistrar(2, true)) << gone.Error().toStdString();
     MakePhone();
     bool lostAtSignOut = false;
-    phone->OnLogouted = [&](TVoipPhone* sender) {
-        lostAtSignOut = sender->RegistrationLost;
-        events << "Logouted";
-    };
+    QObject scope;
+    QObject::connect(phone.get(), &TVoipPhone::OnLogouted, &scope,
+                     [&](TVoipPhone* sender) { lostAtSignOut = sender->RegistrationLost; });
     ASSERT_TRUE(phone->Login("127.0.0.1", gone.Port(), "", 0, "Desk", "1001", "secret", 2));
     ASSERT_TRUE(WaitForEvent("Logined")) << messages.join('|').toStdString();
     // The refresh goes unanswered until the request times out (half a minute).

@@ -34,24 +34,29 @@ protected:
         phone.WarningBox = [this](const QByteArray& caption, const QByteArray& text) {
             boxes.push_back({caption, text});
         };
-        phone.OnLogined = [this](TVoipPhone* sender) { Event(sender, "Logined"); };
-        phone.OnLogouted = [this](TVoipPhone* sender) { Event(sender, "Logouted"); };
-        phone.OnCallIn = [this](TVoipPhone* sender, const QByteArray& id, const QByteArray& name,
-                                const QByteArray& number) {
-            Event(sender, "CallIn " + id + " " + name + " " + number);
-        };
-        phone.OnHangUped = [this](TVoipPhone* sender, int line) {
+        QObject::connect(&phone, &TVoipPhone::OnLogined,
+                         [this](TVoipPhone* sender) { Event(sender, "Logined"); });
+        QObject::connect(&phone, &TVoipPhone::OnLogouted,
+                         [this](TVoipPhone* sender) { Event(sender, "Logouted"); });
+        QObject::connect(
+            &phone, &TVoipPhone::OnCallIn,
+            [this](TVoipPhone* sender, const QByteArray& id, const QByteArray& name,
+                   const QByteArray& number) { Event(sender, "CallIn " + id + " " + name + " " + number); });
+        QObject::connect(&phone, &TVoipPhone::OnHangUped, [this](TVoipPhone* sender, int line) {
             Event(sender, "HangUped " + QByteArray::number(line));
-        };
-        phone.OnDTMFDigit = [this](TVoipPhone* sender, const QByteArray& d) { Event(sender, "Digit " + d); };
-        phone.OnDTMFString = [this](TVoipPhone* sender, const QByteArray& d) {
-            Event(sender, "String " + d);
-        };
-        phone.OnConnected = [this](TVoipPhone* sender) { Event(sender, "Connected"); };
-        phone.OnCallInStop = [this](TVoipPhone* sender, const QByteArray& id) {
+        });
+        QObject::connect(&phone, &TVoipPhone::OnDTMFDigit,
+                         [this](TVoipPhone* sender, const QByteArray& d) { Event(sender, "Digit " + d); });
+        QObject::connect(&phone, &TVoipPhone::OnDTMFString,
+                         [this](TVoipPhone* sender, const QByteArray& d) { Event(sender, "String " + d); });
+        QObject::connect(&phone, &TVoipPhone::OnConnected,
+                         [this](TVoipPhone* sender) { Event(sender, "Connected"); });
+        QObject::connect(&phone, &TVoipPhone::OnCallInStop, [this](TVoipPhone* sender, const QByteArray& id) {
             Event(sender, "CallInStop " + id);
-        };
-        phone.OnMsged = [this](TVoipPhone* sender, const QByteArray& text) { Event(sender, "Msg " + text); };
+        });
+        QObject::connect(&phone, &TVoipPhone::OnMsged, [this](TVoipPhone* sender, const QByteArray& text) {
+            Event(sender, "Msg " + text);
+        });
     }
 
     void Event(TVoipPhone* sender, const QByteArray& text) {
@@ -111,6 +116,16 @@ TEST_F(SIPPhoneTest, SignInInitialisesOpensLineZeroRegistersAndKeepsTheSeatData)
     // Registration is learnt from the agent's events only.
     EXPECT_FALSE(phone.Logined);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SIPPhoneTest, EveryListenerHearsTheEventsNotOnlyTheLastOneBound) {
+    QByteArrayList second;
+    QObject scope;
+    QObject::connect(&phone, &TVoipPhone::OnLogined, &scope, [&](TVoipPhone*) { second << "Logined"; });
+    ASSERT_TRUE(Login());
+    Agent()->SuccessToRegister();
+    EXPECT_TRUE(events.contains("Logined"));
+    EXPECT_EQ(second, QByteArrayList({"Logined"}));
 }
 
 TEST_F(SIPPhoneTest, TheFromAddressUsesTheNumberWhenThereIsNoDisplayName) {
@@ -204,10 +219,9 @@ TEST_F(SIPPhoneTest, ALapsedRegistrationSignsTheSeatOutUntilTheAgentsRetryGetsTh
     Agent()->SuccessToRegister();
     events.clear();
     bool lostAtEvent = false;
-    phone.OnLogouted = [&](TVoipPhone* sender) {
-        lostAtEvent = sender->RegistrationLost;
-        events << "Logouted";
-    };
+    QObject scope;
+    QObject::connect(&phone, &TVoipPhone::OnLogouted, &scope,
+                     [&](TVoipPhone* sender) { lostAtEvent = sender->RegistrationLost; });
     Agent()->FailToRegister();
     EXPECT_FALSE(phone.Logined);
     EXPECT_TRUE(lostAtEvent);
@@ -257,10 +271,7 @@ TEST_F(SIPPhoneTest, ARegistrarThatNeverAnswersTheSignOutTimesOut) {
     events.clear();
     phone.Logout();
     QEventLoop loop;
-    phone.OnLogouted = [&](TVoipPhone*) {
-        events << "Logouted";
-        loop.quit();
-    };
+    QObject::connect(&phone, &TVoipPhone::OnLogouted, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_FALSE(phone.Logined);
     EXPECT_EQ(events, QByteArrayList({"Logouted"}));
@@ -369,7 +380,9 @@ TEST_F(SIPPhoneTest, HangUpDisconnectsTheCurrentLineAndAlwaysEndsDoNotDisturb) {
 TEST_F(SIPPhoneTest, TheEndOfACallTellsWhetherItWasHungUpHere) {
     ASSERT_TRUE(Login());
     bool localAtEvent = true;
-    phone.OnHangUped = [&](TVoipPhone* sender, int) { localAtEvent = sender->LocalHangUp; };
+    QObject scope;
+    QObject::connect(&phone, &TVoipPhone::OnHangUped, &scope,
+                     [&](TVoipPhone* sender, int) { localAtEvent = sender->LocalHangUp; });
     Agent()->SuccessToConnect(0, "127.0.0.1", 9000);
     phone.HangUp();
     EXPECT_TRUE(phone.LocalHangUp);
@@ -443,7 +456,9 @@ TEST_F(SIPPhoneTest, TheRingGoesOnWhileAnotherCallWaits) {
 TEST_F(SIPPhoneTest, InCallHoldsFromTheConnectionUntilTheHangUpWasAnnounced) {
     ASSERT_TRUE(Login());
     QList<bool> inCallAtHangUp;
-    phone.OnHangUped = [&](TVoipPhone* sender, int) { inCallAtHangUp << sender->InCall; };
+    QObject scope;
+    QObject::connect(&phone, &TVoipPhone::OnHangUped, &scope,
+                     [&](TVoipPhone* sender, int) { inCallAtHangUp << sender->InCall; });
     ASSERT_TRUE(phone.Dial("503"));
     Agent()->ServerFailureResponse(0, 503, "Service Unavailable");
     Agent()->DisconnectCall(0);

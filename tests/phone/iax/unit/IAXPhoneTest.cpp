@@ -38,16 +38,22 @@ protected:
     }
 
     void Bind(TIAXPhone& p) {
-        p.OnLogined = [this](TVoipPhone* s) { Event(s, "Logined"); };
-        p.OnLogouted = [this](TVoipPhone* s) { Event(s, "Logouted"); };
-        p.OnCallIn = [this](TVoipPhone* s, const QByteArray& id, const QByteArray& name,
-                            const QByteArray& number) {
-            Event(s, "CallIn [" + id + "] " + name + " " + number);
-        };
-        p.OnHangUped = [this](TVoipPhone* s, int line) { Event(s, "HangUped " + QByteArray::number(line)); };
-        p.OnCallInStop = [this](TVoipPhone* s, const QByteArray& id) { Event(s, "CallInStop [" + id + "]"); };
-        p.OnConnected = [this](TVoipPhone* s) { Event(s, "Connected"); };
-        p.OnMsged = [this](TVoipPhone* s, const QByteArray& text) { Event(s, "Msg " + text); };
+        QObject::connect(&p, &TVoipPhone::OnLogined, [this](TVoipPhone* s) { Event(s, "Logined"); });
+        QObject::connect(&p, &TVoipPhone::OnLogouted, [this](TVoipPhone* s) { Event(s, "Logouted"); });
+        QObject::connect(
+            &p, &TVoipPhone::OnCallIn,
+            [this](TVoipPhone* s, const QByteArray& id, const QByteArray& name, const QByteArray& number) {
+                Event(s, "CallIn [" + id + "] " + name + " " + number);
+            });
+        QObject::connect(&p, &TVoipPhone::OnHangUped, [this](TVoipPhone* s, int line) {
+            Event(s, "HangUped " + QByteArray::number(line));
+        });
+        QObject::connect(&p, &TVoipPhone::OnCallInStop, [this](TVoipPhone* s, const QByteArray& id) {
+            Event(s, "CallInStop [" + id + "]");
+        });
+        QObject::connect(&p, &TVoipPhone::OnConnected, [this](TVoipPhone* s) { Event(s, "Connected"); });
+        QObject::connect(&p, &TVoipPhone::OnMsged,
+                         [this](TVoipPhone* s, const QByteArray& text) { Event(s, "Msg " + text); });
         p.PlayRing = [this](const QString& file) { events << "Ring " + file.toUtf8(); };
         p.StopRing = [this] { events << "RingStop"; };
     }
@@ -365,7 +371,9 @@ TEST(IAXPhoneRequiredOnly, SignsInAndCallsWithTheRequiredEntriesAlone) {
 TEST_F(IAXPhoneTest, AHangUpFromHereIsToldApartFromTheOtherSides) {
     SignIn();
     QList<bool> local;
-    phone->OnHangUped = [&](TVoipPhone* s, int) { local << s->LocalHangUp; };
+    QObject scope;
+    QObject::connect(phone.get(), &TVoipPhone::OnHangUped, &scope,
+                     [&](TVoipPhone* s, int) { local << s->LocalHangUp; });
     const int outgoing = kIaxcCallStateActive | kIaxcCallStateOutgoing | kIaxcCallStateComplete;
     ASSERT_TRUE(phone->Dial("800"));
     ASSERT_TRUE(fake.RaiseState(0, outgoing));
@@ -433,11 +441,11 @@ TEST_F(IAXPhoneTest, EventsAreCopiedOnTheLibrarysThreadAndHandledOnTheMainThread
 TEST_F(IAXPhoneTest, UnassignedEventsAreSkipped) {
     SignIn();
     TIAXPhone& p = *phone;
-    p.OnLogouted = nullptr;
-    p.OnCallIn = nullptr;
-    p.OnConnected = nullptr;
-    p.OnHangUped = nullptr;
-    p.OnMsged = nullptr;
+    for (const auto event : {&TVoipPhone::OnLogouted, &TVoipPhone::OnConnected})
+        QObject::disconnect(&p, event, nullptr, nullptr);
+    QObject::disconnect(&p, &TVoipPhone::OnCallIn, nullptr, nullptr);
+    QObject::disconnect(&p, &TVoipPhone::OnHangUped, nullptr, nullptr);
+    QObject::disconnect(&p, &TVoipPhone::OnMsged, nullptr, nullptr);
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateRinging, "1", "1"));
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateComplete));
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
