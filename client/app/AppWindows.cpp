@@ -9,6 +9,7 @@
 #include "CarPrint.h"
 #include "ChatDesk.h"
 #include "ChnCalendarPicker.h"
+#include "ClientServices.h"
 #include "DeliveryPrint.h"
 #include "Face.h"
 #include "IDCardReader.h"
@@ -95,7 +96,8 @@ void WirePrintWindows() {
 
 QList<QWidget*> CreateApplicationWindows() {
     QList<QWidget*> windows;
-    windows << new TfrmMain;
+    // The owner of the service objects comes first, before any window; the main window frees it last.
+    windows << new TfrmMain(std::make_unique<TClientServices>());
     frmMain->PlaceCalendar(new TChnCalendarPicker);
     windows << (frmPhone = new TfrmPhone);
     windows << (frmAbout = new TfrmAbout);

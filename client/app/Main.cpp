@@ -4,6 +4,7 @@
 #include "AirlineWebs.h"
 #include "ChkCodePrompt.h"
 #include "ClientFolder.h"
+#include "ClientServices.h"
 #include "ClientVersion.h"
 #include "ConsoleEdit.h"
 #include "ConsoleInput.h"
@@ -50,7 +51,6 @@ TBrowser *BrowserMain = nullptr, *BrowserBooking = nullptr, *BrowserRemitter = n
          *BrowserDelivery = nullptr, *BrowserDiffer = nullptr, *BrowserCar = nullptr, *BrowserB2C = nullptr,
          *BrowserTravel = nullptr, *BrowserTemp = nullptr, *BrowserUserInfo = nullptr;
 TBrowser* ActiveBrowser = nullptr;
-bool MsgManualOff = false;
 
 namespace {
 
@@ -82,7 +82,8 @@ void ShowColor(QToolButton* editor, uint32_t value) {
 
 }  // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+TfrmMain::TfrmMain(std::unique_ptr<TClientServices> services, QWidget* parent)
+    : QMainWindow(parent), services(std::move(services)) {
     setObjectName("frmMain");
     resize(1024, 720);
     frmMain = this;
@@ -252,7 +253,7 @@ void TfrmMain::BuildPages() {
     MemoAir = new TConsoleEdit(tabAir);
     MemoAir->setObjectName("MemoAir");
     airLayout->addWidget(MemoAir);
-    ConsoleInput = new TConsoleInput(MemoAir);
+    ConsoleInput = new TConsoleInput(MemoAir, this->services->PendingCommand, this->services->InsertMode);
     connect(ConsoleInput, &TConsoleInput::InsertModeChanged, this,
             [this](int mode) { stbKey->setText(mode == 2 ? Text("改写") : Text("插入")); });
     keystrokePlayer = new TFocusKeystrokePlayer(this);
@@ -319,7 +320,7 @@ void TfrmMain::UpdateLockStatus() {
 
 void TfrmMain::FormCreate() {
     if (auto* plain = qobject_cast<QDateEdit*>(Calendar)) plain->setDate(QDate::currentDate());
-    PendingCommand.clear();
+    services->PendingCommand.clear();
     // The session log opens first, so what loading the settings has to say reaches it.
     EnsureClientSubfolder("log");
     MainLog = new TLog(ClientPath("log/" + QDateTime::currentDateTime().toString("yyyyMMddHHmmss") + ".txt"));
@@ -349,7 +350,7 @@ void TfrmMain::FormCreate() {
             });
     QTimer::singleShot(0, autoUpgraderPro1, &TUpdateChecker::Check);
 
-    InsertMode = 1;
+    services->InsertMode = 1;
     setWindowTitle(QString::fromLatin1(kProductName) + " " + QString::fromLatin1(kClientVersion));
 
     WebTabs = new TWebTabs(*this);

@@ -30,6 +30,7 @@ class TBrowser;
 class TChatClient;
 class TChinaPNR;
 class TChkCodePrompt;
+class TClientServices;
 class TConsoleEdit;
 class TConsoleInput;
 class TDesktopOpener;
@@ -49,9 +50,15 @@ struct TPersonInfo;
 // the program exists.
 class TfrmMain : public QMainWindow, public IPhoneDesk, public ICallerDesk {
     Q_OBJECT
+    // Declared first: freed after everything else of the window.
+    std::unique_ptr<TClientServices> services;
+
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    explicit TfrmMain(std::unique_ptr<TClientServices> services, QWidget* parent = nullptr);
     ~TfrmMain() override;
+
+    // The owner of the service objects, for the windows the start-up block hands it to.
+    TClientServices& Services() { return *services; }
 
     // Hooks set by the start-up block to reach windows of other subsystems without depending on them.
     std::function<void()> HideDialPad;
@@ -293,4 +300,3 @@ extern TVoipPhone* CurPhone;
 extern TBrowser *BrowserMain, *BrowserBooking, *BrowserRemitter, *BrowserDelivery, *BrowserDiffer,
     *BrowserCar, *BrowserB2C, *BrowserTravel, *BrowserTemp, *BrowserUserInfo;
 extern TBrowser* ActiveBrowser;
-extern bool MsgManualOff;

@@ -1,6 +1,7 @@
 // The main window's side of messaging: the messaging button and the reconnect check, and what the window
 // shows when the messaging client signs in, goes offline or receives a message.
 #include "ChatClient.h"
+#include "ClientServices.h"
 #include "GlobalSetting.h"
 #include "Main.h"
 #include "MainImageIndex.h"
@@ -16,10 +17,10 @@
 void TfrmMain::actMsgExecute() {
     if (!ChatConn || !ClientCmd) return;
     if (!ChatConn->Logined) {
-        MsgManualOff = false;
+        services->MsgManualOff = false;
         ChatConn->Connect(ClientCmd->UserName, ClientCmd->Password, Setting.QKCHAT_ACCEPT_NOTICE);
     } else {
-        MsgManualOff = true;
+        services->MsgManualOff = true;
         ChatConn->Logout();
     }
 }
@@ -43,7 +44,7 @@ void TfrmMain::chatLogouted(TChatClient* sender) {
     // refused again.
     if (sender && sender->LoginRefused)
         TimerMsgReconnect->stop();
-    else if (Setting.QKCHAT_IS_AUTO_CONNECT && !MsgManualOff)
+    else if (Setting.QKCHAT_IS_AUTO_CONNECT && !services->MsgManualOff)
         TimerMsgReconnect->start();
 }
 

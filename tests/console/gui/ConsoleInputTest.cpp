@@ -1,3 +1,4 @@
+#include "ClientServices.h"
 #include "CmdHistory.h"
 #include "ConsoleEdit.h"
 #include "ConsoleInput.h"
@@ -29,11 +30,9 @@ protected:
         savedHost = Setting.DEFAULT_HOST;
         savedPort = Setting.DEFAULT_PORT;
         KeyMap.clear();
-        PendingCommand.clear();
-        InsertMode = 1;
 
         console.resize(640, 400);
-        input = new TConsoleInput(&console);
+        input = new TConsoleInput(&console, PendingCommand, InsertMode);
         TConsoleInputSession session;
         session.Renderer = &renderer;
         session.History = &history;
@@ -56,8 +55,6 @@ protected:
         KeyMap = savedKeyMap;
         Setting.DEFAULT_HOST = savedHost;
         Setting.DEFAULT_PORT = savedPort;
-        PendingCommand.clear();
-        InsertMode = 1;
     }
 
     QString Text() const { return console.toPlainText(); }
@@ -94,6 +91,9 @@ protected:
         Mouse(console.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton);
     }
 
+    // What the input's owner holds for it; made before the console, so they outlive the input.
+    QByteArray PendingCommand;
+    int InsertMode = 1;
     TConsoleEdit console;
     TStrHashTable hints{256};
     TConsoleRenderer renderer{&console, nullptr, &hints};
@@ -419,14 +419,12 @@ TEST_F(ConsoleInputTest, WithoutASessionOnlyEditingAndTheInsertKeyWork) {
 
 TEST(ConsoleInputMainWindowTest, TheInsertKeyShowsTheTypingModeInTheStatusBar) {
     TTempClientFolder folder;
-    InsertMode = 1;
-    {
-        TfrmMain window;
-        ASSERT_NE(window.ConsoleInput, nullptr);
-        Key(window.MemoAir, Qt::Key_Insert);
-        EXPECT_EQ(window.stbKey->text(), QString::fromUtf8("改写"));
-        Key(window.MemoAir, Qt::Key_Insert);
-        EXPECT_EQ(window.stbKey->text(), QString::fromUtf8("插入"));
-    }
-    EXPECT_EQ(InsertMode, 1);
+    TfrmMain window(std::make_unique<TClientServices>());
+    ASSERT_NE(window.ConsoleInput, nullptr);
+    Key(window.MemoAir, Qt::Key_Insert);
+    EXPECT_EQ(window.stbKey->text(), QString::fromUtf8("改写"));
+    EXPECT_EQ(window.Services().InsertMode, 2);
+    Key(window.MemoAir, Qt::Key_Insert);
+    EXPECT_EQ(window.stbKey->text(), QString::fromUtf8("插入"));
+    EXPECT_EQ(window.Services().InsertMode, 1);
 }

@@ -21,9 +21,6 @@
 #include <exception>
 #include <utility>
 
-QByteArray PendingCommand;
-int InsertMode = 1;
-
 namespace {
 
 constexpr int kEnterKey = 13;
@@ -80,8 +77,12 @@ bool TypesSingleByte(const QKeyEvent* event) {
 
 }  // namespace
 
-TConsoleInput::TConsoleInput(TConsoleEdit* console)
-    : QObject(console), console(console), urlOpener([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+TConsoleInput::TConsoleInput(TConsoleEdit* console, QByteArray& pendingCommand, int& insertMode)
+    : QObject(console),
+      PendingCommand(pendingCommand),
+      InsertMode(insertMode),
+      console(console),
+      urlOpener([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     console->installEventFilter(this);
     console->viewport()->installEventFilter(this);
     connect(console, &TConsoleEdit::LinkClicked, this, &TConsoleInput::MemoAirJump);

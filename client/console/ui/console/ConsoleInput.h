@@ -39,21 +39,19 @@ struct TConsoleEditActions {
     QAction* menuRedo = nullptr;
 };
 
-// The command line taken at Enter or F12 (or from a double-clicked line), run once the key has been
-// handled; the main window empties it at start-up. The console's typing mode.
-extern QByteArray PendingCommand;
-extern int InsertMode;  // 1 insert, 2 overwrite
-
 // The console's input side: Enter and F12 send the command line at the caret (copied down to the end when
 // the caret stands in older text), Esc starts a fresh prompt, Ctrl+Up and Ctrl+Down walk the command
 // history, Insert switches overwrite typing, the key map inserts its texts, links run, open or show their
 // targets, hovering a link shows its hint and a double click runs the command of a line again. It works on
-// PendingCommand and InsertMode above. It belongs to the console and lives as long as it.
+// the command typed while the session was busy and the typing mode, which its owner hands it. It belongs
+// to the console and lives as long as it.
 class TConsoleInput : public QObject {
     Q_OBJECT
 
 public:
-    explicit TConsoleInput(TConsoleEdit* console);
+    // pendingCommand: the command typed while the session was busy, run when it is idle; insertMode: the
+    // console's typing mode (1 insert, 2 overwrite). Both outlive the input.
+    TConsoleInput(TConsoleEdit* console, QByteArray& pendingCommand, int& insertMode);
 
     void SetSession(const TConsoleInputSession& session) { this->session = session; }
     void SetEditActions(const TConsoleEditActions& actions) { this->actions = actions; }
@@ -84,6 +82,8 @@ private:
     void CopyDown(const QByteArray& command, const QByteArray& lineEnd);
     void RunPendingCommand();
 
+    QByteArray& PendingCommand;
+    int& InsertMode;
     TConsoleEdit* console;
     TConsoleInputSession session;
     TConsoleEditActions actions;

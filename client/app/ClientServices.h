@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+// The one owner of the service objects and of the state the windows share. The program's start-up makes
+// it before any window and hands it to the main window, which frees it after everything it made; the
+// windows get it, or the part they work on, by reference.
+class TClientServices {
+public:
+    TClientServices() = default;
+    TClientServices(const TClientServices&) = delete;
+    TClientServices& operator=(const TClientServices&) = delete;
+
+    // The console's input: the command typed while the session was busy, run once it is idle, and the
+    // typing mode (1 insert, 2 overwrite).
+    QByteArray PendingCommand;
+    int InsertMode = 1;
+    // The agent signed the messaging client out: no automatic reconnecting until the agent signs in again.
+    bool MsgManualOff = false;
+};
