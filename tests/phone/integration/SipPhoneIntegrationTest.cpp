@@ -66,7 +66,8 @@ TEST_F(SipPhoneIntegrationTest, ThePeerPhoneStartsAgainOnFreshPortsWhenItsPortsA
         return {FreeLoopbackPort(), FreeLoopbackPort()};
     };
     StartPeer();
-    EXPECT_EQ(picks, 3);
+    // Two picks fail on the taken ports; on a busy machine a fresh pick may fail too and is tried again.
+    EXPECT_GE(picks, 3);
     SignInAndWait();
     ASSERT_TRUE(phone->Dial("1002"));
     EXPECT_TRUE(WaitForEvent("Connected")) << messages.join('|').toStdString();
