@@ -9,7 +9,6 @@
 #include "FriendRequestList.h"
 #include "FriendTree.h"
 #include "FriendTreeView.h"
-#include "Main.h"
 #include "TempFolder.h"
 
 #include <QCoreApplication>
@@ -59,10 +58,10 @@ QByteArray Agents(bool manyFriends) {
 struct TChatWindowsUnderFlood {
     QTabWidget pages;
     QTreeWidget tree;
-    TChatPages chatPages{&pages};
+    std::unique_ptr<TChatClient> client;
+    TChatPages chatPages{&pages, client};
     TFriendTreeView treeView{&tree};
     TFriendRequestList requests;
-    std::unique_ptr<TChatClient> client;
 
     explicit TChatWindowsUnderFlood(int port) {
         pages.resize(800, 600);
@@ -73,9 +72,7 @@ struct TChatWindowsUnderFlood {
         w.FriendTreeChanged = [this] { treeView.Show(client->FriendTree); };
         w.FriendRequestsChanged = [this] { requests.ShowRequests(client->FriendRequests().Waiting()); };
         client = std::make_unique<TChatClient>("127.0.0.1", port, w);
-        ChatConn = client.get();
     }
-    ~TChatWindowsUnderFlood() { ChatConn = nullptr; }
 };
 
 void BM_ChatFlood(benchmark::State& state) {

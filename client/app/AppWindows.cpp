@@ -7,7 +7,6 @@
 #include "AirlineWebs.h"
 #include "Browser.h"
 #include "CarPrint.h"
-#include "ChatDesk.h"
 #include "ChnCalendarPicker.h"
 #include "ClientServices.h"
 #include "DeliveryPrint.h"
@@ -106,7 +105,7 @@ QList<QWidget*> CreateApplicationWindows() {
     windows << (frmLogin = new TfrmLogin);
     windows << (frmKeySetting = new TfrmKeySetting);
     windows << (frmCarDelivery = new TfrmCarDelivery);
-    windows << (frmAddFriend = new TfrmAddFriend);
+    windows << (frmAddFriend = new TfrmAddFriend(frmMain->ChatConn()));
     windows << (frmFace = new TfrmFace);
     windows << (frmSystemMsg = new TfrmSystemMsg);
     windows << (frmDelivery = new TfrmDelivery);
@@ -132,7 +131,7 @@ QList<QWidget*> CreateApplicationWindows() {
         frmPhone->setFocus();
     };
     frmPNRWin->BindToMain(*frmMain);
-    TChatDesk::BindToMain(*frmMain);
+    frmSystemMsg->BindToDesk(*frmMain);
     frmMain->HideSystemMsg = [] {
         if (frmSystemMsg) frmSystemMsg->hide();
     };

@@ -2,12 +2,17 @@
 
 #include <QByteArray>
 
+#include <memory>
+
+class TChatClient;
+
 // The one owner of the service objects and of the state the windows share. The program's start-up makes
 // it before any window and hands it to the main window, which frees it after everything it made; the
 // windows get it, or the part they work on, by reference.
 class TClientServices {
 public:
-    TClientServices() = default;
+    TClientServices();
+    ~TClientServices();
     TClientServices(const TClientServices&) = delete;
     TClientServices& operator=(const TClientServices&) = delete;
 
@@ -17,4 +22,6 @@ public:
     int InsertMode = 1;
     // The agent signed the messaging client out: no automatic reconnecting until the agent signs in again.
     bool MsgManualOff = false;
+    // The messaging client of the current sign-in, made anew at each sign-in.
+    std::unique_ptr<TChatClient> ChatConn;
 };

@@ -2,6 +2,7 @@
 
 #include "AirlineTab.h"
 #include "AirlineWebs.h"
+#include "ChatDesk.h"
 #include "ChkCodePrompt.h"
 #include "ClientFolder.h"
 #include "ClientServices.h"
@@ -44,7 +45,6 @@
 
 TfrmMain* frmMain = nullptr;
 TQKClientCmd* ClientCmd = nullptr;
-TChatClient* ChatConn = nullptr;
 TChinaPNR* PNRWinConn = nullptr;
 TVoipPhone* CurPhone = nullptr;
 TBrowser *BrowserMain = nullptr, *BrowserBooking = nullptr, *BrowserRemitter = nullptr,
@@ -98,6 +98,7 @@ TfrmMain::TfrmMain(std::unique_ptr<TClientServices> services, QWidget* parent)
     FormCreate();
     BindCommands();
     ShowMainImages(*this);
+    BuildChat();
 }
 
 TfrmMain::~TfrmMain() {

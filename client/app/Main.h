@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CallerDesk.h"
+#include "IChatDesk.h"
 #include "PhoneDesk.h"
 #include "SignInCompanions.h"
 
@@ -28,6 +29,7 @@ class QLineEdit;
 class QWidget;
 class TBrowser;
 class TChatClient;
+class TChatDesk;
 class TChinaPNR;
 class TChkCodePrompt;
 class TClientServices;
@@ -48,7 +50,7 @@ struct TPersonInfo;
 // The main window: tool bar, status bar, login panel and the page control with the console and the web
 // tabs. It loads the settings and opens the session log while it is created, before any other window of
 // the program exists.
-class TfrmMain : public QMainWindow, public IPhoneDesk, public ICallerDesk {
+class TfrmMain : public QMainWindow, public IPhoneDesk, public ICallerDesk, public IChatDesk {
     Q_OBJECT
     // Declared first: freed after everything else of the window.
     std::unique_ptr<TClientServices> services;
@@ -59,6 +61,9 @@ public:
 
     // The owner of the service objects, for the windows the start-up block hands it to.
     TClientServices& Services() { return *services; }
+
+    // Messaging's part of the desk.
+    TChatDesk& Chat() { return *chat; }
 
     // Hooks set by the start-up block to reach windows of other subsystems without depending on them.
     std::function<void()> HideDialPad;
@@ -232,13 +237,22 @@ public:
     void TrayIconChatBalloonHintClick();
     void trayIconPhoneLButtonDblClick();
 
-    // Messaging: on and off, the reconnect check, and the messaging client's four events.
+    // Messaging on and off, and the reconnect check.
     void actMsgExecute();
     void TimerMsgReconnectTimer();
-    void chatLogined(TChatClient* sender);
-    void chatLogouted(TChatClient* sender);
-    void chatMsged(TChatClient* sender);
-    void chatMsgEntered(TChatClient* sender);
+
+    // The messaging windows reach the desk through these.
+    std::unique_ptr<TChatClient>& ChatConn() override;
+    bool& MsgManualOff() override;
+    QTreeWidget* FriendList() override { return tvFriendList; }
+    QTabWidget* MessagePages() override { return pgcMsg; }
+    TTrayIcon* ChatTrayIcon() override { return TrayIconChat; }
+    void ShowMessagingConnected(bool connected) override;
+    void SetChatTabImage(int imageIndex) override;
+    QTimer* MsgReconnectTimer() override { return TimerMsgReconnect; }
+    void ShowNotice(const QByteArray& markup) override;
+    void RunConsoleCommand(const QByteArray& command) override;
+    void OpenInTab(const QByteArray& tabName, const QByteArray& url) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -259,6 +273,7 @@ private:
 
     void BuildMenus();
     void BuildTrayIcons();
+    void BuildChat();
     void AutoSignIn();
     // The enable state of the session's commands after sign-in (true) or after sign-out (false).
     void ShowSessionCommands(bool signedIn);
@@ -271,6 +286,7 @@ private:
     bool RetryWhenIdle(bool TfrmMain::*pending, void (*action)(TfrmMain&));
 
     TFocusKeystrokePlayer* keystrokePlayer = nullptr;
+    std::unique_ptr<TChatDesk> chat;
     bool shownOnce = false;
     bool closed = false;
     bool closeDeferred = false;  // asked to close while a relay waits for a check code
@@ -294,7 +310,6 @@ private:
 // Process-wide globals of the main window.
 extern TfrmMain* frmMain;
 extern TQKClientCmd* ClientCmd;
-extern TChatClient* ChatConn;
 extern TChinaPNR* PNRWinConn;
 extern TVoipPhone* CurPhone;
 extern TBrowser *BrowserMain, *BrowserBooking, *BrowserRemitter, *BrowserDelivery, *BrowserDiffer,

@@ -1,59 +1,88 @@
-// The main window's side of messaging: the messaging button and the reconnect check, and what the window
-// shows when the messaging client signs in, goes offline or receives a message.
+// The desk's side of messaging: the messaging part of the desk (TChatDesk) behind the messaging button,
+// menu item and reconnect timer, and what the messaging windows reach on the desk.
+#include "Browser.h"
 #include "ChatClient.h"
+#include "ChatDesk.h"
 #include "ClientServices.h"
-#include "GlobalSetting.h"
+#include "ConsoleEdit.h"
 #include "Main.h"
 #include "MainImageIndex.h"
-#include "Presence.h"
 #include "QKClientCmd.h"
-#include "TrayIcon.h"
 
 #include <QAction>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
+namespace {
+
+struct TTabBrowser {
+    const char* Name;
+    QWidget* TfrmMain::*Tab;
+    TBrowser** Browser;
+};
+
+// The tabs a notice link may name.
+const TTabBrowser kLinkTabs[] = {
+    {"REMITTER", &TfrmMain::tabRemitter, &BrowserRemitter},
+    {"DELIVERY", &TfrmMain::tabDelivery, &BrowserDelivery},
+    {"USERINFO", &TfrmMain::tabUserInfo, &BrowserUserInfo},
+    {"MAIN", &TfrmMain::tabMain, &BrowserMain},
+    {"TEMP", &TfrmMain::tabTemp, &BrowserTemp},
+};
+
+}  // namespace
+
+void TfrmMain::BuildChat() {
+    chat = std::make_unique<TChatDesk>(*this);
+    connect(btnMsg, &QToolButton::clicked, this, &TfrmMain::actMsgExecute);
+    connect(menuMsg, &QAction::triggered, this, &TfrmMain::actMsgExecute);
+    connect(TimerMsgReconnect, &QTimer::timeout, this, &TfrmMain::TimerMsgReconnectTimer);
+}
+
 void TfrmMain::actMsgExecute() {
-    if (!ChatConn || !ClientCmd) return;
-    if (!ChatConn->Logined) {
-        services->MsgManualOff = false;
-        ChatConn->Connect(ClientCmd->UserName, ClientCmd->Password, Setting.QKCHAT_ACCEPT_NOTICE);
-    } else {
-        services->MsgManualOff = true;
-        ChatConn->Logout();
-    }
+    chat->actMsgExecute();
 }
 
 void TfrmMain::TimerMsgReconnectTimer() {
-    if (ChatConn && ClientCmd && !ChatConn->Logined) actMsgExecute();
+    chat->TimerMsgReconnectTimer();
 }
 
-void TfrmMain::chatLogined(TChatClient*) {
-    btnMsg->setProperty("imageIndex", ImageIndex::MsgConnected);
-    btnMsg->setToolTip(QString::fromUtf8("断开消息"));
-    menuMsg->setText(QString::fromUtf8("断开消息服务"));
-    TimerMsgReconnect->stop();
+std::unique_ptr<TChatClient>& TfrmMain::ChatConn() {
+    return services->ChatConn;
 }
 
-void TfrmMain::chatLogouted(TChatClient* sender) {
-    btnMsg->setProperty("imageIndex", ImageIndex::MsgDisconnected);
-    btnMsg->setToolTip(QString::fromUtf8("连接消息"));
-    menuMsg->setText(QString::fromUtf8("连接消息服务"));
-    // A refused sign-in waits for the agent: retrying the same account every minute would only be
-    // refused again.
-    if (sender && sender->LoginRefused)
-        TimerMsgReconnect->stop();
-    else if (Setting.QKCHAT_IS_AUTO_CONNECT && !services->MsgManualOff)
-        TimerMsgReconnect->start();
+bool& TfrmMain::MsgManualOff() {
+    return services->MsgManualOff;
 }
 
-void TfrmMain::chatMsged(TChatClient*) {
-    TrayIconChat->setProperty("iconIndex", Presence::kUnreadImage);
-    tabChat->setProperty("imageIndex", ImageIndex::ChatTabUnread);
+void TfrmMain::ShowMessagingConnected(bool connected) {
+    btnMsg->setProperty("imageIndex", connected ? ImageIndex::MsgConnected : ImageIndex::MsgDisconnected);
+    btnMsg->setToolTip(QString::fromUtf8(connected ? "断开消息" : "连接消息"));
+    menuMsg->setText(QString::fromUtf8(connected ? "断开消息服务" : "连接消息服务"));
 }
 
-void TfrmMain::chatMsgEntered(TChatClient* sender) {
-    TrayIconChat->setProperty("iconIndex", sender ? sender->Status : Presence::Offline);
-    tabChat->setProperty("imageIndex", ImageIndex::ChatTabNormal);
+void TfrmMain::SetChatTabImage(int imageIndex) {
+    tabChat->setProperty("imageIndex", imageIndex);
+}
+
+void TfrmMain::ShowNotice(const QByteArray& markup) {
+    if (ShowSystemNotice) ShowSystemNotice(markup);
+}
+
+void TfrmMain::RunConsoleCommand(const QByteArray& command) {
+    if (!ClientCmd || ClientCmd->IsBusy() || !SignedIn()) return;
+    pgcMain->setCurrentWidget(tabAir);
+    ClientCmd->CaretToEnd();
+    MemoAir->InsertAtCaret(command + "\r\n");
+    ClientCmd->ExecCommand(command);
+}
+
+void TfrmMain::OpenInTab(const QByteArray& tabName, const QByteArray& url) {
+    for (const TTabBrowser& entry : kLinkTabs) {
+        if (tabName != entry.Name) continue;
+        pgcMain->setCurrentWidget(this->*entry.Tab);
+        if (*entry.Browser) (*entry.Browser)->Navigate(url);
+        return;
+    }
 }

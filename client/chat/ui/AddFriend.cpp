@@ -2,7 +2,6 @@
 
 #include "ChatClient.h"
 #include "Gbk.h"
-#include "Main.h"
 #include "MessageBoxes.h"
 
 #include <QFont>
@@ -19,7 +18,8 @@ constexpr int kMaxIdLength = 12;
 
 }  // namespace
 
-TfrmAddFriend::TfrmAddFriend(QWidget* parent) : TSingleWindow("frmAddFriend", "添加好友", parent) {
+TfrmAddFriend::TfrmAddFriend(std::unique_ptr<TChatClient>& chatConn, QWidget* parent)
+    : TSingleWindow("frmAddFriend", "添加好友", parent), chatConn(chatConn) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     QFont font(QString::fromUtf8("宋体"));
@@ -57,8 +57,8 @@ void TfrmAddFriend::btnAddFriendClick() {
     const QByteArray group = QStringToGbk(edGroup->text());
     const QByteArray userId = QStringToGbk(edUserID->text());
     if (!group.isEmpty() && !userId.isEmpty()) {
-        if (ChatConn && ChatConn->Logined) {
-            ChatConn->AddFriend(group, userId);
+        if (chatConn && chatConn->Logined) {
+            chatConn->AddFriend(group, userId);
             ShowMessageBox(this, QMessageBox::Information, QString::fromUtf8("注意"),
                            QString::fromUtf8("您的请求已经提交，请等待对方确认"), QMessageBox::Ok);
         } else {

@@ -2,17 +2,20 @@
 
 #include "SingleWindow.h"
 
+#include <memory>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TChatClient;
 
 // Asks for a group and a user name and sends a friend request through the messaging client of the
 // current sign-in. The edits keep their texts between uses.
 class TfrmAddFriend : public TSingleWindow {
     Q_OBJECT
 public:
-    explicit TfrmAddFriend(QWidget* parent = nullptr);
+    explicit TfrmAddFriend(std::unique_ptr<TChatClient>& chatConn, QWidget* parent = nullptr);
 
     void btnAddFriendClick();
     void btnCloseClick();
@@ -24,6 +27,9 @@ public:
     QLineEdit* edUserID = nullptr;
     QPushButton* btnAddFriend = nullptr;
     QPushButton* btnClose = nullptr;
+
+private:
+    std::unique_ptr<TChatClient>& chatConn;
 };
 
 extern TfrmAddFriend* frmAddFriend;

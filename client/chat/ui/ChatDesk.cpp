@@ -5,23 +5,23 @@
 #include "ChatMenus.h"
 #include "ChatPages.h"
 #include "ClientFolder.h"
+#include "ClientSession.h"
 #include "FriendRequestList.h"
 #include "FriendTree.h"
 #include "FriendTreeView.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
+#include "IChatDesk.h"
 #include "ImageIndex.h"
 #include "Log.h"
-#include "Main.h"
+#include "MainImageIndex.h"
 #include "MessageBoxes.h"
 #include "Presence.h"
 #include "ShownText.h"
 #include "SoundPlayer.h"
 #include "TrayIcon.h"
 
-#include <QAction>
 #include <QTimer>
-#include <QToolButton>
 
 namespace {
 
@@ -33,86 +33,119 @@ void WriteLog(const QByteArray& line) {
 
 }  // namespace
 
-void TChatDesk::BindToMain(TfrmMain& main) {
-    auto* desk = new TChatDesk(main);
-    main.Companions.CreateMessaging = [desk] { desk->CreateMessaging(); };
-    main.Companions.ToggleMessaging = [&main] { main.actMsgExecute(); };
-    main.Companions.LogoutMessaging = [] {
-        if (ChatConn) ChatConn->Logout();
-    };
-    connect(main.btnMsg, &QToolButton::clicked, &main, &TfrmMain::actMsgExecute);
-    connect(main.menuMsg, &QAction::triggered, &main, &TfrmMain::actMsgExecute);
-    connect(main.TimerMsgReconnect, &QTimer::timeout, &main, &TfrmMain::TimerMsgReconnectTimer);
-}
-
-TChatDesk::TChatDesk(TfrmMain& main)
-    : QObject(&main),
-      main(main),
-      treeView(std::make_unique<TFriendTreeView>(main.tvFriendList)),
-      chatPages(new TChatPages(main.pgcMsg)),
+TChatDesk::TChatDesk(IChatDesk& desk)
+    : desk(desk),
+      chatConn(desk.ChatConn()),
+      treeView(std::make_unique<TFriendTreeView>(desk.FriendList())),
+      chatPages(new TChatPages(desk.MessagePages(), desk.ChatConn())),
       sounds(new TSoundPlayer(this)),
-      friendRequests(new TFriendRequestList(&main)) {
-    new TChatMenus(main, chatPages, treeView.get());
+      friendRequests(new TFriendRequestList(desk.DeskWindow())) {
+    new TChatMenus(desk, chatPages, treeView.get());
     friendRequests->Answer = [this](const QByteArray& asker, bool accept) {
         AnswerFriendRequest(asker, accept);
     };
+    TSignInCompanions& companions = desk.SignInCompanions();
+    companions.CreateMessaging = [this] { CreateMessaging(); };
+    companions.ToggleMessaging = [this] { actMsgExecute(); };
+    companions.LogoutMessaging = [this] {
+        if (chatConn) chatConn->Logout();
+    };
     // The messaging tray icon shows the own presence from the messaging image list, offline at first.
-    main.TrayIconChat->setProperty("iconIndex", Presence::Offline);
-    FollowImageIndex(main.TrayIconChat, &ChatStatusIcon);
+    desk.ChatTrayIcon()->setProperty("iconIndex", Presence::Offline);
+    FollowImageIndex(desk.ChatTrayIcon(), &ChatStatusIcon);
 }
 
 TChatDesk::~TChatDesk() {
     // The client's windows are going: it logs out without reporting to them.
-    delete ChatConn;
-    ChatConn = nullptr;
+    chatConn.reset();
 }
 
 void TChatDesk::CreateMessaging() {
     // The previous sign-in's client is idle since its sign-out.
-    delete ChatConn;
-    ChatConn = nullptr;
+    chatConn.reset();
     friendRequests->ShowRequests({});
 
     TChatWindows w;
     w.ShowMessage = [this](const TChatMessage& message) { chatPages->ShowMessage(message); };
     w.EnableChatSheets = [this](bool enabled) { chatPages->EnableChatSheets(enabled); };
     w.FriendTreeChanged = [this] {
-        if (ChatConn) treeView->Show(ChatConn->FriendTree);
+        if (chatConn) treeView->Show(chatConn->FriendTree);
     };
     w.ShowNotice = [this](const QByteArray& markup) {
         const QByteArray shown = ShownText(markup, kShownMessageBytes);
         if (shown != markup) WriteLog("messaging: notice shown in part: " + markup);
-        if (main.ShowSystemNotice) main.ShowSystemNotice(shown);
+        desk.ShowNotice(shown);
     };
     w.PlaySound = [this](const QByteArray& fileName) {
         sounds->Play(ClientPath(QString::fromLatin1(fileName)));
     };
-    w.SetTrayIconIndex = [this](int index) { main.TrayIconChat->setProperty("iconIndex", index); };
+    w.SetTrayIconIndex = [this](int index) { desk.ChatTrayIcon()->setProperty("iconIndex", index); };
     w.ShowTrayBalloon = [this](const QByteArray& title, const QByteArray& text) {
-        main.TrayIconChat->ShowBalloonHint(
+        desk.ChatTrayIcon()->ShowBalloonHint(
             GbkToQString(ShownText(title, kBalloonTextBytes, 1)),
             GbkToQString(ShownText(text, kBalloonTextBytes, kBalloonTextLines)), QSystemTrayIcon::Information,
             kBalloonMs);
     };
     w.ShowLoginError = [this](const QByteArray& reason) {
         WriteLog("messaging: sign-in refused: " + reason);
-        ShowMessageBox(&main, QMessageBox::Critical, QString::fromUtf8("错误"),
+        ShowMessageBox(desk.DeskWindow(), QMessageBox::Critical, QString::fromUtf8("错误"),
                        GbkToQString(ShownText(reason, kBoxTextBytes, kBoxTextLines)));
     };
     w.FriendRequestsChanged = [this] {
-        if (ChatConn) friendRequests->ShowRequests(ChatConn->FriendRequests().Waiting());
+        if (chatConn) friendRequests->ShowRequests(chatConn->FriendRequests().Waiting());
     };
     w.WriteLog = &WriteLog;
-    ChatConn = new TChatClient(Setting.QKCHAT_HOST, Setting.QKCHAT_PORT, std::move(w));
-    connect(ChatConn, &TChatClient::OnLogined, &main, &TfrmMain::chatLogined);
-    connect(ChatConn, &TChatClient::OnLogouted, &main, &TfrmMain::chatLogouted);
-    connect(ChatConn, &TChatClient::OnMsged, &main, &TfrmMain::chatMsged);
-    connect(ChatConn, &TChatClient::OnMsgEntered, &main, &TfrmMain::chatMsgEntered);
+    chatConn = std::make_unique<TChatClient>(Setting.QKCHAT_HOST, Setting.QKCHAT_PORT, std::move(w));
+    connect(chatConn.get(), &TChatClient::OnLogined, this, &TChatDesk::chatLogined);
+    connect(chatConn.get(), &TChatClient::OnLogouted, this, &TChatDesk::chatLogouted);
+    connect(chatConn.get(), &TChatClient::OnMsged, this, &TChatDesk::chatMsged);
+    connect(chatConn.get(), &TChatClient::OnMsgEntered, this, &TChatDesk::chatMsgEntered);
 }
 
 void TChatDesk::AnswerFriendRequest(const QByteArray& asker, bool accept) {
-    if (!ChatConn || ChatConn->AnswerFriendRequest(asker, accept)) return;
+    if (!chatConn || chatConn->AnswerFriendRequest(asker, accept)) return;
     // Nothing can go out without a connection: say so, and the request keeps waiting.
     ShowMessageBox(friendRequests, QMessageBox::Warning, QString::fromUtf8("注意"),
                    QString::fromUtf8("消息服务未连接，回答没有发出"), QMessageBox::Ok);
+}
+
+void TChatDesk::actMsgExecute() {
+    TClientSession* session = desk.Session();
+    if (!chatConn || !session) return;
+    if (!chatConn->Logined) {
+        desk.MsgManualOff() = false;
+        chatConn->Connect(session->UserName, session->Password, Setting.QKCHAT_ACCEPT_NOTICE);
+    } else {
+        desk.MsgManualOff() = true;
+        chatConn->Logout();
+    }
+}
+
+void TChatDesk::TimerMsgReconnectTimer() {
+    if (chatConn && desk.Session() && !chatConn->Logined) actMsgExecute();
+}
+
+void TChatDesk::chatLogined(TChatClient*) {
+    desk.ShowMessagingConnected(true);
+    desk.MsgReconnectTimer()->stop();
+}
+
+void TChatDesk::chatLogouted(TChatClient* sender) {
+    desk.ShowMessagingConnected(false);
+    // A refused sign-in waits for the agent: retrying the same account every minute would only be
+    // refused again.
+    if (sender && sender->LoginRefused)
+        desk.MsgReconnectTimer()->stop();
+    else if (Setting.QKCHAT_IS_AUTO_CONNECT && !desk.MsgManualOff())
+        desk.MsgReconnectTimer()->start();
+}
+
+void TChatDesk::chatMsged(TChatClient*) {
+    desk.ChatTrayIcon()->setProperty("iconIndex", Presence::kUnreadImage);
+    desk.SetChatTabImage(ImageIndex::ChatTabUnread);
+}
+
+void TChatDesk::chatMsgEntered(TChatClient* sender) {
+    desk.ChatTrayIcon()->setProperty("iconIndex", sender ? sender->Status : Presence::Offline);
+    desk.SetChatTabImage(ImageIndex::ChatTabNormal);
 }

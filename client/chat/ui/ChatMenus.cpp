@@ -6,7 +6,7 @@
 #include "ChatPages.h"
 #include "FriendTreeView.h"
 #include "Gbk.h"
-#include "Main.h"
+#include "IChatDesk.h"
 #include "Presence.h"
 #include "TrayIcon.h"
 
@@ -39,9 +39,9 @@ QByteArray FriendId(const QTreeWidgetItem* item) {
 
 }  // namespace
 
-TChatMenus::TChatMenus(TfrmMain& main, TChatPages* pages, TFriendTreeView* treeView)
-    : QObject(&main), main(main), pages(pages), treeView(treeView) {
-    PopupMenuChat = new QMenu(&main);
+TChatMenus::TChatMenus(IChatDesk& desk, TChatPages* pages, TFriendTreeView* treeView)
+    : QObject(desk.DeskWindow()), desk(desk), pages(pages), treeView(treeView) {
+    PopupMenuChat = new QMenu(desk.DeskWindow());
     PopupMenuChat->setObjectName("PopupMenuChat");
     const auto item = [this](const char* name, const char* caption) {
         QAction* action = PopupMenuChat->addAction(Text(caption));
@@ -58,10 +58,10 @@ TChatMenus::TChatMenus(TfrmMain& main, TChatPages* pages, TFriendTreeView* treeV
     PopupMenuChat->addSeparator();
     AddPresenceItems(PopupMenuChat);
 
-    PopupMenuChatTray = new QMenu(&main);
+    PopupMenuChatTray = new QMenu(desk.DeskWindow());
     PopupMenuChatTray->setObjectName("PopupMenuChatTray");
     AddPresenceItems(PopupMenuChatTray);
-    main.TrayIconChat->setContextMenu(PopupMenuChatTray);
+    desk.ChatTrayIcon()->setContextMenu(PopupMenuChatTray);
 
     connect(PMenuSendMsg, &QAction::triggered, this, &TChatMenus::PMenuSendMsgClick);
     connect(PMenuSendMsgToCO, &QAction::triggered, this, [this] { OpenChat("CO", "公司同事"); });
@@ -70,7 +70,7 @@ TChatMenus::TChatMenus(TfrmMain& main, TChatPages* pages, TFriendTreeView* treeV
     connect(PMenuAddFriend, &QAction::triggered, this, &TChatMenus::PMenuAddFriendClick);
     connect(PMenuDelFriend, &QAction::triggered, this, &TChatMenus::PMenuDelFriendClick);
 
-    QTreeWidget* tree = main.tvFriendList;
+    QTreeWidget* tree = desk.FriendList();
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& pos) {
         if (QTreeWidgetItem* under = tree->itemAt(pos)) tree->setCurrentItem(under);
@@ -99,14 +99,14 @@ void TChatMenus::OpenChat(const QByteArray& peer, const QByteArray& caption) {
 }
 
 void TChatMenus::PMenuSendMsgClick() {
-    const QTreeWidgetItem* node = main.tvFriendList->currentItem();
+    const QTreeWidgetItem* node = desk.FriendList()->currentItem();
     const QByteArray id = FriendId(node);
     if (id.isEmpty()) return;
     pages->GetChatSheet(id, id + node->data(0, TFriendTreeView::kDisplayNameRole).toByteArray());
 }
 
 void TChatMenus::PMenuAddFriendClick() {
-    const QTreeWidgetItem* node = main.tvFriendList->currentItem();
+    const QTreeWidgetItem* node = desk.FriendList()->currentItem();
     if (!node || !frmAddFriend) return;
     // A group node has the friends as children; a friend's group is its parent.
     const QTreeWidgetItem* group = node->childCount() > 0 || !node->parent() ? node : node->parent();
@@ -117,16 +117,16 @@ void TChatMenus::PMenuAddFriendClick() {
 }
 
 void TChatMenus::PMenuDelFriendClick() {
-    const QByteArray id = FriendId(main.tvFriendList->currentItem());
-    if (!id.isEmpty() && ChatConn) ChatConn->DelFriend(id);
+    const QByteArray id = FriendId(desk.FriendList()->currentItem());
+    if (!id.isEmpty() && desk.ChatConn()) desk.ChatConn()->DelFriend(id);
 }
 
 void TChatMenus::SetStatus(int status) {
-    if (ChatConn) ChatConn->SetStatus(static_cast<quint8>(status));
+    if (desk.ChatConn()) desk.ChatConn()->SetStatus(static_cast<quint8>(status));
 }
 
 bool TChatMenus::tvFriendListDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
-    if (!dragged || !target || dragged == target || !dragged->parent() || !ChatConn) return false;
+    if (!dragged || !target || dragged == target || !dragged->parent() || !desk.ChatConn()) return false;
     const QByteArray id = FriendId(dragged);
     if (id.isEmpty()) return false;
     // Groups are the tree's top level: a friend under the cursor stands for its group.
@@ -134,14 +134,14 @@ bool TChatMenus::tvFriendListDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem*
     if (group == dragged->parent()) return false;
     const QByteArray from = QStringToGbk(dragged->parent()->text(0));
     const QByteArray to = QStringToGbk(group->text(0));
-    ChatConn->MoveFriend(id, to);
-    ChatConn->FriendTree.MoveFriendNode(from, id, to);
-    treeView->Show(ChatConn->FriendTree);
+    desk.ChatConn()->MoveFriend(id, to);
+    desk.ChatConn()->FriendTree.MoveFriendNode(from, id, to);
+    treeView->Show(desk.ChatConn()->FriendTree);
     return true;
 }
 
 bool TChatMenus::eventFilter(QObject* watched, QEvent* event) {
-    QTreeWidget* tree = main.tvFriendList;
+    QTreeWidget* tree = desk.FriendList();
     if (watched != tree->viewport()) return QObject::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::DragEnter:

@@ -2,20 +2,20 @@
 
 #include <QObject>
 
+class IChatDesk;
 class QAction;
 class QMenu;
 class QTreeWidgetItem;
 class TChatPages;
 class TFriendTreeView;
-class TfrmMain;
 
-// The messaging menus of the main window: the friend tree's pop-up menu (chat with a friend or with all
+// The messaging menus of the desk: the friend tree's pop-up menu (chat with a friend or with all
 // colleagues, all on line or all friends; remove a friend; presence), the same presence entries on the
 // messaging tray icon, and moving a friend to another group by dragging it within the tree.
 class TChatMenus : public QObject {
     Q_OBJECT
 public:
-    TChatMenus(TfrmMain& main, TChatPages* pages, TFriendTreeView* treeView);
+    TChatMenus(IChatDesk& desk, TChatPages* pages, TFriendTreeView* treeView);
 
     QMenu* PopupMenuChat = nullptr;
     QMenu* PopupMenuChatTray = nullptr;
@@ -38,7 +38,7 @@ private:
     void AddPresenceItems(QMenu* menu);
     void OpenChat(const QByteArray& peer, const QByteArray& caption);
 
-    TfrmMain& main;
+    IChatDesk& desk;
     TChatPages* pages;
     TFriendTreeView* treeView;
 };

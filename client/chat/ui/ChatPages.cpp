@@ -6,7 +6,6 @@
 #include "ClientFolder.h"
 #include "Face.h"
 #include "Gbk.h"
-#include "Main.h"
 #include "MessageBoxes.h"
 #include "Presence.h"
 #include "ShownText.h"
@@ -22,7 +21,8 @@ constexpr qsizetype kCaptionBytes = 64;
 
 }  // namespace
 
-TChatPages::TChatPages(QTabWidget* pages) : QObject(pages), pages(pages) {
+TChatPages::TChatPages(QTabWidget* pages, std::unique_ptr<TChatClient>& chatConn)
+    : QObject(pages), pages(pages), chatConn(chatConn) {
     pages->setTabsClosable(true);
     connect(pages, &QTabWidget::tabCloseRequested, this, &TChatPages::Close);
 }
@@ -66,7 +66,7 @@ TChatTabSheet* TChatPages::GetChatSheet(const QByteArray& peerId, const QByteArr
         }
     }
     MakeRoom();
-    const QByteArray ownId = ChatConn && ChatConn->User ? ChatConn->User->UserName : QByteArray();
+    const QByteArray ownId = chatConn && chatConn->User ? chatConn->User->UserName : QByteArray();
     auto* page = new TChatTabSheet(ownId, peerId, LogFolder());
     connect(page, &TChatTabSheet::Clicked, this, &TChatPages::Send);
     connect(page, &TChatTabSheet::InputClicked, this, &TChatPages::MarkRead);
@@ -97,20 +97,20 @@ void TChatPages::Send(TChatTabSheet* page) {
     if (page->Input->document()->isEmpty()) return;
     // The client of the current sign-in, looked up at each send: a tab outlives sign-outs. Nothing can go
     // out without a signed-in connection: the agent is told, and the typed text stays.
-    if (!ChatConn || !ChatConn->Logined || !ChatConn->User) {
+    if (!chatConn || !chatConn->Logined || !chatConn->User) {
         ShowMessageBox(page, QMessageBox::Warning, QString::fromUtf8("注意"),
                        QString::fromUtf8("消息服务未连接，消息没有发出"), QMessageBox::Ok);
         return;
     }
-    if (page->OwnId.isEmpty()) page->OwnId = ChatConn->User->UserName;
+    if (page->OwnId.isEmpty()) page->OwnId = chatConn->User->UserName;
     const QByteArray text = page->TakeInputText();
     if (text.isEmpty()) return;
-    ChatConn->SendMsg(page->PeerId, text, QByteArray::number(page->GetFaceIndex()));
+    chatConn->SendMsg(page->PeerId, text, QByteArray::number(page->GetFaceIndex()));
 }
 
 void TChatPages::MarkRead(TChatTabSheet* page) {
     Use(page);
     pages->setTabIcon(pages->indexOf(page), QIcon());
     page->setProperty("imageIndex", Presence::kNoImage);
-    if (ChatConn) ChatConn->MsgEntered();
+    if (chatConn) chatConn->MsgEntered();
 }

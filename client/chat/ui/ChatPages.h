@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <memory>
+
 class QTabWidget;
+class TChatClient;
 class TChatTabSheet;
 struct TChatMessage;
 
@@ -17,7 +20,8 @@ class TChatPages : public QObject {
 public:
     static constexpr int kMaxChatTabs = 30;
 
-    explicit TChatPages(QTabWidget* pages);
+    // chatConn: the messaging client of the current sign-in, looked up at each use.
+    TChatPages(QTabWidget* pages, std::unique_ptr<TChatClient>& chatConn);
 
     // The peer's page, made with that caption when there is none yet; it becomes the active page.
     TChatTabSheet* GetChatSheet(const QByteArray& peerId, const QByteArray& caption);
@@ -36,5 +40,6 @@ private:
     void Close(int index);
 
     QTabWidget* pages;
+    std::unique_ptr<TChatClient>& chatConn;
     quint64 useCount = 0;
 };

@@ -6,7 +6,6 @@
 #include "Gbk.h"
 #include "LinkView.h"
 #include "Log.h"
-#include "Main.h"
 #include "NoticeMarkup.h"
 #include "ShownText.h"
 #include "SystemMsg.h"

@@ -1,21 +1,18 @@
 #include "SystemMsg.h"
 
-#include "Browser.h"
-#include "ConsoleEdit.h"
+#include "ClientSession.h"
 #include "Gbk.h"
 #include "GlobalSetting.h"
+#include "IChatDesk.h"
 #include "LinkView.h"
 #include "Log.h"
-#include "Main.h"
 #include "NoticeLink.h"
 #include "NoticeMarkup.h"
-#include "QKClientCmd.h"
 
 #include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTabWidget>
 #include <QUrl>
 
 #include <exception>
@@ -32,47 +29,6 @@ constexpr int kNoticePointSize = 9;
 // The newest notices are kept (a notice takes about two paragraphs), so a flood of them costs the same for
 // each and takes bounded memory.
 constexpr int kMaxNoticeParagraphs = 1000;
-
-// The server every relative link address is taken from: the session's own when one exists.
-QByteArray ServerBase() {
-    if (ClientCmd)
-        return ClientCmd->Scheme + Setting.DEFAULT_HOST + ":" + QByteArray::number(Setting.DEFAULT_PORT) +
-               "/";
-    return "http://" + Setting.DEFAULT_HOST + ":" + QByteArray::number(Setting.DEFAULT_PORT) + "/";
-}
-
-struct TTabBrowser {
-    const char* Name;
-    QWidget* TfrmMain::*Tab;
-    TBrowser** Browser;
-};
-
-const TTabBrowser kTabs[] = {
-    {"REMITTER", &TfrmMain::tabRemitter, &BrowserRemitter},
-    {"DELIVERY", &TfrmMain::tabDelivery, &BrowserDelivery},
-    {"USERINFO", &TfrmMain::tabUserInfo, &BrowserUserInfo},
-    {"MAIN", &TfrmMain::tabMain, &BrowserMain},
-    {"TEMP", &TfrmMain::tabTemp, &BrowserTemp},
-};
-
-void RunConsoleCommand(const QByteArray& command) {
-    // The command runs in the console of a signed-in session that is not already busy with a relay.
-    if (!frmMain || !ClientCmd || ClientCmd->IsBusy() || !frmMain->SignedIn()) return;
-    frmMain->pgcMain->setCurrentWidget(frmMain->tabAir);
-    ClientCmd->CaretToEnd();
-    frmMain->MemoAir->InsertAtCaret(command + "\r\n");
-    ClientCmd->ExecCommand(command);
-}
-
-void OpenLinkInTab(const TNoticeLink& link) {
-    if (!frmMain) return;
-    for (const TTabBrowser& entry : kTabs) {
-        if (link.Tab != entry.Name) continue;
-        frmMain->pgcMain->setCurrentWidget(frmMain->*entry.Tab);
-        if (*entry.Browser) (*entry.Browser)->Navigate(link.Url);
-        return;
-    }
-}
 
 }  // namespace
 
@@ -108,6 +64,20 @@ TfrmSystemMsg::TfrmSystemMsg(QWidget* parent) : TSingleWindow("frmSystemMsg", "ç
     OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
 
+void TfrmSystemMsg::BindToDesk(IChatDesk& desk) {
+    this->desk = &desk;
+}
+
+QByteArray TfrmSystemMsg::ServerBase() {
+    TClientSession* session = desk ? desk->Session() : nullptr;
+    const QByteArray scheme = session ? session->Scheme : QByteArray("http://");
+    return scheme + Setting.DEFAULT_HOST + ":" + QByteArray::number(Setting.DEFAULT_PORT) + "/";
+}
+
+void TfrmSystemMsg::OpenLinkInTab(const TNoticeLink& link) {
+    if (desk) desk->OpenInTab(link.Tab, link.Url);
+}
+
 void TfrmSystemMsg::ShowNotice(const QByteArray& markup) {
     RenderLinkMarkup(rvChat, markup);
     ShowInFront(false);
@@ -120,7 +90,7 @@ void TfrmSystemMsg::rvChatJump(const QByteArray& tag, int textStyle) {
         const TNoticeLink link = RouteNoticeLink(tag, ServerBase());
         switch (link.Kind) {
             case TNoticeLink::RunCommand:
-                RunConsoleCommand(link.Command);
+                if (desk) desk->RunConsoleCommand(link.Command);
                 break;
             case TNoticeLink::OpenInTab:
                 OpenLinkInTab(link);

@@ -6,16 +6,21 @@
 
 #include <functional>
 
+class IChatDesk;
 class QLabel;
 class QUrl;
 class TLinkView;
+struct TNoticeLink;
 
 // The system-notice window: notices of the messaging server and of incoming calls, kept for the whole run
-// (never cleared), always on top. Its links run console commands or open pages in the main window's tabs.
+// (never cleared), always on top. Its links run console commands or open pages in the desk's tabs.
 class TfrmSystemMsg : public TSingleWindow {
     Q_OBJECT
 public:
     explicit TfrmSystemMsg(QWidget* parent = nullptr);
+
+    // The desk whose console and tabs the links reach; without one, such links do nothing.
+    void BindToDesk(IChatDesk& desk);
 
     // Appends a notice in the link mark-up (GBK), shows the window where it was and brings the newest text
     // into view.
@@ -38,6 +43,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The server every relative link address is taken from: the session's own when one exists.
+    QByteArray ServerBase();
+    void OpenLinkInTab(const TNoticeLink& link);
+
+    IChatDesk* desk = nullptr;
 };
 
 extern TfrmSystemMsg* frmSystemMsg;

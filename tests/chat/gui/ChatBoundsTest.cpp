@@ -56,7 +56,7 @@ protected:
     void SetUp() override {
         ChatDeskFixture::SetUp();
         SignIn();
-        ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined; }));
+        ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
     }
     QString ChatLog(const QByteArray& peer) const {
         return folder.File("log/" + ChatLogFileName("demo", peer));
@@ -105,7 +105,7 @@ TEST_F(ChatBoundsTest, AFloodOfFriendRequestsGathersInOneListInsteadOfABoxEach) 
     Requests()->List->setCurrentRow(0);
     Requests()->NoButton->click();
     EXPECT_EQ(Requests()->List->count(), 98);
-    EXPECT_EQ(ChatConn->FriendRequests().Waiting().first().Asker, "asker1");
+    EXPECT_EQ(frmMain->ChatConn()->FriendRequests().Waiting().first().Asker, "asker1");
 
     // Offline an acceptance cannot go out: the agent is told and the request stays.
     frmMain->actLogoutExecute();
@@ -138,7 +138,7 @@ TEST_F(ChatBoundsTest, HugeTextsAreShownInPartAndLoggedWhole) {
     const QByteArray reason = Utf8ToGbk("账号已停用") + QByteArray(2200 * 1024, 'r');
     ASSERT_TRUE(chat.Command("refuse demo " + GbkToUtf8(reason)));
     ASSERT_TRUE(chat.Command("drop demo"));
-    ASSERT_TRUE(WaitUntil([] { return !ChatConn->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return !frmMain->ChatConn()->Logined; }));
     frmMain->TimerMsgReconnectTimer();
     ASSERT_TRUE(WaitUntil([&] { return !boxes.Shown.isEmpty(); }));
     EXPECT_TRUE(boxes.Shown[0].startsWith(QString::fromUtf8("错误: 账号已停用rrr")));
@@ -192,7 +192,7 @@ TEST_F(ChatBoundsTest, AMessageTypedWhileOfflineIsNotSentAndStays) {
 
     // Signed in again, the same text goes out.
     SignIn();
-    ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
     tab->SendButton->click();
     ASSERT_TRUE(chat.WaitForEvent("recv demo MSG"));
     EXPECT_TRUE(tab->Input->toPlainText().isEmpty());

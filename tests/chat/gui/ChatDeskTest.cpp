@@ -47,7 +47,8 @@ class ChatDeskTest : public ChatDeskFixture {};
 
 TEST_F(ChatDeskTest, AfterSignInTheFriendsShowAndMessagesGoBothWays) {
     SignIn();
-    ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined && !Tree().isEmpty(); }));
+    ASSERT_TRUE(
+        WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined && !Tree().isEmpty(); }));
     EXPECT_EQ(Tree(), Utf8("同事{Li(li),[SH]Bob(bob)}"));
     EXPECT_EQ(frmMain->btnMsg->toolTip(), Utf8("断开消息"));
     EXPECT_EQ(frmMain->menuMsg->text(), Utf8("断开消息服务"));
@@ -83,7 +84,7 @@ TEST_F(ChatDeskTest, AfterSignInTheFriendsShowAndMessagesGoBothWays) {
 
     // Sign-out logs the messaging client out and empties the tree; the reconnect check stays off.
     frmMain->actLogoutExecute();
-    EXPECT_FALSE(ChatConn->Logined);
+    EXPECT_FALSE(frmMain->ChatConn()->Logined);
     EXPECT_EQ(Tree(), "");
     EXPECT_FALSE(frmMain->TimerMsgReconnect->isActive());
     EXPECT_TRUE(chat.WaitForEvent("logout demo"));
@@ -94,32 +95,32 @@ TEST_F(ChatDeskTest, ARefusedSignInIsShownAndNotRetried) {
     ASSERT_TRUE(chat.Command("refuse demo 账号已停用"));
     SignIn();
     ASSERT_TRUE(WaitUntil([&] { return boxes.Shown.contains(Utf8("错误: 账号已停用")); }));
-    EXPECT_FALSE(ChatConn->Logined);
-    EXPECT_TRUE(ChatConn->LoginRefused);
+    EXPECT_FALSE(frmMain->ChatConn()->Logined);
+    EXPECT_TRUE(frmMain->ChatConn()->LoginRefused);
     EXPECT_FALSE(frmMain->TimerMsgReconnect->isActive());
     EXPECT_EQ(frmMain->btnMsg->toolTip(), Utf8("连接消息"));
 
     // The agent connects again with the button.
     frmMain->btnMsg->click();
-    ASSERT_TRUE(WaitUntil([] { return ChatConn->Logined; }));
-    EXPECT_FALSE(ChatConn->LoginRefused);
+    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn()->Logined; }));
+    EXPECT_FALSE(frmMain->ChatConn()->LoginRefused);
 }
 
 TEST_F(ChatDeskTest, ADroppedConnectionStartsTheReconnectCheck) {
     SignIn();
-    ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
     ASSERT_TRUE(chat.Command("drop demo"));
-    ASSERT_TRUE(WaitUntil([] { return !ChatConn->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return !frmMain->ChatConn()->Logined; }));
     EXPECT_TRUE(frmMain->TimerMsgReconnect->isActive());
     // The check reconnects at its next run.
     frmMain->TimerMsgReconnectTimer();
-    ASSERT_TRUE(WaitUntil([] { return ChatConn->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn()->Logined; }));
     EXPECT_FALSE(frmMain->TimerMsgReconnect->isActive());
 }
 
 TEST_F(ChatDeskTest, ChatTabsLogEveryTextSendWithTheFaceAndSurviveANewSignIn) {
     SignIn();
-    ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
     TChatClient bob("127.0.0.1", chat.Port());
     bob.Connect("bob", "pw-b", false);
     ASSERT_TRUE(WaitUntil([&] { return bob.Logined; }));
@@ -134,14 +135,14 @@ TEST_F(ChatDeskTest, ChatTabsLogEveryTextSendWithTheFaceAndSurviveANewSignIn) {
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->property("imageIndex").toInt(), 0);
     TChatMessage again{"BOB", "BOB", "[BOB]", "second", 0};
-    ChatConn->Windows.ShowMessage(again);
+    frmMain->ChatConn()->Windows.ShowMessage(again);
     EXPECT_EQ(pages->count(), 1);
     EXPECT_TRUE(tab->History->toPlainText().endsWith("second"));
 
     // A click into the input clears the unread mark.
     bool entered = false;
     QObject scope;
-    QObject::connect(ChatConn, &TChatClient::OnMsgEntered, &scope, [&] { entered = true; });
+    QObject::connect(frmMain->ChatConn().get(), &TChatClient::OnMsgEntered, &scope, [&] { entered = true; });
     QTest::mouseClick(tab->Input->viewport(), Qt::LeftButton);
     EXPECT_EQ(tab->property("imageIndex").toInt(), -1);
     EXPECT_TRUE(entered);
@@ -163,7 +164,7 @@ TEST_F(ChatDeskTest, ChatTabsLogEveryTextSendWithTheFaceAndSurviveANewSignIn) {
     frmMain->actLogoutExecute();
     EXPECT_FALSE(tab->SendButton->isEnabled());
     SignIn();
-    ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
     EXPECT_TRUE(tab->SendButton->isEnabled());
     tab->Input->setPlainText("back");
     tab->SendButton->click();
@@ -187,7 +188,7 @@ TEST_F(ChatDeskTest, TheAddFriendDialogSendsTheRequestThatTheOtherAgentAnswers) 
     EXPECT_EQ(frmAddFriend->btnClose->text(), Utf8("取消"));
     EXPECT_EQ(frmAddFriend->edUserID->maxLength(), 12);
     SignIn();
-    ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
     TChatClient bob("127.0.0.1", chat.Port());
     bob.Connect("bob", "pw-b", false);
     ASSERT_TRUE(WaitUntil([&] { return bob.Logined; }));
@@ -226,7 +227,7 @@ TEST_F(ChatDeskTest, TheEmoticonPickerSetsTheFaceOfTheTabThatOpenedIt) {
     EXPECT_EQ(frmFace->FaceButtons[10]->geometry().topLeft(), QPoint(5, 55));
 
     SignIn();
-    ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
     TChatClient bob("127.0.0.1", chat.Port());
     bob.Connect("bob", "pw-b", false);
     ASSERT_TRUE(WaitUntil([&] { return bob.Logined; }));
@@ -290,9 +291,9 @@ TEST_F(ChatDeskTest, TheMessagingTrayIconShowsTheOwnPresence) {
     };
     EXPECT_TRUE(shows(9));
     SignIn();
-    ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
     EXPECT_TRUE(shows(1));
-    ChatConn->SetStatus(5);
+    frmMain->ChatConn()->SetStatus(5);
     EXPECT_TRUE(shows(5));
 }
 
@@ -301,7 +302,7 @@ TEST_F(ChatDeskTest, TheChatAreaKeepsRoomForATabAfterSigningOutAndIn) {
     frmMain->show();
     for (int round = 0; round < 3; ++round) {
         SignIn();
-        ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined; }));
+        ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
         frmMain->pgcMain->setCurrentWidget(frmMain->tabChat);
         if (round < 2) frmMain->actLogoutExecute();
     }

@@ -55,7 +55,8 @@ protected:
         QByteArray message;
         ASSERT_TRUE(ClientCmd->Login("demo", "demo", message)) << message.toStdString();
         frmMain->LoginDone(message);
-        ASSERT_TRUE(WaitUntil([] { return ChatConn && ChatConn->Logined && Friend("kim"); }));
+        ASSERT_TRUE(
+            WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined && Friend("kim"); }));
         menus = frmMain->findChild<TChatMenus*>();
         ASSERT_NE(menus, nullptr);
     }
@@ -132,7 +133,7 @@ TEST_F(ChatMenusTest, PresenceItemsOfBothMenusSetTheStatus) {
         QAction* item = MenuItem(menu, names[status - 1]);
         ASSERT_NE(item, nullptr) << names[status - 1];
         item->trigger();
-        EXPECT_EQ(ChatConn->Status, status);
+        EXPECT_EQ(frmMain->ChatConn()->Status, status);
     }
     EXPECT_EQ(frmMain->TrayIconChat->contextMenu(), menus->PopupMenuChatTray);
     EXPECT_TRUE(chat.WaitForEvent("recv demo STATUS"));
@@ -155,7 +156,7 @@ TEST_F(ChatMenusTest, DroppingAFriendMovesItIntoTheTargetsGroupAndNothingElseMov
     EXPECT_TRUE(menus->tvFriendListDragDrop(Friend("li"), Friend("bob")->parent()));
     EXPECT_EQ(GroupOf("li"), Utf8("朋友"));
 
-    ChatConn->RequestFriendList();
+    frmMain->ChatConn()->RequestFriendList();
     ASSERT_TRUE(WaitUntil([] { return Friend("li") && Friend("li")->parent()->childCount() == 3; }));
     EXPECT_EQ(GroupOf("bob"), Utf8("朋友"));
 }

@@ -1,4 +1,5 @@
 #include "AppWindowsFixture.h"
+#include "ChatDesk.h"
 #include "GlobalSetting.h"
 #include "Main.h"
 #include "MainImages.h"
@@ -87,9 +88,9 @@ TEST_F(MainImagesTest, ControlsShowThePictureOfTheirImageIndex) {
 }
 
 TEST_F(MainImagesTest, AMessageMarksTheMessagingTabAndReadingItClearsTheMark) {
-    frmMain->chatMsged(nullptr);
+    frmMain->Chat().chatMsged(nullptr);
     const int tab = frmMain->pgcMain->indexOf(frmMain->tabChat);
     EXPECT_EQ(Picture(frmMain->pgcMain->tabIcon(tab)), Picture(MainImage(38)));
-    frmMain->chatMsgEntered(nullptr);
+    frmMain->Chat().chatMsgEntered(nullptr);
     EXPECT_EQ(Picture(frmMain->pgcMain->tabIcon(tab)), Picture(MainImage(33)));
 }

@@ -1,0 +1,7 @@
+#include "ClientServices.h"
+
+#include "ChatClient.h"
+
+TClientServices::TClientServices() = default;
+
+TClientServices::~TClientServices() = default;
