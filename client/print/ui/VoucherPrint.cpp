@@ -267,10 +267,25 @@ void TfrmVoucher::Connect() {
 void TfrmVoucher::showEvent(QShowEvent* event) {
     TPrintWindow::showEvent(event);
     // Restoring a minimised window is no new showing.
-    if (!event->spontaneous()) Run([this] { form->FormShow(); });
+    if (event->spontaneous()) return;
+    // The showing step may put up the print-line reminder. A modal box opened inside the show event runs
+    // its event loop before the window is on screen, and the window then comes up at the platform's first
+    // size with its columns squeezed: the step runs once the window is shown.
+    showingPending = true;
+    QMetaObject::invokeMethod(this, &TfrmVoucher::RunPendingShowing, Qt::QueuedConnection);
+}
+
+void TfrmVoucher::RunPendingShowing() {
+    if (!showingPending) return;
+    showingPending = false;
+    // Closed again before the step came: the next showing runs it.
+    if (!isVisible()) return;
+    Run([this] { form->FormShow(); });
 }
 
 void TfrmVoucher::GetData(const QByteArray& name, const QByteArray& value, bool fromWeb) {
+    // A look-up asked for right after showing the window comes after the showing's rights and clearing.
+    RunPendingShowing();
     Run([&] { form->GetData(name, value, fromWeb); });
 }
 

@@ -47,6 +47,9 @@ protected:
     void ShowState() override { FromForm(); }
 
 private:
+    // The step of a new showing (the rights, the offices, clearing the data) runs just after the window is
+    // shown; this runs it now if it has not run yet.
+    void RunPendingShowing();
     void Build();
     void Connect();
     // Runs one handler of the form between taking the agent's edits and showing the result; no failure
@@ -58,6 +61,7 @@ private:
     QLineEdit* Edit(const QByteArray& name) const;
 
     std::unique_ptr<TVoucherForm> form;
+    bool showingPending = false;
 };
 
 extern TfrmVoucher* frmVoucher;

@@ -23,7 +23,10 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStatusBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <memory>
 
@@ -151,6 +154,8 @@ TEST_F(VoucherWindowTest, ThePrintMenuShowsTheWindowAndEnterLooksUp) {
     frmMain->menuPrint1->setEnabled(true);
     frmMain->menuPrint1->trigger();
     ASSERT_TRUE(frmVoucher->isVisible());
+    // The showing's rights and offices come once the window is shown.
+    QCoreApplication::processEvents();
     EXPECT_EQ(frmVoucher->cmbOffice->count(), 3);
     EXPECT_EQ(frmVoucher->ed_iata->text(), "08012345");
     frmVoucher->ed_tkt->setText("7811234567891");
@@ -251,3 +256,65 @@ TEST_F(VoucherWindowTest, TheMainWindowsStatusBarTellsWhichFileTheReceiptWentTo)
     EXPECT_TRUE(notice.contains(job)) << notice.toStdString();
     EXPECT_TRUE(notice.startsWith(QString::fromUtf8("已打印到文件"))) << notice.toStdString();
 }
+
+namespace {
+
+// The widths of the first flight row's columns as the window lays them out.
+QList<int> FlightColumnWidths(const QWidget* window) {
+    QList<int> widths;
+    for (const char* column : {"c", "d", "a", "f", "s", "dt", "t", "l", "sd", "ed", "b"})
+        widths << window->findChild<QLineEdit*>(QString("ed_1_") + column)->width();
+    return widths;
+}
+
+// The window's first showing with the full-print reminder, from the print menu (false) or from a page's
+// print request (true).
+class VoucherFirstShowingTest : public VoucherWindowTest, public ::testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+// On a real display a modal box opened before the window was on screen left the window at the platform's
+// first size, its flight columns squeezed. The offscreen platform sizes a window at once: there the test
+// shows that the reminder comes up over the shown window.
+TEST_P(VoucherFirstShowingTest, TheReminderComesUpOverTheShownWindowAndLeavesItsColumnsAsTheyWere) {
+    const bool fromWeb = GetParam();
+    TfrmVoucher plain;
+    plain.CurrentSession = [this]() -> TClientSession* { return session.get(); };
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    QCoreApplication::processEvents();
+    const QList<int> expected = FlightColumnWidths(&plain);
+    plain.close();
+
+    Setting.PRINT_VOUCHER_PRINTLINE = true;
+    boxes.clear();
+    bool windowOnScreen = false;
+    // The agent reads the reminder and closes it: a real modal box with its own event loop.
+    SetMessageBoxHandler([&](QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                             const QString& text, QMessageBox::StandardButtons buttons) {
+        boxes.append({caption, text});
+        windowOnScreen = frmVoucher->windowHandle() && frmVoucher->windowHandle()->isVisible();
+        QMessageBox box(icon, caption, text, buttons, parent);
+        QTimer::singleShot(0, &box, &QMessageBox::accept);
+        box.exec();
+        return QMessageBox::Ok;
+    });
+    if (fromWeb) {
+        PageAsks("QKCLIENT:PRINTVOUCHER:1002");
+    } else {
+        frmMain->menuPrint1->setEnabled(true);
+        frmMain->menuPrint1->trigger();
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmVoucher));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].Caption, QString::fromUtf8("提醒"));
+    EXPECT_TRUE(windowOnScreen);
+    EXPECT_EQ(FlightColumnWidths(frmVoucher), expected);
+    EXPECT_TRUE(frmVoucher->cbPrintLine->isChecked());
+    EXPECT_EQ(frmVoucher->cmbOffice->count(), 3);
+    if (fromWeb) EXPECT_EQ(frmVoucher->ed_name->text(), QString::fromUtf8("王五"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FromMenuAndPage, VoucherFirstShowingTest, ::testing::Bool());
