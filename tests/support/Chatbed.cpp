@@ -1,6 +1,5 @@
 #include "Chatbed.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -8,16 +7,6 @@ namespace {
 // Generous bounds: they only guard against a peer that never answers.
 constexpr int kWaitMs = 15000;
 }  // namespace
-
-bool WaitUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > kWaitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 bool TChatbed::Start(const QByteArray& agentsJson) {
     const QString data = dir.filePath("agents.json");

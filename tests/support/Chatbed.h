@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitUntil.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -38,6 +40,3 @@ private:
     int port = 0;
     QString error;
 };
-
-// Runs the event loop until done() holds; false when it does not within a generous bound.
-bool WaitUntil(const std::function<bool()>& done);

@@ -2,6 +2,7 @@
 
 #include "PeerProcess.h"
 #include "SipEngineClient.h"
+#include "WaitUntil.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -15,9 +16,6 @@
 
 #include <functional>
 #include <memory>
-
-// Pumps the event loop until the condition holds; false when it did not within the (generous) limit.
-bool WaitUntil(const std::function<bool()>& condition, int limitMs = 15000);
 
 // A SIP registrar and proxy (kamailio) on 127.0.0.1 with digest authentication for the given users.
 // Calls to number 503 get that answer from the registrar itself; calls to numbers starting with "9" go to

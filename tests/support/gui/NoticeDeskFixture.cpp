@@ -7,7 +7,6 @@
 #include "Main.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -65,12 +64,6 @@ void NoticeDeskFixture::SignIn(bool withListeners) {
     frmLogin->User_ID->setText("demo");
     frmLogin->Passwd->setText("demo");
     frmLogin->btLogin->click();
-}
-
-bool WaitUntil(const std::function<bool()>& done, int boundMs) {
-    QDeadlineTimer deadline(boundMs);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 QString ViewText(const TLinkView* view) {

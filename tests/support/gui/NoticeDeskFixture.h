@@ -4,6 +4,7 @@
 #include "MessageBoxes.h"
 #include "TempFolder.h"
 #include "Testbed.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +47,6 @@ protected:
     int udpPort = 0;
 };
 
-// Runs the event loop until the condition holds (bounded, so a broken build fails instead of hanging).
-bool WaitUntil(const std::function<bool()>& done, int boundMs = 30000);
 // The view's text as shown.
 QString ViewText(const TLinkView* view);
 // Clicks the n-th link of the view (counted from the end when n is negative), as the agent does.
