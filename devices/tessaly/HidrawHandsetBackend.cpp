@@ -87,8 +87,9 @@ bool ReadDescriptor(int fd, udev_device* hidraw, std::vector<uint8_t>& descripto
 
 THidrawHandsetBackend::~THidrawHandsetBackend() {
     Unwatch();
-    for (std::jthread& thread : parked_)
-        if (thread.get_id() == std::this_thread::get_id()) thread.detach();
+    // Called from inside a change, Unwatch joins nothing: the threads parked earlier are joined here, and
+    // the caller's own is let go.
+    parked_.JoinAll();
 }
 
 std::unique_ptr<THandsetDevice> THidrawHandsetBackend::Find(uint16_t vendor, uint16_t product) {
@@ -134,22 +135,13 @@ void THidrawHandsetBackend::Unwatch() {
     std::jthread monitor;
     {
         std::lock_guard lock(mutex_);
-        monitor = std::move(monitor_);
-        monitor.request_stop();
-        // From inside a change the thread cannot join itself; it ends at its next look at the stop flag.
-        if (monitor.get_id() == std::this_thread::get_id()) {
-            parked_.push_back(std::move(monitor));
-            return;
-        }
-        for (auto it = parked_.begin(); it != parked_.end();) {
-            if (it->get_id() == std::this_thread::get_id()) {
-                ++it;
-            } else {
-                it->join();
-                it = parked_.erase(it);
-            }
-        }
+        // From inside a change the thread cannot join itself; it is parked and ends at its next look at the
+        // stop flag.
+        const bool fromInside = monitor_.get_id() == std::this_thread::get_id();
+        monitor = parked_.Release(std::move(monitor_));
+        if (fromInside) return;
     }
+    parked_.JoinAll();
     if (monitor.joinable()) monitor.join();
 }
 

@@ -2,9 +2,9 @@
 
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "HandsetBackend.h"
+#include "ParkedThreads.h"
 
 // The handset as a hidraw node, found through libudev by the ids of its HID parent; the report lengths
 // come from the report descriptor. A udev monitor thread reports hidraw nodes coming and going.
@@ -21,5 +21,5 @@ private:
 
     std::mutex mutex_;
     std::jthread monitor_;
-    std::vector<std::jthread> parked_;
+    TParkedThreads parked_;
 };
