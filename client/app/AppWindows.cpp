@@ -122,9 +122,6 @@ QList<QWidget*> CreateApplicationWindows() {
     };
     frmPhone->BindToDesk(*frmMain);
     frmIDCard->BindToDesk(*frmMain);
-    frmMain->HideDialPad = [] {
-        if (frmPhone) frmPhone->hide();
-    };
     frmMain->ShowDialPad = [] {
         if (!frmPhone) return;
         ShowWindow(frmPhone);

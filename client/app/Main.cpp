@@ -18,6 +18,7 @@
 #include "MainImageIndex.h"
 #include "MainImages.h"
 #include "MessageBoxes.h"
+#include "PhoneSeat.h"
 #include "QKClientCmd.h"
 #include "ScreenPlacement.h"
 #include "UpdateChecker.h"
@@ -99,6 +100,7 @@ TfrmMain::TfrmMain(std::unique_ptr<TClientServices> services, QWidget* parent)
     BindCommands();
     ShowMainImages(*this);
     BuildChat();
+    seat = std::make_unique<TPhoneSeat>(*this);
 }
 
 TfrmMain::~TfrmMain() {
@@ -109,7 +111,7 @@ TfrmMain::~TfrmMain() {
     if (DefaultCheckCodePrompt() == chkCodePrompt.get()) SetDefaultCheckCodePrompt(nullptr);
     if (frmMain == this) frmMain = nullptr;
     // The phone goes with the window that made it.
-    if (CurPhone && CurPhone->parent() == this) CurPhone = nullptr;
+    if (::CurPhone && ::CurPhone->parent() == this) ::CurPhone = nullptr;
 }
 
 void TfrmMain::PlaceCalendar(QWidget* field) {
@@ -419,7 +421,7 @@ void TfrmMain::TimerPageInitTimer() {
 }
 
 bool TfrmMain::FormCloseQuery() {
-    if (CurPhone && CurPhone->Logined) {
+    if (::CurPhone && ::CurPhone->Logined) {
         // The dial pad stays in sight: its seat is what the agent has to sign out first.
         ShowMessageBox(this, QMessageBox::Critical, Text("警告"),
                        Text("您的坐席已经登陆，退出后将不能接听电话!\n请先点击座席退出座席"));

@@ -30,6 +30,7 @@ class QWidget;
 class TBrowser;
 class TChatClient;
 class TChatDesk;
+class TPhoneSeat;
 class TChinaPNR;
 class TChkCodePrompt;
 class TClientServices;
@@ -62,11 +63,11 @@ public:
     // The owner of the service objects, for the windows the start-up block hands it to.
     TClientServices& Services() { return *services; }
 
-    // Messaging's part of the desk.
+    // Messaging's and the phone seat's parts of the desk.
     TChatDesk& Chat() { return *chat; }
+    TPhoneSeat& Seat() { return *seat; }
 
     // Hooks set by the start-up block to reach windows of other subsystems without depending on them.
-    std::function<void()> HideDialPad;
     std::function<void()> HideSystemMsg;
     // Appends a notice (link mark-up, GBK) to the system-notice window and shows it.
     std::function<void(const QByteArray& markup)> ShowSystemNotice;
@@ -165,17 +166,6 @@ public:
 
     // The seat button: signs the seat in (and shows the dial pad) or out.
     void btnPhoneClick();
-    // The phone's events.
-    void phoneLogined(TVoipPhone* sender);
-    void phoneLogouted(TVoipPhone* sender);
-    void phoneCallIn(TVoipPhone* sender, const QByteArray& callId, const QByteArray& callerName,
-                     const QByteArray& callerNumber);
-    void phoneCallInStop(TVoipPhone* sender, const QByteArray& callId);
-    void phoneDTMFDigit(TVoipPhone* sender, const QByteArray& digit);
-    void phoneDTMFString(TVoipPhone* sender, const QByteArray& digits);
-    void phoneConnected(TVoipPhone* sender);
-    void phoneHangUped(TVoipPhone* sender, int line);
-    void phoneMsged(TVoipPhone* sender, const QByteArray& text);
     // True from LoginDone until the next sign-out.
     bool SignedIn() const { return signedIn; }
 
@@ -183,6 +173,13 @@ public:
     QWidget* DeskWindow() override { return this; }
     TClientSession* Session() override;
     TVoipPhone* Phone() override;
+    TVoipPhone*& CurPhone() override;
+    std::function<std::unique_ptr<SipUserAgent>()> SipAgentMaker() override { return MakeSipAgent; }
+    void OfferSeat() override;
+    bool SeatOffered() override;
+    void ShowSeatSignedIn(bool signedIn) override;
+    void TypeIntoActivePage(const QByteArray& text) override;
+    void ShowPhoneVolumes(int speakerVolume, int micVolume) override;
     TClientSession* SignedInSession() override;
     void OpenCarOrders(const QByteArray& driverName) override;
     void SetPhoneImage(int imageIndex) override;
@@ -262,7 +259,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
-    // Makes CurPhone once, by PHONE_TYPE, binds its events and signs the seat in when set to.
+    // Has the seat make CurPhone once, by PHONE_TYPE, bind its events and sign in when set to.
     void CreatePhone();
     void BuildToolbar();
     void BuildStatusBar();
@@ -287,6 +284,7 @@ private:
 
     TFocusKeystrokePlayer* keystrokePlayer = nullptr;
     std::unique_ptr<TChatDesk> chat;
+    std::unique_ptr<TPhoneSeat> seat;
     bool shownOnce = false;
     bool closed = false;
     bool closeDeferred = false;  // asked to close while a relay waits for a check code

@@ -91,6 +91,7 @@ void TfrmPhone::BindToDesk(IPhoneDesk& desk) {
         setWindowTitle(caption);
         show();
     };
+    link.Hide = [this] { hide(); };
     link.SetStatus = [this](const QString& text) { SetStatus(text); };
     link.SetSeatEnabled = [this](bool signedIn) { grpPhone->setEnabled(signedIn); };
     link.AddIncomingCall = [this](const QByteArray& number, const QByteArray& callId) {

@@ -17,8 +17,8 @@ class IPhoneDesk;
 class TVoipPhone;
 
 // The seat's call window: keypad, number field, dial, hang up, answer, reject, grab a line, transfer, a
-// status line and the waiting incoming calls. Its buttons act on CurPhone; the main window's phone events
-// fill it through the link BindToMain sets up.
+// status line and the waiting incoming calls. Its buttons act on the desk's phone (CurPhone); the seat's
+// phone events fill it through the link BindToDesk sets up.
 class TfrmPhone : public TSingleWindow {
     Q_OBJECT
 public:

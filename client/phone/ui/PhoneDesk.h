@@ -6,9 +6,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
+class SipUserAgent;
 class TClientSession;
 class TVoipPhone;
 
@@ -16,6 +18,7 @@ class TVoipPhone;
 struct TDialPadLink {
     // Sets the caption and shows the pad.
     std::function<void(const QString& caption)> Show;
+    std::function<void()> Hide;
     // The status line.
     std::function<void(const QString& text)> SetStatus;
     // The pad's phone controls follow the seat's sign-in.
@@ -52,6 +55,19 @@ public:
     virtual QWidget* DeskWindow() = 0;
     // The seat's phone (CurPhone), or null before it is made.
     virtual TVoipPhone* Phone() = 0;
+    // Where the seat's phone is kept, for the seat that makes it.
+    virtual TVoipPhone*& CurPhone() = 0;
+    // Makes the SIP phone's user agent; empty when the SIP phone has no engine.
+    virtual std::function<std::unique_ptr<SipUserAgent>()> SipAgentMaker() = 0;
+    // The seat button comes on, and the seat's tray icon shows where there is a tray.
+    virtual void OfferSeat() = 0;
+    virtual bool SeatOffered() = 0;
+    // The seat button shows whether the seat is signed in.
+    virtual void ShowSeatSignedIn(bool signedIn) = 0;
+    // Puts text (GBK) into the focused field of the active web page, when there is one.
+    virtual void TypeIntoActivePage(const QByteArray& text) = 0;
+    // The settings dialog's volume bars follow the phone's volumes.
+    virtual void ShowPhoneVolumes(int speakerVolume, int micVolume) = 0;
     // The agent's session while signed in, else null.
     virtual TClientSession* SignedInSession() = 0;
     // Brings the car tab forward and opens the driver's car-rental orders in it.
