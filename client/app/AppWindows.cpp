@@ -148,6 +148,7 @@ QList<QWidget*> CreateApplicationWindows() {
     });
     // The settings dialog's test buttons try a shop with placeholder record locators that only exercise its
     // pages: the PNR page when signed in, else the sign-in.
+    frmSysSetting->CurrentPhone = [] { return frmMain ? frmMain->Phone() : nullptr; };
     frmSysSetting->OpenAirlineTest = [](const QByteArray& code) {
         if (TAirlineWeb* shop = AirlineWebForSection("AIRLINE_" + code))
             OpenAirlineShop(*shop, shop->LoggedIn ? "45678" : "abcde");

@@ -1,6 +1,7 @@
 #include "ClientServices.h"
 
 #include "ChatClient.h"
+#include "VoipPhone.h"
 
 TClientServices::TClientServices() = default;
 

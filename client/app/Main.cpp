@@ -47,7 +47,6 @@
 TfrmMain* frmMain = nullptr;
 TQKClientCmd* ClientCmd = nullptr;
 TChinaPNR* PNRWinConn = nullptr;
-TVoipPhone* CurPhone = nullptr;
 TBrowser *BrowserMain = nullptr, *BrowserBooking = nullptr, *BrowserRemitter = nullptr,
          *BrowserDelivery = nullptr, *BrowserDiffer = nullptr, *BrowserCar = nullptr, *BrowserB2C = nullptr,
          *BrowserTravel = nullptr, *BrowserTemp = nullptr, *BrowserUserInfo = nullptr;
@@ -110,8 +109,6 @@ TfrmMain::~TfrmMain() {
     SetKeystrokePlayer(nullptr);
     if (DefaultCheckCodePrompt() == chkCodePrompt.get()) SetDefaultCheckCodePrompt(nullptr);
     if (frmMain == this) frmMain = nullptr;
-    // The phone goes with the window that made it.
-    if (::CurPhone && ::CurPhone->parent() == this) ::CurPhone = nullptr;
 }
 
 void TfrmMain::PlaceCalendar(QWidget* field) {
@@ -421,7 +418,7 @@ void TfrmMain::TimerPageInitTimer() {
 }
 
 bool TfrmMain::FormCloseQuery() {
-    if (::CurPhone && ::CurPhone->Logined) {
+    if (Phone() && Phone()->Logined) {
         // The dial pad stays in sight: its seat is what the agent has to sign out first.
         ShowMessageBox(this, QMessageBox::Critical, Text("警告"),
                        Text("您的坐席已经登陆，退出后将不能接听电话!\n请先点击座席退出座席"));

@@ -173,7 +173,7 @@ public:
     QWidget* DeskWindow() override { return this; }
     TClientSession* Session() override;
     TVoipPhone* Phone() override;
-    TVoipPhone*& CurPhone() override;
+    std::unique_ptr<TVoipPhone>& CurPhone() override;
     std::function<std::unique_ptr<SipUserAgent>()> SipAgentMaker() override { return MakeSipAgent; }
     void OfferSeat() override;
     bool SeatOffered() override;
@@ -309,7 +309,6 @@ private:
 extern TfrmMain* frmMain;
 extern TQKClientCmd* ClientCmd;
 extern TChinaPNR* PNRWinConn;
-extern TVoipPhone* CurPhone;
 extern TBrowser *BrowserMain, *BrowserBooking, *BrowserRemitter, *BrowserDelivery, *BrowserDiffer,
     *BrowserCar, *BrowserB2C, *BrowserTravel, *BrowserTemp, *BrowserUserInfo;
 extern TBrowser* ActiveBrowser;

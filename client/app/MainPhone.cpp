@@ -1,12 +1,14 @@
 // The desk's side of the phone seat: the seat (TPhoneSeat) behind the seat button, and what the phone's
 // windows reach on the desk.
 #include "Browser.h"
+#include "ClientServices.h"
 #include "Main.h"
 #include "MainImageIndex.h"
 #include "PhoneSeat.h"
 #include "QKClientCmd.h"
 #include "SysSetting.h"
 #include "TrayIcon.h"
+#include "VoipPhone.h"
 
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -22,11 +24,11 @@ void TfrmMain::btnPhoneClick() {
 }
 
 TVoipPhone* TfrmMain::Phone() {
-    return ::CurPhone;
+    return services->CurPhone.get();
 }
 
-TVoipPhone*& TfrmMain::CurPhone() {
-    return ::CurPhone;
+std::unique_ptr<TVoipPhone>& TfrmMain::CurPhone() {
+    return services->CurPhone;
 }
 
 TClientSession* TfrmMain::SignedInSession() {

@@ -676,7 +676,8 @@ bool TfrmSysSetting::ApplyTaken(const TSysSettingTaken& taken) {
         if (frmMain) frmMain->ShowAVMode();
     }
     if (taken.PhoneTypeChanged) warn(Text("更改座席类型需要关闭Tarnwick，重新启动程序!"));
-    if (CurPhone && CurPhone->Logined) CurPhone->SetCodec(Setting.PHONE_CODEC);
+    if (TVoipPhone* phone = CurrentPhone ? CurrentPhone() : nullptr; phone && phone->Logined)
+        phone->SetCodec(Setting.PHONE_CODEC);
     if (taken.BrowserChanged) warn(Text("更改浏览器需要重新登录!"));
     // Every tray icon hides the window alike.
     if (frmMain)
@@ -705,11 +706,13 @@ void TfrmSysSetting::btCancelClick() {
 }
 
 void TfrmSysSetting::TrackBarSpkVolChange() {
-    if (CurPhone) CurPhone->SetSpeakerVolume(TVoipPhone::PositionToVolume(TrackBarSpkVol->value()));
+    if (TVoipPhone* phone = CurrentPhone ? CurrentPhone() : nullptr)
+        phone->SetSpeakerVolume(TVoipPhone::PositionToVolume(TrackBarSpkVol->value()));
 }
 
 void TfrmSysSetting::TrackBarMicVolChange() {
-    if (CurPhone) CurPhone->SetMicVolume(TVoipPhone::PositionToVolume(TrackBarMicVol->value()));
+    if (TVoipPhone* phone = CurrentPhone ? CurrentPhone() : nullptr)
+        phone->SetMicVolume(TVoipPhone::PositionToVolume(TrackBarMicVol->value()));
 }
 
 void TfrmSysSetting::ShowPhoneVolumes(int speakerVolume, int micVolume) {

@@ -16,6 +16,7 @@ class QSlider;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
+class TVoipPhone;
 
 // The settings dialog "参数设置": nine pages of the program's settings. Showing it fills the controls from
 // the settings; "确定" checks every field, takes them all back, acts on what changed at once and saves the
@@ -83,6 +84,8 @@ public:
     // Opens the airline's web shop in its tab and tries its account (the code: "CA" ...). Unset while the
     // program has no web shops; the test buttons are then disabled.
     std::function<void(const QByteArray& code)> OpenAirlineTest;
+    // The seat's phone that the volume bars and the codec act on; unset or null while there is none.
+    std::function<TVoipPhone*()> CurrentPhone;
 
     // The controls as values, and back.
     TSysSettingValues Values() const;

@@ -58,7 +58,10 @@ TWebTabs::TWebTabs(TfrmMain& form) : QObject(&form), form(form) {
         else if (MainLog)
             MainLog->WriteLine("web page bridge: no console interpreter to run: " + command);
     };
-    targets.PhoneSignedIn = [] { return CurPhone && CurPhone->Logined; };
+    targets.PhoneSignedIn = [this] {
+        TVoipPhone* phone = this->form.Phone();
+        return phone && phone->Logined;
+    };
     targets.Dial = [this](const QByteArray& number) {
         if (this->form.DialPad.DialNumber) this->form.DialPad.DialNumber(number);
     };

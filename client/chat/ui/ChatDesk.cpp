@@ -55,10 +55,8 @@ TChatDesk::TChatDesk(IChatDesk& desk)
     FollowImageIndex(desk.ChatTrayIcon(), &ChatStatusIcon);
 }
 
-TChatDesk::~TChatDesk() {
-    // The client's windows are going: it logs out without reporting to them.
-    chatConn.reset();
-}
+// The client stays with its owner, which frees it after the windows; it reports nothing once they go.
+TChatDesk::~TChatDesk() = default;
 
 void TChatDesk::CreateMessaging() {
     // The previous sign-in's client is idle since its sign-out.

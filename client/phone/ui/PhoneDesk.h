@@ -56,7 +56,7 @@ public:
     // The seat's phone (CurPhone), or null before it is made.
     virtual TVoipPhone* Phone() = 0;
     // Where the seat's phone is kept, for the seat that makes it.
-    virtual TVoipPhone*& CurPhone() = 0;
+    virtual std::unique_ptr<TVoipPhone>& CurPhone() = 0;
     // Makes the SIP phone's user agent; empty when the SIP phone has no engine.
     virtual std::function<std::unique_ptr<SipUserAgent>()> SipAgentMaker() = 0;
     // The seat button comes on, and the seat's tray icon shows where there is a tray.

@@ -25,18 +25,18 @@ QString Text(const char* utf8) {
 TPhoneSeat::TPhoneSeat(IPhoneDesk& desk) : desk(desk) {}
 
 void TPhoneSeat::CreatePhone() {
-    TVoipPhone*& phone = desk.CurPhone();
+    std::unique_ptr<TVoipPhone>& phone = desk.CurPhone();
     if (!phone) {
         if (Setting.PHONE_TYPE.compare("SIP", Qt::CaseInsensitive) == 0) {
-            auto* sipPhone = new TSIPPhone(desk.SipAgentMaker(), desk.DeskWindow());
+            auto sipPhone = std::make_unique<TSIPPhone>(desk.SipAgentMaker());
             sipPhone->RingFile = ClientPath("ring.wav");
-            phone = sipPhone;
+            phone = std::move(sipPhone);
         } else {
-            phone = new TIAXPhone(
+            phone = std::make_unique<TIAXPhone>(
                 [](const QByteArray& text) {
                     if (MainLog) MainLog->WriteLine(text);
                 },
-                TIAXPhone::DefaultLibraryFolders(), desk.DeskWindow());
+                TIAXPhone::DefaultLibraryFolders());
         }
         phone->WarningBox = [this](const QByteArray& caption, const QByteArray& text) {
             ShowMessageBox(desk.DeskWindow(), QMessageBox::Warning, GbkToQString(caption),
@@ -45,15 +45,15 @@ void TPhoneSeat::CreatePhone() {
         phone->LogLine = [](const QByteArray& text) {
             if (MainLog) MainLog->WriteLine(text);
         };
-        connect(phone, &TVoipPhone::OnLogined, this, &TPhoneSeat::phoneLogined);
-        connect(phone, &TVoipPhone::OnLogouted, this, &TPhoneSeat::phoneLogouted);
-        connect(phone, &TVoipPhone::OnCallIn, this, &TPhoneSeat::phoneCallIn);
-        connect(phone, &TVoipPhone::OnCallInStop, this, &TPhoneSeat::phoneCallInStop);
-        connect(phone, &TVoipPhone::OnDTMFDigit, this, &TPhoneSeat::phoneDTMFDigit);
-        connect(phone, &TVoipPhone::OnDTMFString, this, &TPhoneSeat::phoneDTMFString);
-        connect(phone, &TVoipPhone::OnConnected, this, &TPhoneSeat::phoneConnected);
-        connect(phone, &TVoipPhone::OnHangUped, this, &TPhoneSeat::phoneHangUped);
-        connect(phone, &TVoipPhone::OnMsged, this, &TPhoneSeat::phoneMsged);
+        connect(phone.get(), &TVoipPhone::OnLogined, this, &TPhoneSeat::phoneLogined);
+        connect(phone.get(), &TVoipPhone::OnLogouted, this, &TPhoneSeat::phoneLogouted);
+        connect(phone.get(), &TVoipPhone::OnCallIn, this, &TPhoneSeat::phoneCallIn);
+        connect(phone.get(), &TVoipPhone::OnCallInStop, this, &TPhoneSeat::phoneCallInStop);
+        connect(phone.get(), &TVoipPhone::OnDTMFDigit, this, &TPhoneSeat::phoneDTMFDigit);
+        connect(phone.get(), &TVoipPhone::OnDTMFString, this, &TPhoneSeat::phoneDTMFString);
+        connect(phone.get(), &TVoipPhone::OnConnected, this, &TPhoneSeat::phoneConnected);
+        connect(phone.get(), &TVoipPhone::OnHangUped, this, &TPhoneSeat::phoneHangUped);
+        connect(phone.get(), &TVoipPhone::OnMsged, this, &TPhoneSeat::phoneMsged);
     }
     if (phone->Usable) desk.OfferSeat();
     if (desk.SeatOffered() && Setting.PHONE_IS_AUTO_CONNECT) btnPhoneClick();

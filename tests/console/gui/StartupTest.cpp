@@ -133,7 +133,8 @@ TEST_F(StartupTest, CloseIsRefusedWhileThePhoneSeatIsSignedIn) {
     windows = CreateApplicationWindows();
     TVoipPhone phone;
     phone.Logined = true;
-    CurPhone = &phone;
+    // The desk holds this phone for the test only.
+    frmMain->CurPhone().reset(&phone);
     frmMain->show();
     windows[1]->show();
     EXPECT_FALSE(frmMain->close());
@@ -147,5 +148,5 @@ TEST_F(StartupTest, CloseIsRefusedWhileThePhoneSeatIsSignedIn) {
 
     phone.Logined = false;
     EXPECT_TRUE(frmMain->close());
-    CurPhone = nullptr;
+    (void)frmMain->CurPhone().release();
 }

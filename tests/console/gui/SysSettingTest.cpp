@@ -535,8 +535,8 @@ TEST_F(SysSettingTest, CancelDiscardsTheEditsButNotTheVolumes) {
     LoadSettings("QKClient.ini");
     TNotingPhone phone;
     phone.Logined = true;
-    TVoipPhone* previousPhone = std::exchange(CurPhone, &phone);
     TfrmSysSetting dialog;
+    dialog.CurrentPhone = [&phone]() -> TVoipPhone* { return &phone; };
     dialog.show();
     dialog.cmbHost->setEditText("new.example");
     dialog.TrackBarSpkVol->setValue(7);
@@ -557,7 +557,6 @@ TEST_F(SysSettingTest, CancelDiscardsTheEditsButNotTheVolumes) {
     dialog.rbCodecG711U->setChecked(true);
     dialog.btOkClick();
     EXPECT_EQ(phone.Codecs, QList<QByteArray>{"G711U"});
-    CurPhone = previousPhone;
 }
 
 TEST_F(SysSettingTest, APasswordWithoutAKeyIsNotRememberedAndTheStoredOneStays) {

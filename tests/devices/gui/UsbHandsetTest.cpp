@@ -61,7 +61,7 @@ protected:
     }
     void TearDown() override {
         if (frmMain && frmMain->Handsets.Close) frmMain->Handsets.Close();
-        if (CurPhone) CurPhone->Logined = false;
+        if (frmMain && frmMain->Phone()) frmMain->Phone()->Logined = false;
         DestroyApplicationWindows(windows);
         SetMessageBoxHandler(previous);
         SetUSBHandsetFolder({});

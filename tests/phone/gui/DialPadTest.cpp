@@ -46,7 +46,7 @@ protected:
         fake->Calls.clear();
     }
     void TearDown() override {
-        if (CurPhone) CurPhone->Logined = false;
+        if (frmMain && frmMain->Phone()) frmMain->Phone()->Logined = false;
         DestroyApplicationWindows(windows);
     }
 
@@ -196,7 +196,7 @@ TEST_F(DialPadTest, ALapsedRegistrationShowsTheSeatSignedOutUntilTheAgentsRetryG
     frmMain->Handsets.Open = [&] { handsets << "open"; };
     frmMain->Handsets.Close = [&] { handsets << "close"; };
     fake->Listener()->FailToRegister();
-    EXPECT_FALSE(CurPhone->Logined);
+    EXPECT_FALSE(frmMain->Phone()->Logined);
     EXPECT_FALSE(frmPhone->grpPhone->isEnabled());
     EXPECT_TRUE(frmPhone->isVisible()) << "the pad stays in sight with the reason";
     EXPECT_EQ(frmPhone->lCallIn->text(), Text("登录失败"));
@@ -309,13 +309,13 @@ protected:
         ASSERT_TRUE(WriteSilenceWave(folder.File("play.wav")));
         frmMain->MakeSipAgent = [this] { return MakeTestSipEngine(folder.File("play.wav")); };
         frmMain->show();
-        ASSERT_TRUE(WaitUntil([] { return CurPhone->Logined; }));
-        QObject::connect(CurPhone, &TVoipPhone::OnHangUped, CurPhone, [this] { ++hangUps; });
+        ASSERT_TRUE(WaitUntil([] { return frmMain->Phone()->Logined; }));
+        QObject::connect(frmMain->Phone(), &TVoipPhone::OnHangUped, frmMain->Phone(), [this] { ++hangUps; });
     }
     void TearDown() override {
-        if (CurPhone && CurPhone->Logined) {
+        if (frmMain && frmMain->Phone() && frmMain->Phone()->Logined) {
             frmMain->btnPhone->click();
-            WaitUntil([] { return !CurPhone->Logined; });
+            WaitUntil([] { return !frmMain->Phone()->Logined; });
         }
         DestroyApplicationWindows(windows);
     }

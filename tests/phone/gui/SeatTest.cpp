@@ -20,9 +20,9 @@ namespace {
 class SeatTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (CurPhone && CurPhone->Logined) {
-            CurPhone->Logout();
-            WaitUntil([] { return !CurPhone || !CurPhone->Logined; });
+        if (frmMain && frmMain->Phone() && frmMain->Phone()->Logined) {
+            frmMain->Phone()->Logout();
+            WaitUntil([] { return !frmMain->Phone() || !frmMain->Phone()->Logined; });
         }
         DestroyApplicationWindows(windows);
     }
@@ -65,7 +65,7 @@ TEST_F(SeatTest, TheSipPhoneIsMadeAtFirstShowAndTheSeatButtonSignsIn) {
     Start(
         "PHONE_TYPE=sip\r\nPHONE_HOST=192.0.2.10\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\n"
         "PHONE_PASSWORD=secret\r\nPHONE_CODEC=G711U\r\nPHONE_AUTOREGISTERTIME=240\r\n");
-    ASSERT_NE(dynamic_cast<TSIPPhone*>(CurPhone), nullptr);
+    ASSERT_NE(dynamic_cast<TSIPPhone*>(frmMain->Phone()), nullptr);
     ASSERT_NE(fake, nullptr);
     EXPECT_TRUE(frmMain->btnPhone->isEnabled());
     EXPECT_TRUE(fake->Calls.isEmpty());  // no automatic sign-in unless set
@@ -79,7 +79,7 @@ TEST_F(SeatTest, TheSipPhoneIsMadeAtFirstShowAndTheSeatButtonSignsIn) {
     EXPECT_EQ(padCaption, QString::fromUtf8("座席:Desk/8001"));
 
     fake->Listener()->SuccessToRegister();
-    EXPECT_TRUE(CurPhone->Logined);
+    EXPECT_TRUE(frmMain->Phone()->Logined);
     EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已登录"));
     EXPECT_EQ(status.last(), QString::fromUtf8("登录成功"));
     EXPECT_FALSE(frmMain->close());
@@ -90,7 +90,7 @@ TEST_F(SeatTest, TheSipPhoneIsMadeAtFirstShowAndTheSeatButtonSignsIn) {
     frmMain->btnPhone->click();
     EXPECT_EQ(fake->Calls.last(), "UnInitialize");
     fake->Listener()->SuccessToUnRegister();
-    EXPECT_FALSE(CurPhone->Logined);
+    EXPECT_FALSE(frmMain->Phone()->Logined);
     EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
     EXPECT_TRUE(frmMain->close());
 }
@@ -111,13 +111,14 @@ TEST_F(SeatTest, AnotherPhoneTypeOrAMissingEngineLeavesTheSeatButtonOff) {
           Case{"PHONE_TYPE=SIP\r\nPHONE_IS_AUTO_CONNECT=1\r\n", false}}) {
         SCOPED_TRACE(c.Settings.toStdString());
         Start(c.Settings, c.Engine ? kFakeAgent : kNoAgent);
-        ASSERT_NE(CurPhone, nullptr);
-        EXPECT_FALSE(CurPhone->Usable);
+        ASSERT_NE(frmMain->Phone(), nullptr);
+        EXPECT_FALSE(frmMain->Phone()->Usable);
         EXPECT_FALSE(frmMain->btnPhone->isEnabled());
         EXPECT_EQ(fake, nullptr);
         EXPECT_TRUE(frmMain->close());
         DestroyApplicationWindows(windows);
-        EXPECT_EQ(CurPhone, nullptr);
+        // The phone went with the desk that held it.
+        EXPECT_EQ(frmMain, nullptr);
     }
 }
 
@@ -128,12 +129,12 @@ TEST_F(SeatTest, TheSeatRegistersWithARealRegistrarAndClosingIsRefusedUntilItSig
               "\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\nPHONE_IS_AUTO_CONNECT="
               "1\r\n",
           kRealAgent);
-    ASSERT_TRUE(CurPhone->Usable);
-    ASSERT_TRUE(WaitUntil([] { return CurPhone->Logined; })) << status.join('|').toStdString();
+    ASSERT_TRUE(frmMain->Phone()->Usable);
+    ASSERT_TRUE(WaitUntil([] { return frmMain->Phone()->Logined; })) << status.join('|').toStdString();
     EXPECT_FALSE(frmMain->close());
     EXPECT_EQ(boxes.Shown.size(), 1);
     frmMain->btnPhone->click();
-    ASSERT_TRUE(WaitUntil([] { return !CurPhone->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return !frmMain->Phone()->Logined; }));
     EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
     EXPECT_TRUE(frmMain->close());
 }
@@ -150,9 +151,9 @@ TEST_F(SeatTest, TheSeatFindsARealRegistrarByThePortSettingOrByName) {
         Start("PHONE_TYPE=SIP\r\n" + where + "\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\n",
               kRealAgent);
         frmMain->btnPhone->click();
-        ASSERT_TRUE(WaitUntil([] { return CurPhone->Logined; })) << status.join('|').toStdString();
+        ASSERT_TRUE(WaitUntil([] { return frmMain->Phone()->Logined; })) << status.join('|').toStdString();
         frmMain->btnPhone->click();
-        ASSERT_TRUE(WaitUntil([] { return !CurPhone->Logined; }));
+        ASSERT_TRUE(WaitUntil([] { return !frmMain->Phone()->Logined; }));
         EXPECT_TRUE(frmMain->close());
         DestroyApplicationWindows(windows);
     }
@@ -166,12 +167,12 @@ TEST_F(SeatTest, AnEngineThatGoesDownShowsTheSeatSignedOutAndTheSeatButtonSignsI
               "\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\n",
           kRealAgent);
     frmMain->btnPhone->click();
-    ASSERT_TRUE(WaitUntil([] { return CurPhone->Logined; })) << status.join('|').toStdString();
+    ASSERT_TRUE(WaitUntil([] { return frmMain->Phone()->Logined; })) << status.join('|').toStdString();
     ASSERT_NE(engine, nullptr);
     ASSERT_TRUE(frmPhone->grpPhone->isEnabled());
 
     ASSERT_EQ(::kill(pid_t(engine->EngineProcessId()), SIGKILL), 0);
-    ASSERT_TRUE(WaitUntil([] { return !CurPhone->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return !frmMain->Phone()->Logined; }));
     EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
     EXPECT_FALSE(frmPhone->grpPhone->isEnabled());
     EXPECT_EQ(status.last(), QString::fromUtf8("座席软件错误"));
@@ -180,11 +181,11 @@ TEST_F(SeatTest, AnEngineThatGoesDownShowsTheSeatSignedOutAndTheSeatButtonSignsI
 
     frmMain->show();
     frmMain->btnPhone->click();
-    ASSERT_TRUE(WaitUntil([] { return CurPhone->Logined; })) << status.join('|').toStdString();
+    ASSERT_TRUE(WaitUntil([] { return frmMain->Phone()->Logined; })) << status.join('|').toStdString();
     EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已登录"));
     EXPECT_TRUE(frmPhone->grpPhone->isEnabled());
     frmMain->btnPhone->click();
-    EXPECT_TRUE(WaitUntil([] { return !CurPhone->Logined; }));
+    EXPECT_TRUE(WaitUntil([] { return !frmMain->Phone()->Logined; }));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(IaxSeatTest, TheSeatButtonSignsTheIaxSeatInTakesACallAndSignsOut) {
     Start(
         "PHONE_TYPE=IAX\r\nPHONE_HOST=pbx.example\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\n"
         "PHONE_PASSWORD=secret\r\n");
-    auto* phone = dynamic_cast<TIAXPhone*>(CurPhone);
+    auto* phone = dynamic_cast<TIAXPhone*>(frmMain->Phone());
     ASSERT_NE(phone, nullptr);
     ASSERT_TRUE(phone->Usable) << phone->LoadError().constData();
     ASSERT_TRUE(frmMain->btnPhone->isEnabled());
@@ -79,7 +79,7 @@ TEST_F(IaxSeatTest, TheSeatButtonSignsTheIaxSeatInTakesACallAndSignsOut) {
 
     ASSERT_TRUE(fake.RaiseRegistration(7, kIaxcRegistrationReplyAck));
     Deliver();
-    EXPECT_TRUE(CurPhone->Logined);
+    EXPECT_TRUE(frmMain->Phone()->Logined);
     EXPECT_EQ(frmMain->btnPhone->toolTip(), Text("座席已登录"));
     EXPECT_EQ(status.last(), Text("登录成功"));
     EXPECT_FALSE(frmMain->close());
@@ -90,7 +90,7 @@ TEST_F(IaxSeatTest, TheSeatButtonSignsTheIaxSeatInTakesACallAndSignsOut) {
     Deliver();
     EXPECT_EQ(waiting, QByteArrayList{"13900001111|"});
     EXPECT_TRUE(status.contains(Text("来电：Li/13900001111")));
-    CurPhone->Answer();
+    frmMain->Phone()->Answer();
     EXPECT_EQ(fake.Calls().last(), "iaxc_answer_call(0)");
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateComplete, "13900001111", "Li"));
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
@@ -101,7 +101,7 @@ TEST_F(IaxSeatTest, TheSeatButtonSignsTheIaxSeatInTakesACallAndSignsOut) {
 
     frmMain->btnPhone->click();
     EXPECT_TRUE(fake.Calls().contains("iaxc_unregister(7)"));
-    EXPECT_FALSE(CurPhone->Logined);
+    EXPECT_FALSE(frmMain->Phone()->Logined);
     EXPECT_FALSE(fake.Running());
     EXPECT_EQ(frmMain->btnPhone->toolTip(), Text("座席已退出"));
     EXPECT_TRUE(frmMain->close());
@@ -110,11 +110,11 @@ TEST_F(IaxSeatTest, TheSeatButtonSignsTheIaxSeatInTakesACallAndSignsOut) {
 
 TEST_F(IaxSeatTest, ARejectedRegistrationLeavesTheSeatSignedOutAndTheButtonSignsInAgain) {
     Start("PHONE_TYPE=iax\r\nPHONE_IS_AUTO_CONNECT=1\r\nPHONE_HOST=pbx.example\r\nPHONE_NUMBER=8001\r\n");
-    ASSERT_NE(dynamic_cast<TIAXPhone*>(CurPhone), nullptr);
+    ASSERT_NE(dynamic_cast<TIAXPhone*>(frmMain->Phone()), nullptr);
     ASSERT_TRUE(fake.Running());  // signed in at start
     ASSERT_TRUE(fake.RaiseRegistration(1, kIaxcRegistrationReplyReject));
     Deliver();
-    EXPECT_FALSE(CurPhone->Logined);
+    EXPECT_FALSE(frmMain->Phone()->Logined);
     EXPECT_FALSE(fake.Running());
     EXPECT_EQ(status.last(), Text("登录错误"));
 
@@ -148,7 +148,7 @@ TEST_F(IaxSeatTest, ACallerWhoGivesUpLeavesTheWaitingListAndTheHandsetStopsRingi
 
 TEST_F(IaxSeatTest, TheDialPadDrivesTheIaxPhone) {
     Start("PHONE_TYPE=IAX\r\nPHONE_HOST=pbx.example\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\n", true);
-    ASSERT_NE(dynamic_cast<TIAXPhone*>(CurPhone), nullptr);
+    ASSERT_NE(dynamic_cast<TIAXPhone*>(frmMain->Phone()), nullptr);
     frmMain->btnPhone->click();
     ASSERT_TRUE(fake.RaiseRegistration(1, kIaxcRegistrationReplyAck));
     Deliver();
@@ -193,7 +193,7 @@ TEST_F(IaxSeatTest, TheDialPadDrivesTheIaxPhone) {
                               "iaxc_send_dtmf(0)", "iaxc_send_dtmf(5)"}));
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
     Deliver();
-    EXPECT_FALSE(CurPhone->LocalHangUp);
+    EXPECT_FALSE(frmMain->Phone()->LocalHangUp);
 
     // A second caller is rejected from the pad.
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateRinging, "010", "010"));
@@ -205,7 +205,7 @@ TEST_F(IaxSeatTest, TheDialPadDrivesTheIaxPhone) {
     EXPECT_EQ(frmPhone->lCallIn->text(), Text("010-未接"));
 
     frmMain->btnPhone->click();
-    EXPECT_FALSE(CurPhone->Logined);
+    EXPECT_FALSE(frmMain->Phone()->Logined);
     EXPECT_FALSE(frmPhone->isVisible());
     EXPECT_TRUE(fake.Misuse().isEmpty()) << fake.Misuse().constData();
 }
