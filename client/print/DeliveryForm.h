@@ -3,8 +3,6 @@
 #include "DeliverySlip.h"
 #include "SlipForm.h"
 
-#include <QByteArray>
-
 // The delivery slip's work without widgets: the agency's header (relay kind 301), the look-up of an order
 // (302), printing the slip panel and reporting it (303). The window shows Slip and hands edits back to it.
 class TDeliveryForm : public TSlipForm {
@@ -14,15 +12,12 @@ public:
 
     TDeliverySlip Slip;
 
-    void FormShow(const QByteArray& now) override;
-    bool Print() override;
-    // The printed report; true when the server answers OK.
-    bool DeliveryOK();
-
     TFormControl* Control(const QByteArray& name) override { return Slip.Find(name); }
     void SetText(const QByteArray& name, const QByteArray& text) override { Slip.SetText(name, text); }
 
 protected:
+    void ClearData() override { Slip.ClearData(); }
     void Fill(const QByteArray& reply) override { Slip.Fill(reply); }
     QList<QByteArray> FilledNames() const override { return Slip.ValueNames(); }
+    const TFormControl& PrintedPanel() override { return Slip.Panel1; }
 };

@@ -36,7 +36,8 @@ public:
     // ed_big := "人民币" + the grand total in capitals (零元整 when it is no number).
     void TotalAllChange();
 
-    // A money text as a fixed-point amount (x 10000); false for a text that is no decimal number or too large.
+    // A money text as a fixed-point amount (x 10000); false for a text that is no decimal number or too
+    // large.
     static bool ParseAmount(const QByteArray& text, int64_t& amount);
     // A count of tickets: a whole decimal number; false for any other text.
     static bool ParseCount(const QByteArray& text, int& count);
@@ -46,6 +47,4 @@ public:
 private:
     void PriceChange();
     void TotalChange();
-
-    bool changing = false;
 };

@@ -8,8 +8,15 @@
 #include "Regex.h"
 #include "RelayKind.h"
 
-TSlipForm::TSlipForm(IPrintDesk& desk, const char* what, uint16_t lookupKind)
-    : desk(desk), what(what), lookupKind(lookupKind) {}
+#include <utility>
+
+namespace {
+
+constexpr char kOkPattern[] = R"re(\s*OK)re";
+
+}  // namespace
+
+TSlipForm::TSlipForm(IPrintDesk& desk, TSlipKind kind) : desk(desk), kind(std::move(kind)) {}
 
 bool TSlipForm::Relay(const QByteArray& command, uint16_t kind, QByteArray& reply) {
     TClientSession* session = desk.Session();
@@ -19,6 +26,20 @@ bool TSlipForm::Relay(const QByteArray& command, uint16_t kind, QByteArray& repl
     }
     session->RelayCommand(command, kind, 1, reply);
     return true;
+}
+
+QByteArray TSlipForm::Text(const QByteArray& name) {
+    const TFormControl* control = Control(name);
+    return control ? control->Text : QByteArray();
+}
+
+void TSlipForm::FormShow(const QByteArray& now) {
+    if (kind.ClearsBeforeHeader) ClearData();
+    ShowHeader();
+    ClearData();
+    PrintLine = Setting.*kind.PrintLineSetting;
+    PrintStaticText = Setting.*kind.PrintStaticTextSetting;
+    if (TFormControl* time = Control("lbTime")) time->Text = now;
 }
 
 void TSlipForm::ShowHeader() {
@@ -31,7 +52,7 @@ void TSlipForm::ShowHeader() {
 void TSlipForm::GetData(const QByteArray& name, const QByteArray& value, bool fromWeb) {
     FromWeb = fromWeb;
     QByteArray reply;
-    if (!Relay(name + ":" + value, lookupKind, reply)) return;
+    if (!Relay(name + ":" + value, kind.LookupKind, reply)) return;
     reply = reply.trimmed();
     Fill(reply);
     for (const QByteArray& control : FilledNames())
@@ -43,11 +64,31 @@ void TSlipForm::GetData(const QByteArray& name, const QByteArray& value, bool fr
     desk.Message(text, Utf8ToGbk("提示"));
 }
 
+bool TSlipForm::Print() {
+    const QByteArray order =
+        kind.ReportFields.isEmpty() ? QByteArray() : Text(kind.ReportFields.first().second);
+    if (!PrintPanel(PrintedPanel(), order)) return false;
+    DeliveryOK();
+    return true;
+}
+
+bool TSlipForm::DeliveryOK() {
+    QByteArray command;
+    for (const auto& [key, control] : kind.ReportFields)
+        command += (command.isEmpty() ? "" : " ") + key + ":" + Text(control);
+    QByteArray reply;
+    const bool sent = Relay(command, kind.PrintedKind, reply);
+    const bool ok = sent && RegexTest(kOkPattern, reply);
+    if (FromWeb) desk.RefreshActiveTab();
+    return ok;
+}
+
 bool TSlipForm::PrintPanel(const TFormControl& panel, const QByteArray& order) {
     std::shared_ptr<IPrintCanvas> canvas;
     QByteArray failure;
     try {
         canvas = desk.NewCanvas();
+        // Both slips are printed with the delivery slip's calibration.
         TMPrinter printer(*canvas, 1.0, 1.0);
         printer.SetOrigin(Setting.PRINT_DELIVER_X, Setting.PRINT_DELIVER_Y);
         printer.PanelScale = Setting.PRINT_DELIVERY_XRATIO * 2.5 / 100;
@@ -62,7 +103,7 @@ bool TSlipForm::PrintPanel(const TFormControl& panel, const QByteArray& order) {
         desk.ShowPrintedTo(canvas->Destination());
         return true;
     }
-    desk.Log(QByteArray(what) + " print failed (" + order + "): " + failure);
+    desk.Log(QByteArray(kind.What) + " print failed (" + order + "): " + failure);
     desk.Message(Utf8ToGbk("打印失败：") + failure, Utf8ToGbk("提示"));
     return false;
 }
