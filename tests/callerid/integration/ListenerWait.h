@@ -1,19 +1,9 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "WaitUntil.h"
+
 #include <QProcess>
 #include <QStringList>
-
-#include <functional>
-
-// Runs the event loop until the condition holds (or a generous bound passes, so a broken build fails
-// instead of hanging). The bound is a safety net, not what the test measures.
-inline bool WaitUntil(const std::function<bool()>& done, int boundMs = 30000) {
-    QDeadlineTimer deadline(boundMs);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 struct TCurlReply {
     int Status = 0;
