@@ -10,9 +10,11 @@
 #include "Main.h"
 #include "MessageBoxes.h"
 #include "QKClientCmd.h"
+#include "SysSettingFields.h"
 #include "TrayIcon.h"
 #include "VoipPhone.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -41,10 +43,6 @@ constexpr const char* kSettingsFile = "QKClient.ini";
 constexpr int kVolumePositions = 10;
 // The page shown when the dialog first opens: the print windows' settings buttons open it.
 constexpr int kVoucherPage = 4;
-
-// The airline groups' captions, in the order of kAirlineGroupCodes.
-constexpr const char* kAirlineNames[kAirlineCount] = {"国航", "东航", "南航", "海航", "深航", "上航",
-                                                      "联合", "四川", "西部", "山东", "吉祥"};
 
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -145,8 +143,8 @@ void Show(QComboBox* combo, const QByteArray& gbk) {
 }
 
 // A stored position outside the spin edit's range widens the range for it, so it is shown as it is.
-void Show(QSpinBox* spin, const TSpinRange& range, int value) {
-    spin->setRange(std::min(range.Min, value), std::max(range.Max, value));
+void Show(QSpinBox* spin, std::pair<int, int> range, int value) {
+    spin->setRange(std::min(range.first, value), std::max(range.second, value));
     spin->setValue(value);
 }
 
@@ -157,6 +155,100 @@ QWidget* Panel(QWidget* page, const char* name) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel);
     return panel;
+}
+
+// The dialog's control of that name.
+template <typename T>
+T* Control(const QObject& dialog, const QByteArray& name) {
+    T* control = dialog.findChild<T*>(QString::fromLatin1(name));
+    Q_ASSERT(control);
+    return control;
+}
+
+// A radio group's items, named after the group.
+std::array<QRadioButton*, 3> Items(const QObject& dialog, const TSysSettingField& f) {
+    std::array<QRadioButton*, 3> items{};
+    for (int i = 0; i < int(items.size()); ++i)
+        items[i] = Control<QRadioButton>(dialog, f.Control + QByteArray::number(i));
+    return items;
+}
+
+// A field's control into its value.
+void ReadField(const QObject& dialog, const TSysSettingField& f, TSysSettingValues& v) {
+    using V = TSysSettingValues;
+    using K = TSysSettingFieldKind;
+    switch (f.Kind) {
+    case K::Text:
+    case K::TrimmedText:
+    case K::Number:
+    case K::Secret:
+        if (auto* combo = qobject_cast<QComboBox*>(Control<QWidget>(dialog, f.Control)))
+            v.*std::get<QByteArray V::*>(f.Value) = Gbk(combo);
+        else
+            v.*std::get<QByteArray V::*>(f.Value) = Gbk(Control<QLineEdit>(dialog, f.Control));
+        break;
+    case K::Switch:
+    case K::LocalRelay:
+    case K::Word:
+        v.*std::get<bool V::*>(f.Value) = Control<QAbstractButton>(dialog, f.Control)->isChecked();
+        break;
+    case K::Position:
+    case K::FlightRows:
+        v.*std::get<int V::*>(f.Value) = Control<QSpinBox>(dialog, f.Control)->value();
+        break;
+    case K::Item:
+        v.*std::get<int V::*>(f.Value) = ItemIndex(Items(dialog, f));
+        break;
+    case K::Codec: {
+        // None checked reads as the first codec.
+        QByteArray& codec = v.*std::get<QByteArray V::*>(f.Value);
+        codec = kSysSettingCodecs[0];
+        for (const char* name : kSysSettingCodecs)
+            if (Control<QRadioButton>(dialog, f.Control + QByteArray(name))->isChecked()) codec = name;
+        break;
+    }
+    }
+}
+
+// A field's value into its control.
+void ShowField(const QObject& dialog, const TSysSettingField& f, const TSysSettingValues& v) {
+    using V = TSysSettingValues;
+    using K = TSysSettingFieldKind;
+    switch (f.Kind) {
+    case K::Text:
+    case K::TrimmedText:
+    case K::Number:
+    case K::Secret:
+        if (auto* combo = qobject_cast<QComboBox*>(Control<QWidget>(dialog, f.Control)))
+            Show(combo, v.*std::get<QByteArray V::*>(f.Value));
+        else
+            Show(Control<QLineEdit>(dialog, f.Control), v.*std::get<QByteArray V::*>(f.Value));
+        break;
+    case K::Switch:
+    case K::LocalRelay:
+        Control<QCheckBox>(dialog, f.Control)->setChecked(v.*std::get<bool V::*>(f.Value));
+        break;
+    case K::Word:
+        Control<QRadioButton>(dialog, v.*std::get<bool V::*>(f.Value) ? f.Control : f.Words->OffControl)
+            ->setChecked(true);
+        break;
+    case K::Position:
+    case K::FlightRows:
+        Show(Control<QSpinBox>(dialog, f.Control), {f.Min, f.Max}, v.*std::get<int V::*>(f.Value));
+        break;
+    case K::Item:
+        SetItemIndex(Items(dialog, f), v.*std::get<int V::*>(f.Value));
+        break;
+    case K::Codec: {
+        // A codec the buttons do not name checks the first one.
+        const QByteArray& codec = v.*std::get<QByteArray V::*>(f.Value);
+        const char* shown = kSysSettingCodecs[0];
+        for (const char* name : kSysSettingCodecs)
+            if (codec == name) shown = name;
+        Control<QRadioButton>(dialog, f.Control + QByteArray(shown))->setChecked(true);
+        break;
+    }
+    }
 }
 
 }  // namespace
@@ -451,7 +543,7 @@ QWidget* TfrmSysSetting::BuildAirlinePage(int first, int count) {
         TAirlineGroup& g = AirlineGroups[i];
         g.Code = kAirlineGroupCodes[i];
         const QByteArray code = g.Code;
-        g.Group = Group(page, kAirlineNames[i]);
+        g.Group = Group(page, kAirlineGroupNames[i]);
         g.Group->setObjectName(QString::fromLatin1("gb" + code));
         g.User = Edit(g.Group, ("ed" + code + "User").constData());
         g.Pass = PasswordEdit(g.Group, ("ed" + code + "Pass").constData());
@@ -488,151 +580,22 @@ QWidget* TfrmSysSetting::BuildPaymentPage() {
 
 TSysSettingValues TfrmSysSetting::Values() const {
     TSysSettingValues v;
-    v.cmbHost = Gbk(cmbHost);
-    v.edPort = Gbk(edPort);
-    v.edUserID = Gbk(edUserID);
-    v.edPasswd = Gbk(edPasswd);
-    v.cbAutoConnect = cbAutoConnect->isChecked();
-    v.cbHideOnMinimize = cbHideOnMinimize->isChecked();
-    v.cbMsgAutoConnect = cbMsgAutoConnect->isChecked();
-    v.cbMsgAcceptNotice = cbMsgAcceptNotice->isChecked();
-    v.rbFirefox = rbFirefox->isChecked();
-    v.cmbLocalHost = Gbk(cmbLocalHost);
-    v.edLocalPort = Gbk(edLocalPort);
-    v.edLocalUserID = Gbk(edLocalUserID);
-    v.edLocalPasswd = Gbk(edLocalPasswd);
-    v.cbIsLocal = cbIsLocal->isChecked();
-
-    v.edProxyServer = Gbk(edProxyServer);
-    v.edProxyPort = Gbk(edProxyPort);
-    v.edProxyUser = Gbk(edProxyUser);
-    v.edProxyPassword = Gbk(edProxyPassword);
-    v.rgProxyType = ItemIndex(ProxyTypeItems);
-
-    v.edPhoneHost = Gbk(edPhoneHost);
-    v.edPhonePort = Gbk(edPhonePort);
-    v.edPhoneNumber = Gbk(edPhoneNumber);
-    v.edPhonePassword = Gbk(edPhonePassword);
-    v.edPhoneName = Gbk(edPhoneName);
-    v.edPhoneDialOutPrefix = Gbk(edPhoneDialOutPrefix);
-    v.cbPhoneAutoConnect = cbPhoneAutoConnect->isChecked();
-    v.rbPhoneTypeIAX = rbPhoneTypeIAX->isChecked();
-    v.Codec = rbCodecILIBC->isChecked()   ? "ILIBC"
-              : rbCodecG711A->isChecked() ? "G711A"
-              : rbCodecG711U->isChecked() ? "G711U"
-                                          : "GSM";
-
-    v.rgCaller = ItemIndex(CallerItems);
-    v.edLocalHttpServerPort = Gbk(edLocalHttpServerPort);
-    v.edCallerServer = Gbk(edCallerServer);
-    v.edCallerPort = Gbk(edCallerPort);
-    v.edHyperAgentUDPServerPort = Gbk(edHyperAgentUDPServerPort);
-
-    v.seVoucherLeft = seVoucherLeft->value();
-    v.seVoucherTop = seVoucherTop->value();
-    v.edVoucherHeight = Gbk(edVoucherHeight);
-    v.edVoucherWidth = Gbk(edVoucherWidth);
-    v.edVoucherXRatio = Gbk(edVoucherXRatio);
-    v.edVoucherYRatio = Gbk(edVoucherYRatio);
-    v.cbVoucherPrintConfirm = cbVoucherPrintConfirm->isChecked();
-    v.cbVoucherPrintLine = cbVoucherPrintLine->isChecked();
-
-    v.seDeTop = seDeTop->value();
-    v.seDeLeft = seDeLeft->value();
-    v.edDeWidth = Gbk(edDeWidth);
-    v.edDeHeight = Gbk(edDeHeight);
-    v.edDeliveryXRatio = Gbk(edDeliveryXRatio);
-    v.edDeliveryYRatio = Gbk(edDeliveryYRatio);
-    v.edDeFlightNum = edDeFlightNum->value();
-    v.cbDePrintLine = cbDePrintLine->isChecked();
-    v.cbDePrintStaticText = cbDePrintStaticText->isChecked();
-    v.cbCarDePrintLine = cbCarDePrintLine->isChecked();
-    v.cbCarDePrintStaticText = cbCarDePrintStaticText->isChecked();
-
+    for (const TSysSettingField& f : SysSettingFields()) ReadField(*this, f, v);
     for (int i = 0; i < kAirlineCount; ++i) {
         const TAirlineGroup& g = AirlineGroups[i];
         v.Airlines[i] = {g.Code, Gbk(g.User), Gbk(g.Pass), Gbk(g.PnrWinId)};
     }
-
-    v.edChinaPayAccount = Gbk(edChinaPayAccount);
-    v.edPNRWinHost = Gbk(edPNRWinHost);
-    v.edPNRWinPort = Gbk(edPNRWinPort);
     return v;
 }
 
 void TfrmSysSetting::ShowValues(const TSysSettingValues& v) {
-    Show(cmbHost, v.cmbHost);
-    Show(edPort, v.edPort);
-    Show(edUserID, v.edUserID);
-    Show(edPasswd, v.edPasswd);
-    cbAutoConnect->setChecked(v.cbAutoConnect);
-    cbHideOnMinimize->setChecked(v.cbHideOnMinimize);
-    cbMsgAutoConnect->setChecked(v.cbMsgAutoConnect);
-    cbMsgAcceptNotice->setChecked(v.cbMsgAcceptNotice);
-    (v.rbFirefox ? rbFirefox : rbIE)->setChecked(true);
-    Show(cmbLocalHost, v.cmbLocalHost);
-    Show(edLocalPort, v.edLocalPort);
-    Show(edLocalUserID, v.edLocalUserID);
-    Show(edLocalPasswd, v.edLocalPasswd);
-    cbIsLocal->setChecked(v.cbIsLocal);
-
-    Show(edProxyServer, v.edProxyServer);
-    Show(edProxyPort, v.edProxyPort);
-    Show(edProxyUser, v.edProxyUser);
-    Show(edProxyPassword, v.edProxyPassword);
-    SetItemIndex(ProxyTypeItems, v.rgProxyType);
-
-    Show(edPhoneHost, v.edPhoneHost);
-    Show(edPhonePort, v.edPhonePort);
-    Show(edPhoneNumber, v.edPhoneNumber);
-    Show(edPhonePassword, v.edPhonePassword);
-    Show(edPhoneName, v.edPhoneName);
-    Show(edPhoneDialOutPrefix, v.edPhoneDialOutPrefix);
-    cbPhoneAutoConnect->setChecked(v.cbPhoneAutoConnect);
-    (v.rbPhoneTypeIAX ? rbPhoneTypeIAX : rbPhoneTypeSIP)->setChecked(true);
-    QRadioButton* codec = v.Codec == "ILIBC"   ? rbCodecILIBC
-                          : v.Codec == "G711A" ? rbCodecG711A
-                          : v.Codec == "G711U" ? rbCodecG711U
-                                               : rbCodecGSM;
-    codec->setChecked(true);
-
-    SetItemIndex(CallerItems, v.rgCaller);
-    Show(edLocalHttpServerPort, v.edLocalHttpServerPort);
-    Show(edCallerServer, v.edCallerServer);
-    Show(edCallerPort, v.edCallerPort);
-    Show(edHyperAgentUDPServerPort, v.edHyperAgentUDPServerPort);
-
-    Show(seVoucherLeft, kVoucherLeftRange, v.seVoucherLeft);
-    Show(seVoucherTop, kVoucherTopRange, v.seVoucherTop);
-    Show(edVoucherHeight, v.edVoucherHeight);
-    Show(edVoucherWidth, v.edVoucherWidth);
-    Show(edVoucherXRatio, v.edVoucherXRatio);
-    Show(edVoucherYRatio, v.edVoucherYRatio);
-    cbVoucherPrintConfirm->setChecked(v.cbVoucherPrintConfirm);
-    cbVoucherPrintLine->setChecked(v.cbVoucherPrintLine);
-
-    Show(seDeTop, kDeliveryOffsetRange, v.seDeTop);
-    Show(seDeLeft, kDeliveryOffsetRange, v.seDeLeft);
-    Show(edDeWidth, v.edDeWidth);
-    Show(edDeHeight, v.edDeHeight);
-    Show(edDeliveryXRatio, v.edDeliveryXRatio);
-    Show(edDeliveryYRatio, v.edDeliveryYRatio);
-    Show(edDeFlightNum, kFlightNumRange, v.edDeFlightNum);
-    cbDePrintLine->setChecked(v.cbDePrintLine);
-    cbDePrintStaticText->setChecked(v.cbDePrintStaticText);
-    cbCarDePrintLine->setChecked(v.cbCarDePrintLine);
-    cbCarDePrintStaticText->setChecked(v.cbCarDePrintStaticText);
-
+    for (const TSysSettingField& f : SysSettingFields()) ShowField(*this, f, v);
     for (int i = 0; i < kAirlineCount; ++i) {
         const TAirlineGroup& g = AirlineGroups[i];
         Show(g.User, v.Airlines[i].User);
         Show(g.Pass, v.Airlines[i].Pass);
         Show(g.PnrWinId, v.Airlines[i].PnrWinId);
     }
-
-    Show(edChinaPayAccount, v.edChinaPayAccount);
-    Show(edPNRWinHost, v.edPNRWinHost);
-    Show(edPNRWinPort, v.edPNRWinPort);
 }
 
 void TfrmSysSetting::showEvent(QShowEvent* event) {

@@ -16,6 +16,9 @@ struct TAirlineAccountValues {
 // the second.
 constexpr std::array<const char*, kAirlineCount> kAirlineGroupCodes = {"CA", "MU", "CZ", "HU", "ZH", "FM",
                                                                        "KN", "3U", "PN", "SC", "HO"};
+// Their captions (UTF-8).
+constexpr std::array<const char*, kAirlineCount> kAirlineGroupNames = {
+    "国航", "东航", "南航", "海航", "深航", "上航", "联合", "四川", "西部", "山东", "吉祥"};
 
 // The settings dialog's controls as values, each field named after its control. Edits hold their text as
 // typed (GBK), spin edits their position (a stored one outside the range too), radio groups their item index
