@@ -295,6 +295,59 @@ TEST_F(ConsoleEditTest, NewStylesRestyleShownTextAndKeepLinks) {
     EXPECT_EQ(onLink.charFormat().font().pointSize(), 20);
 }
 
+TEST_F(ConsoleEditTest, LinksKeepTheirTagsWhileTextBeforeThemChanges) {
+    console.show();
+    // Two links side by side in one style, and one over two lines.
+    console.AppendLink("AA", 4, 7);
+    console.AppendLink("BB", 4, 8);
+    console.AppendLink("C1\r\nC2", 4, 9);
+    const std::string links = "|4#7:AA|4#8:BB|4#9:C1\n4#9:C2";
+    EXPECT_EQ(Describe(), "1:REPLY\n0:>" + links);
+
+    // Typed, pasted over two lines and undone in front of them.
+    PutCaret(5);
+    Type(&console, "xy");
+    EXPECT_EQ(Describe(), "1:REPLY|0:xy\n0:>" + links);
+    ASSERT_TRUE(console.InsertAtCaret("p\r\nq"));
+    EXPECT_EQ(Describe(), "1:REPLY|0:xyp\n0:q\n0:>" + links);
+    Key(&console, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Describe(), "1:REPLY|0:xy\n0:>" + links);
+
+    // "REPLYxy", ">AABBC1", "C2": the mouse finds each link's own tag and whole text.
+    std::vector<quint64> hovers;
+    QObject::connect(&console, &TConsoleEdit::LinkHovered, [&](quint64 tag, int) { hovers.push_back(tag); });
+    const auto overCharacter = [&](int position) {
+        QTextCursor a(console.document());
+        a.setPosition(position);
+        QTextCursor b(console.document());
+        b.setPosition(position + 1);
+        return QPoint((console.cursorRect(a).center().x() + console.cursorRect(b).center().x()) / 2,
+                      console.cursorRect(a).center().y());
+    };
+    const struct {
+        int Position;
+        quint64 Tag;
+        const char* Text;
+    } cases[] = {{10, 7, "AA"}, {11, 8, "BB"}, {14, 9, "C1"}, {16, 9, "C2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Position);
+        Mouse(console.viewport(), QEvent::MouseMove, QPoint(600, 380));
+        hovers.clear();
+        Mouse(console.viewport(), QEvent::MouseMove, overCharacter(c.Position));
+        ASSERT_EQ(hovers.size(), 1u);
+        EXPECT_EQ(hovers[0], c.Tag);
+        ASSERT_EQ(console.extraSelections().size(), 1);
+        EXPECT_EQ(console.extraSelections()[0].cursor.selectedText(), c.Text);
+    }
+
+    // Links appended later and new styles leave every link its own.
+    console.AppendLink("DD", 4, 10);
+    auto styles = console.Styles();
+    styles[4].Color = 0x0000FF00;
+    console.ApplyStyles(styles, 0);
+    EXPECT_EQ(Describe(), "1:REPLY|0:xy\n0:>" + links + "|4#10:DD");
+}
+
 TEST_F(ConsoleEditTest, ContextMenuOffersNoCutOrDeleteOfReplyText) {
     console.show();
     PutCaret(4, 1);

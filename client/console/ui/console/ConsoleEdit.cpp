@@ -32,29 +32,41 @@ int StyleOf(const QTextFormat& format) {
     return format.intProperty(TConsoleEdit::kStyleProperty);
 }
 
-quint64 LinkTagOf(const QTextFormat& format) {
-    return format.property(TConsoleEdit::kLinkTagProperty).toULongLong();
+int LinkMarkOf(const QTextFormat& format) {
+    return format.intProperty(TConsoleEdit::kLinkProperty);
 }
 
 bool IsEditableFormat(const QTextFormat& format) {
-    return StyleOf(format) == ConsoleStyle::Command && !format.hasProperty(TConsoleEdit::kLinkTagProperty);
+    return StyleOf(format) == ConsoleStyle::Command && !format.hasProperty(TConsoleEdit::kLinkProperty);
 }
 
 bool IsLineBreak(QChar c) {
     return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
-// Inserts text at the cursor; every line break (CR LF counting as one) starts a new paragraph.
-void InsertLines(QTextCursor& cursor, const QString& text, const QTextCharFormat& format) {
+// Inserts text at the cursor; every line break (CR LF counting as one) starts a new paragraph. lineInserted,
+// if given, learns where each line's text went (position, length).
+template <typename LineInserted>
+void InsertLines(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
+                 LineInserted lineInserted) {
+    const auto insertLine = [&](qsizetype from, qsizetype length) {
+        const int position = cursor.position();
+        cursor.insertText(text.mid(from, length), format);
+        lineInserted(position, static_cast<int>(length));
+    };
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!IsLineBreak(text[i])) continue;
-        if (i > start) cursor.insertText(text.mid(start, i - start), format);
+        if (i > start) insertLine(start, i - start);
         if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
         cursor.insertBlock(QTextBlockFormat(), format);
         start = i + 1;
     }
-    if (start < text.size()) cursor.insertText(text.mid(start), format);
+    if (start < text.size()) insertLine(start, text.size() - start);
+}
+
+void InsertLines(QTextCursor& cursor, const QString& text, const QTextCharFormat& format) {
+    InsertLines(cursor, text, format, [](int, int) {});
 }
 
 // The run of one format that holds the character at position (which must lie inside the block's text).
@@ -97,18 +109,23 @@ TConsoleEdit::TConsoleEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setMouseTracking(true);
     connect(document(), &QTextDocument::contentsChanged, this, [this] { itemRefsValid = false; });
+    connect(document(), &QTextDocument::contentsChange, this, &TConsoleEdit::FollowContentsChange);
     ApplyStyles(DefaultConsoleTextStyles(), 0);
+}
+
+TConsoleEdit::~TConsoleEdit() {
+    // The editor's base frees the document after this class's members are gone; its last changes must not
+    // reach them.
+    disconnect(document(), nullptr, this, nullptr);
 }
 
 QTextCharFormat TConsoleEdit::StyleFormat(int style) const {
     return formats[qBound(0, style, kStyleCount - 1)];
 }
 
-QTextCharFormat TConsoleEdit::LinkFormat(int style, uint64_t tag) const {
+QTextCharFormat TConsoleEdit::LinkFormat(int style, int mark) const {
     QTextCharFormat format = StyleFormat(style);
-    // Held as text: the format collection hashes text properties by value, but 64-bit integers only by
-    // type, which would make every new link's format a linear search among all earlier ones.
-    format.setProperty(kLinkTagProperty, QString::number(tag));
+    format.setProperty(kLinkProperty, mark);
     return format;
 }
 
@@ -155,7 +172,7 @@ void TConsoleEdit::ApplyStyles(const std::array<TConsoleTextStyle, kStyleCount>&
                 continue;
             }
             cursor.setPosition(ref.Position + ref.Length, QTextCursor::KeepAnchor);
-            cursor.setCharFormat(ref.LinkTag ? LinkFormat(ref.Style, ref.LinkTag) : StyleFormat(ref.Style));
+            cursor.setCharFormat(ref.LinkMark ? LinkFormat(ref.Style, ref.LinkMark) : StyleFormat(ref.Style));
         }
         cursor.endEditBlock();
     }
@@ -168,14 +185,17 @@ void TConsoleEdit::ApplyTermSettings() {
 }
 
 void TConsoleEdit::AppendText(const QByteArray& text, int style) {
-    AppendRun(text, StyleFormat(style));
+    AppendRun(text, StyleFormat(style), 0);
 }
 
 void TConsoleEdit::AppendLink(const QByteArray& text, int style, uint64_t linkTag) {
-    AppendRun(text, LinkFormat(style, linkTag));
+    if (text.isEmpty()) return;
+    const int mark = nextLinkMark;
+    nextLinkMark = 3 - nextLinkMark;
+    AppendRun(text, LinkFormat(style, mark), linkTag);
 }
 
-void TConsoleEdit::AppendRun(const QByteArray& text, const QTextCharFormat& format) {
+void TConsoleEdit::AppendRun(const QByteArray& text, const QTextCharFormat& format, quint64 linkTag) {
     if (text.isEmpty()) return;
     itemRefsValid = false;
     // Even one piece is an update of its own: it stays out of the undo history, and the cursor that appends
@@ -183,8 +203,36 @@ void TConsoleEdit::AppendRun(const QByteArray& text, const QTextCharFormat& form
     // each time.
     BeginUpdate();
     updateCursor.setPosition(document()->characterCount() - 1);
-    InsertLines(updateCursor, GbkToQString(text), format);
+    InsertLines(updateCursor, GbkToQString(text), format, [&](int position, int length) {
+        if (linkTag != 0) linkRuns.push_back({position, length, linkTag});
+    });
     EndUpdate();
+}
+
+void TConsoleEdit::FollowContentsChange(int from, int removed, int added) {
+    const int shift = added - removed;
+    if (shift == 0) return;  // restyled or overwritten in place: nothing moved
+    const auto settledEnd = linkRuns.begin() + static_cast<std::ptrdiff_t>(settledLinkRuns);
+    // Runs behind the change move with it; the agent can neither remove nor split a link's text, but a run
+    // that was removed all the same goes.
+    auto it = std::lower_bound(linkRuns.begin(), settledEnd, from,
+                               [](const TLinkRun& run, int value) { return run.Position < value; });
+    const auto kept = std::remove_if(it, settledEnd, [&](const TLinkRun& run) {
+        return run.Position + run.Length <= from + removed;
+    });
+    for (auto run = it; run != kept; ++run) {
+        if (run->Position >= from + removed) run->Position += shift;
+    }
+    settledLinkRuns -= static_cast<std::size_t>(settledEnd - kept);
+    linkRuns.erase(kept, settledEnd);
+}
+
+quint64 TConsoleEdit::LinkTagAt(int position) const {
+    auto it = std::upper_bound(linkRuns.begin(), linkRuns.end(), position,
+                               [](int value, const TLinkRun& run) { return value < run.Position; });
+    if (it == linkRuns.begin()) return 0;
+    --it;
+    return position < it->Position + it->Length ? it->Tag : 0;
 }
 
 void TConsoleEdit::BeginUpdate() {
@@ -199,6 +247,7 @@ void TConsoleEdit::BeginUpdate() {
 void TConsoleEdit::EndUpdate() {
     if (updateDepth == 0 || --updateDepth > 0) return;
     updateCursor.endEditBlock();
+    settledLinkRuns = linkRuns.size();
     updateCursor = QTextCursor();
     document()->setUndoRedoEnabled(undoWasOn);
 }
@@ -220,6 +269,7 @@ const std::vector<TConsoleEdit::TItemRef>& TConsoleEdit::ItemRefs() const {
     if (itemRefsValid) return itemRefs;
     itemRefs.clear();
     const QTextDocument* doc = document();
+    auto linkRun = linkRuns.begin();
     if (doc->characterCount() > 1) {
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
             bool first = true;
@@ -227,12 +277,20 @@ const std::vector<TConsoleEdit::TItemRef>& TConsoleEdit::ItemRefs() const {
                 const QTextFragment fragment = it.fragment();
                 if (!fragment.isValid()) continue;
                 const QTextCharFormat format = fragment.charFormat();
-                itemRefs.push_back(
-                    {fragment.position(), fragment.length(), StyleOf(format), LinkTagOf(format), first});
+                const int position = fragment.position();
+                const int mark = LinkMarkOf(format);
+                quint64 tag = 0;
+                if (mark != 0) {
+                    // The runs come in the text's order, so one pass finds every link's.
+                    while (linkRun != linkRuns.end() && linkRun->Position + linkRun->Length <= position)
+                        ++linkRun;
+                    if (linkRun != linkRuns.end() && linkRun->Position <= position) tag = linkRun->Tag;
+                }
+                itemRefs.push_back({position, fragment.length(), StyleOf(format), tag, mark, first});
                 first = false;
             }
             // An empty paragraph still counts as one (empty) item, so the caret always has one.
-            if (first) itemRefs.push_back({block.position(), 0, StyleOf(block.charFormat()), 0, true});
+            if (first) itemRefs.push_back({block.position(), 0, StyleOf(block.charFormat()), 0, 0, true});
         }
     }
     itemRefsValid = true;
@@ -271,6 +329,8 @@ int TConsoleEdit::CaretItem() const {
 
 void TConsoleEdit::Clear() {
     SetHover({});
+    linkRuns.clear();
+    settledLinkRuns = 0;
     clear();
     setCurrentCharFormat(StyleFormat(ConsoleStyle::Command));
 }
@@ -529,7 +589,8 @@ TConsoleEdit::TLinkHit TConsoleEdit::LinkAt(const QPoint& viewportPos) const {
     const QTextFragment fragment = FragmentAt(block, position);
     if (!fragment.isValid()) return {};
     const QTextCharFormat format = fragment.charFormat();
-    const quint64 tag = LinkTagOf(format);
+    if (LinkMarkOf(format) == 0) return {};
+    const quint64 tag = LinkTagAt(fragment.position());
     if (tag == 0) return {};
     return {tag, StyleOf(format), fragment.position(), fragment.length()};
 }

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +24,7 @@ class QMouseEvent;
 class QPoint;
 
 // The reservation console (MemoAir): a text editor whose items are runs of text carrying a console style
-// number (its font and colour) and, for links, a link tag id in their character format. Only style 0 (the
+// number (its font and colour) in their character format and, for links, a link tag id. Only style 0 (the
 // agent's own text) can be edited: typing, paste and drop always land in style 0 and never change, split or
 // remove reply, message or link text. Replies appended through the sink are not part of the undo history, so
 // undo can only take back what the agent typed.
@@ -34,10 +35,14 @@ class TConsoleEdit : public QPlainTextEdit, public IConsoleSink {
 
 public:
     static constexpr int kStyleProperty = QTextFormat::UserProperty + 1;
-    static constexpr int kLinkTagProperty = QTextFormat::UserProperty + 2;
+    // Marks a link's text: 1 or 2, alternating from link to link so that two links side by side stay two
+    // runs. The link's tag is kept beside the text (linkRuns), not in the format: a format of its own for
+    // every link cost the document some 500 bytes a link.
+    static constexpr int kLinkProperty = QTextFormat::UserProperty + 2;
     static constexpr int kStyleCount = ConsoleStyle::kCount;
 
     explicit TConsoleEdit(QWidget* parent = nullptr);
+    ~TConsoleEdit() override;
 
     void AppendText(const QByteArray& text, int style) override;
     void AppendLink(const QByteArray& text, int style, uint64_t linkTag) override;
@@ -93,7 +98,14 @@ private:
         int Length;
         int Style;
         quint64 LinkTag;
+        int LinkMark;
         bool ParagraphStart;
+    };
+    // One line's part of a link: where its text stands now and its tag.
+    struct TLinkRun {
+        int Position;
+        int Length;
+        quint64 Tag;
     };
     struct TLinkHit {
         quint64 Tag = 0;
@@ -102,8 +114,13 @@ private:
         int Length = 0;
     };
 
-    QTextCharFormat LinkFormat(int style, uint64_t tag) const;
-    void AppendRun(const QByteArray& text, const QTextCharFormat& format);
+    QTextCharFormat LinkFormat(int style, int mark) const;
+    // Appends text in a format; for a link (tag not 0) records where each line of it lands.
+    void AppendRun(const QByteArray& text, const QTextCharFormat& format, quint64 linkTag);
+    // Keeps the link runs where their text is when the agent's edits move it.
+    void FollowContentsChange(int from, int removed, int added);
+    // The tag of the link run holding position; 0 if none does.
+    quint64 LinkTagAt(int position) const;
     const std::vector<TItemRef>& ItemRefs() const;
 
     bool IsEditableAt(int position) const;
@@ -122,6 +139,13 @@ private:
     std::array<TConsoleTextStyle, kStyleCount> styles;
     std::array<QTextCharFormat, kStyleCount> formats;
     uint32_t background = 0;
+
+    // Every link's runs in the order of the text.
+    std::vector<TLinkRun> linkRuns;
+    // The runs whose positions follow the document's changes; those appended in the update still open are
+    // placed where they end up already.
+    std::size_t settledLinkRuns = 0;
+    int nextLinkMark = 1;
 
     mutable std::vector<TItemRef> itemRefs;
     mutable bool itemRefsValid = false;

@@ -129,7 +129,7 @@ bool TConsoleInput::MemoAirKeyPress(QKeyEvent* event) {
     next.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
     const QTextCharFormat format = next.charFormat();
     if (format.intProperty(TConsoleEdit::kStyleProperty) != ConsoleStyle::Command ||
-        format.hasProperty(TConsoleEdit::kLinkTagProperty))
+        format.hasProperty(TConsoleEdit::kLinkProperty))
         return false;
     cursor.beginEditBlock();
     cursor.deleteChar();
