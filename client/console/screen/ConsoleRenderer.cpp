@@ -271,12 +271,15 @@ void TConsoleRenderer::ClearScreen() {
 }
 
 uint64_t TConsoleRenderer::NewLinkTag(const QByteArray& text) {
-    tagTexts.insert(++lastTag, text);
-    return lastTag;
+    tagTexts += text;
+    tagTextEnds.push_back(tagTexts.size());
+    return tagTextEnds.size();
 }
 
 QByteArray TConsoleRenderer::LinkTagText(uint64_t tag) const {
-    QByteArray text = tagTexts.value(tag);
+    if (tag == 0 || tag > tagTextEnds.size()) return {};
+    const qsizetype start = tag == 1 ? 0 : tagTextEnds[tag - 2];
+    QByteArray text = tagTexts.mid(start, tagTextEnds[tag - 1] - start);
     return text.replace('\x01', ' ');
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 
 #include <cstdint>
+#include <vector>
 
 class IConsoleSink;
 class TLog;
@@ -43,6 +43,8 @@ private:
     TLog* log;
     TStrHashTable* linkHints;
     int lineWidth = 80;
-    uint64_t lastTag = 0;
-    QHash<uint64_t, QByteArray> tagTexts;
+    // Every tag's text, one after the other: tag n's text ends at tagTextEnds[n - 1]. Tags count up from 1
+    // and are never given back, so this costs a link little more than its text.
+    QByteArray tagTexts;
+    std::vector<qsizetype> tagTextEnds;
 };

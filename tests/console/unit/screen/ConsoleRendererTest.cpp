@@ -139,6 +139,15 @@ TEST_F(ConsoleRendererTest, LinkTagsGrowAcrossRepliesAndKeepTheirTexts) {
     EXPECT_EQ(renderer.LinkHint(99), "");
     EXPECT_EQ(renderer.LinkTagText(renderer.NewLinkTag(QByteArray("cmd://ID") + '\x01' + "123")),
               "cmd://ID 123");
+    // Empty texts and ones with zero bytes keep their own and leave their neighbours whole.
+    const uint64_t empty = renderer.NewLinkTag("");
+    const uint64_t zeros = renderer.NewLinkTag(QByteArray("x\0y", 3));
+    const uint64_t last = renderer.NewLinkTag("Z");
+    EXPECT_EQ(renderer.LinkTagText(empty), "");
+    EXPECT_EQ(renderer.LinkTagText(zeros), QByteArray("x\0y", 3));
+    EXPECT_EQ(renderer.LinkTagText(last), "Z");
+    EXPECT_EQ(renderer.LinkTagText(0), "");
+    EXPECT_EQ(renderer.LinkTagText(last + 1), "");
 }
 
 TEST_F(ConsoleRendererTest, PromptAndCaret) {
