@@ -16,9 +16,11 @@ ROOT=$(pwd)
 BUILD="$ROOT/build/fuzz"
 JOBS=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
+# QK_PEERS_FROM: a build tree whose stand-in peers the unit tests run, so they are not compiled again here
+# (kept in the tree's cache until set again).
 configure() {
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE= -DQK_FUZZ=ON \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ ${QK_PEERS_FROM+"-DQK_PEERS_FROM=$QK_PEERS_FROM"} >/dev/null
 }
 
 ci=0

@@ -51,9 +51,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir "$ROOT/build/test" --output-on-failure -j "$JOBS" --timeout 600 || status=1
 stage_end tests
 
-# One clang build serves both the unit tests under the sanitizers and the fuzz targets.
+# One clang build serves both the unit tests under the sanitizers and the fuzz targets; the unit tests run
+# the stand-in peers the test build has made.
 stage "sanitizer build"
-scripts/fuzz.sh --configure
+QK_PEERS_FROM="$ROOT/build/test" scripts/fuzz.sh --configure
 cmake --build "$ROOT/build/fuzz" -j "$JOBS"
 stage_end "sanitizer build"
 

@@ -16,7 +16,7 @@ bool TChatbed::Start(const QByteArray& agentsJson) {
         return false;
     }
     file.close();
-    process.setProgram(QStringLiteral(QK_BINARY_DIR "/testbed/qk-chatbed"));
+    process.setProgram(QStringLiteral(QK_PEERS_DIR "/qk-chatbed"));
     process.setArguments({"--data", data});
     process.start();
     if (!process.waitForStarted(kWaitMs)) {

@@ -22,7 +22,7 @@ QByteArray TGatewayRecord::Value(const QByteArray& name) const {
 TGatewayPeer::TGatewayPeer(const QByteArray& checkKey) : checkKey(checkKey) {}
 
 QString TGatewayPeer::Program() {
-    return QK_BINARY_DIR "/testbed/qk-gateway";
+    return QK_PEERS_DIR "/qk-gateway";
 }
 
 bool TGatewayPeer::Start() {

@@ -57,7 +57,7 @@ TTestbed::TTestbed(const TOptions& options) : options(options) {
 }
 
 QString TTestbed::Program() {
-    return QK_BINARY_DIR "/testbed/qk-testbed";
+    return QK_PEERS_DIR "/qk-testbed";
 }
 
 bool TTestbed::Start() {

@@ -35,7 +35,7 @@ class AirlineTabTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QByteArray port;
-        ASSERT_TRUE(peer.StartAndWaitForLine(QStringLiteral(QK_BINARY_DIR "/testbed/qk-airshop"),
+        ASSERT_TRUE(peer.StartAndWaitForLine(QStringLiteral(QK_PEERS_DIR "/qk-airshop"),
                                              {"--port", "0", "--user", "agent7", "--password", "s3cret"},
                                              "listening on ", port))
             << peer.Error().toStdString();
