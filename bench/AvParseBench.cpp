@@ -1,4 +1,4 @@
-#include "AvParser.h"
+#include "console/pnr/AvParser.h"
 
 #include "SideBySide.h"
 

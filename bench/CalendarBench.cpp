@@ -1,5 +1,5 @@
-#include "ChnCalendar.h"
-#include "ChnCalendarUse.h"
+#include "calendar/ChnCalendarUse.h"
+#include "calendar/ui/ChnCalendar.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,13 +3,13 @@
 // a turn at most, on the wall clock (max_stall_ms, from a 5 ms probe timer; it grows with the machine's
 // load) and in the thread's own processor time (max_turn_cpu_ms, what the program itself spent between two
 // turns), how long the whole flood took (total_ms), and how much the resident memory grew (rss_mb).
-#include "ChatClient.h"
-#include "ChatPages.h"
-#include "Chatbed.h"
-#include "FriendRequestList.h"
-#include "FriendTree.h"
-#include "FriendTreeView.h"
-#include "TempFolder.h"
+#include "chat/ChatClient.h"
+#include "chat/FriendTree.h"
+#include "chat/ui/ChatPages.h"
+#include "chat/ui/FriendRequestList.h"
+#include "chat/ui/FriendTreeView.h"
+#include "support/Chatbed.h"
+#include "support/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "Gbk.h"
-#include "SystemMsg.h"
+#include "chat/ui/SystemMsg.h"
+#include "console/base/Gbk.h"
 
 #include <QApplication>
 

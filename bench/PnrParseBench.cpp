@@ -1,5 +1,5 @@
-#include "SDList.h"
 #include "SideBySide.h"
+#include "console/pnr/SDList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
-#include "ClientSession.h"
-#include "ClientVersion.h"
-#include "GlobalSetting.h"
-#include "Log.h"
-#include "RecordingConsoleSink.h"
 #include "SideBySide.h"
-#include "TempFolder.h"
-#include "Testbed.h"
-#include "TextUtil.h"
+#include "console/base/Log.h"
+#include "console/base/TextUtil.h"
+#include "console/session/ClientSession.h"
+#include "console/settings/ClientVersion.h"
+#include "console/settings/GlobalSetting.h"
+#include "support/RecordingConsoleSink.h"
+#include "support/TempFolder.h"
+#include "support/Testbed.h"
 
 #include <curl/curl.h>
 

@@ -1,10 +1,10 @@
-#include "ConsoleEdit.h"
-#include "ConsoleRenderer.h"
-#include "RecordingConsoleSink.h"
 #include "SideBySide.h"
-#include "StrHashTable.h"
+#include "console/base/StrHashTable.h"
+#include "console/screen/ConsoleRenderer.h"
+#include "console/ui/console/ConsoleEdit.h"
+#include "support/RecordingConsoleSink.h"
 
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 #include <QApplication>
 #include <QTextEdit>

@@ -1,11 +1,11 @@
-#include "Main.h"
-#include "AppWindows.h"
-#include "BrowserSchemes.h"
-#include "CallerIdBox.h"
-#include "CallerIdDesk.h"
-#include "Phone.h"
-#include "QKApplication.h"
-#include "UsbHandsets.h"
+#include "app/Main.h"
+#include "app/AppWindows.h"
+#include "app/QKApplication.h"
+#include "console/callerid/ui/CallerIdDesk.h"
+#include "console/ui/browser/BrowserSchemes.h"
+#include "phone/ui/CallerIdBox.h"
+#include "phone/ui/Phone.h"
+#include "phone/ui/UsbHandsets.h"
 
 #include <exception>
 

@@ -9,7 +9,9 @@ function(qk_add_library name dir)
         return()
     endif()
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC "${dir}")
+    # Its headers are included from the client folder ("console/session/Relay.h"), so each include
+    # names the folder it reaches into.
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/client)
     target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 

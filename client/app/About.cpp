@@ -1,6 +1,6 @@
-#include "About.h"
+#include "app/About.h"
 
-#include "ClientVersion.h"
+#include "console/settings/ClientVersion.h"
 
 #include <QDate>
 #include <QLabel>

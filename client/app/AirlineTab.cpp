@@ -1,16 +1,16 @@
-#include "AirlineTab.h"
+#include "app/AirlineTab.h"
 
-#include "AirlineWeb.h"
-#include "AirlineWebs.h"
-#include "Browser.h"
-#include "BrowserScripts.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "Log.h"
-#include "Main.h"
-#include "MainImages.h"
-#include "MessageBoxes.h"
-#include "WebTabs.h"
+#include "app/Main.h"
+#include "app/MainImages.h"
+#include "app/WebTabs.h"
+#include "console/airline/AirlineWeb.h"
+#include "console/airline/AirlineWebs.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/ui/browser/Browser.h"
+#include "console/ui/browser/BrowserScripts.h"
+#include "console/ui/console/MessageBoxes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

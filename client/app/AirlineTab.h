@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AirlineShopView.h"
+#include "console/airline/AirlineShopView.h"
 
 #include <QByteArray>
 #include <QObject>

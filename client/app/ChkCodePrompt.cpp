@@ -1,7 +1,7 @@
-#include "ChkCodePrompt.h"
+#include "app/ChkCodePrompt.h"
 
-#include "Gbk.h"
-#include "ShowChkCode.h"
+#include "app/ShowChkCode.h"
+#include "console/base/Gbk.h"
 
 #include <QEventLoop>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CheckCodePrompt.h"
+#include "console/session/CheckCodePrompt.h"
 
 // The check-code prompt of the main window: shows the picture in the check-code window (frmShowChkCode)
 // and waits, running the event loop, until that window is hidden.

@@ -1,7 +1,7 @@
-#include "ClientServices.h"
+#include "app/ClientServices.h"
 
-#include "ChatClient.h"
-#include "VoipPhone.h"
+#include "chat/ChatClient.h"
+#include "phone/VoipPhone.h"
 
 TClientServices::TClientServices() = default;
 

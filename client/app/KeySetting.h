@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GlobalSetting.h"
-#include "SingleWindow.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/ui/console/SingleWindow.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "LogViewer.h"
+#include "app/LogViewer.h"
 
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 #include <QFile>
 #include <QFont>

@@ -1,15 +1,15 @@
-#include "Login.h"
+#include "app/Login.h"
 
-#include "ClientVersion.h"
-#include "ConsoleEdit.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "Log.h"
-#include "Main.h"
-#include "MessageBoxes.h"
-#include "QKClientCmd.h"
-#include "ServerEntry.h"
-#include "TextUtil.h"
+#include "app/Main.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/base/TextUtil.h"
+#include "console/settings/ClientVersion.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/settings/ServerEntry.h"
+#include "console/terminal/QKClientCmd.h"
+#include "console/ui/console/ConsoleEdit.h"
+#include "console/ui/console/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CallerDesk.h"
-#include "IChatDesk.h"
-#include "PhoneDesk.h"
-#include "SignInCompanions.h"
+#include "chat/ui/IChatDesk.h"
+#include "console/callerid/ui/CallerDesk.h"
+#include "console/ui/console/SignInCompanions.h"
+#include "phone/ui/PhoneDesk.h"
 
 #include <QByteArray>
 #include <QMainWindow>

@@ -1,13 +1,13 @@
 // The desk's side of messaging: the messaging part of the desk (TChatDesk) behind the messaging button,
 // menu item and reconnect timer, and what the messaging windows reach on the desk.
-#include "Browser.h"
-#include "ChatClient.h"
-#include "ChatDesk.h"
-#include "ClientServices.h"
-#include "ConsoleEdit.h"
-#include "Main.h"
-#include "MainImageIndex.h"
-#include "QKClientCmd.h"
+#include "app/ClientServices.h"
+#include "app/Main.h"
+#include "chat/ChatClient.h"
+#include "chat/ui/ChatDesk.h"
+#include "console/base/MainImageIndex.h"
+#include "console/terminal/QKClientCmd.h"
+#include "console/ui/browser/Browser.h"
+#include "console/ui/console/ConsoleEdit.h"
 
 #include <QAction>
 #include <QTabWidget>

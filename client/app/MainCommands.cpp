@@ -1,8 +1,8 @@
 // The main window's menus, the console's pop-up menu and the tray icons.
-#include "ConsoleEdit.h"
-#include "ConsoleInput.h"
-#include "Main.h"
-#include "TrayIcon.h"
+#include "app/Main.h"
+#include "console/ui/console/ConsoleEdit.h"
+#include "console/ui/console/ConsoleInput.h"
+#include "console/ui/console/TrayIcon.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,10 +1,10 @@
-#include "MainImages.h"
+#include "app/MainImages.h"
 
-#include "GlobalSetting.h"
-#include "ImageIndex.h"
-#include "Main.h"
-#include "MainImageIndex.h"
-#include "TrayIcon.h"
+#include "app/Main.h"
+#include "console/base/MainImageIndex.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/ui/console/ImageIndex.h"
+#include "console/ui/console/TrayIcon.h"
 
 #include <QFile>
 #include <QLabel>

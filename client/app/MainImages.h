@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImageIndex.h"
+#include "console/ui/console/ImageIndex.h"
 
 #include <QIcon>
 

@@ -1,10 +1,10 @@
-#include "ClientFolder.h"
-#include "IniFile.h"
-#include "Log.h"
-#include "Main.h"
-#include "MessageBoxes.h"
-#include "ToolbarCustomize.h"
-#include "ToolbarLayout.h"
+#include "app/Main.h"
+#include "app/ToolbarCustomize.h"
+#include "app/ToolbarLayout.h"
+#include "console/base/ClientFolder.h"
+#include "console/base/IniFile.h"
+#include "console/base/Log.h"
+#include "console/ui/console/MessageBoxes.h"
 
 #include <QToolBar>
 

@@ -1,15 +1,15 @@
-#include "PNRWinInfo.h"
+#include "app/PNRWinInfo.h"
 
-#include "ChinaPNR.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "Log.h"
-#include "Main.h"
-#include "MessageBoxes.h"
-#include "PaymentSteps.h"
-#include "QKClientCmd.h"
-#include "WebBridge.h"
-#include "WebTabs.h"
+#include "app/Main.h"
+#include "app/WebTabs.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/bridge/WebBridge.h"
+#include "console/payment/ChinaPNR.h"
+#include "console/payment/PaymentSteps.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/terminal/QKClientCmd.h"
+#include "console/ui/console/MessageBoxes.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

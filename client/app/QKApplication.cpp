@@ -1,10 +1,10 @@
-#include "QKApplication.h"
+#include "app/QKApplication.h"
 
-#include "ClientVersion.h"
-#include "Gbk.h"
-#include "Log.h"
-#include "Main.h"
-#include "MessageBoxes.h"
+#include "app/Main.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/settings/ClientVersion.h"
+#include "console/ui/console/MessageBoxes.h"
 
 #include <QLibraryInfo>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "ShowChkCode.h"
+#include "app/ShowChkCode.h"
 
-#include "GlobalSetting.h"
+#include "console/settings/GlobalSetting.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>

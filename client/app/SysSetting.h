@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SingleWindow.h"
-#include "SysSettingValues.h"
+#include "console/settings/SysSettingValues.h"
+#include "console/ui/console/SingleWindow.h"
 
 #include <array>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ToolbarCustomize.h"
+#include "app/ToolbarCustomize.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,7 +1,7 @@
-#include "ToolbarLayout.h"
+#include "app/ToolbarLayout.h"
 
-#include "IniFile.h"
-#include "ToolbarLayoutFile.h"
+#include "console/base/IniFile.h"
+#include "console/settings/ToolbarLayoutFile.h"
 
 #include <QAction>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WebBridge.h"
+#include "console/bridge/WebBridge.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,11 +1,11 @@
-#include "ChnCalendarUse.h"
+#include "calendar/ChnCalendarUse.h"
 
 #include <vector>
 
-#include "CnCalendar.h"
-#include "DayNumber.h"
-#include "EraTable.h"
-#include "Gbk.h"
+#include "calendar/CnCalendar.h"
+#include "calendar/DayNumber.h"
+#include "calendar/EraTable.h"
+#include "console/base/Gbk.h"
 
 namespace {
 

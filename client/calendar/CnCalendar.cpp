@@ -1,4 +1,4 @@
-#include "CnCalendar.h"
+#include "calendar/CnCalendar.h"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,10 @@
 #include <mutex>
 #include <vector>
 
-#include "DayNumber.h"
-#include "Gbk.h"
-#include "LunarRules.h"
-#include "LunarTable.h"
+#include "calendar/DayNumber.h"
+#include "calendar/LunarRules.h"
+#include "calendar/LunarTable.h"
+#include "console/base/Gbk.h"
 
 namespace CnCalendar {
 namespace {

@@ -1,4 +1,4 @@
-#include "EraTable.h"
+#include "calendar/EraTable.h"
 
 namespace EraTable {
 

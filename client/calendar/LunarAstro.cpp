@@ -1,4 +1,4 @@
-#include "LunarAstro.h"
+#include "calendar/LunarAstro.h"
 
 #include <libnova/lunar.h>
 #include <libnova/nutation.h>

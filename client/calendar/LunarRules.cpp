@@ -1,9 +1,9 @@
-#include "LunarRules.h"
+#include "calendar/LunarRules.h"
 
 #include <array>
 
-#include "DayNumber.h"
-#include "LunarAstro.h"
+#include "calendar/DayNumber.h"
+#include "calendar/LunarAstro.h"
 
 namespace LunarRules {
 

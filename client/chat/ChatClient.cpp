@@ -1,10 +1,10 @@
-#include "ChatClient.h"
+#include "chat/ChatClient.h"
 
-#include "Cipher.h"
-#include "Gbk.h"
-#include "ImPacket.h"
-#include "Presence.h"
-#include "ShownText.h"
+#include "chat/ImPacket.h"
+#include "chat/Presence.h"
+#include "chat/ShownText.h"
+#include "console/base/Cipher.h"
+#include "console/base/Gbk.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>

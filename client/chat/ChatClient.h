@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ChatUser.h"
-#include "ChatWindows.h"
-#include "FriendRequests.h"
-#include "FriendTree.h"
-#include "ImStreamReader.h"
-#include "Presence.h"
+#include "chat/ChatUser.h"
+#include "chat/ChatWindows.h"
+#include "chat/FriendRequests.h"
+#include "chat/FriendTree.h"
+#include "chat/ImStreamReader.h"
+#include "chat/Presence.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "ChatLogName.h"
+#include "chat/ChatLogName.h"
 
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 #include <QCryptographicHash>
 

@@ -1,6 +1,6 @@
-#include "FriendRequests.h"
+#include "chat/FriendRequests.h"
 
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 qsizetype TFriendRequests::IndexOf(const QByteArray& key) const {
     return keys.indexOf(key);

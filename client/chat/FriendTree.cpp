@@ -1,7 +1,7 @@
-#include "FriendTree.h"
+#include "chat/FriendTree.h"
 
-#include "Presence.h"
-#include "TextUtil.h"
+#include "chat/Presence.h"
+#include "console/base/TextUtil.h"
 
 #include <algorithm>
 

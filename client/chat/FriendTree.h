@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Presence.h"
+#include "chat/Presence.h"
 
 #include <QByteArray>
 #include <QHash>

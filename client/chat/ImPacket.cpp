@@ -1,6 +1,6 @@
-#include "ImPacket.h"
+#include "chat/ImPacket.h"
 
-#include "TextUtil.h"
+#include "console/base/TextUtil.h"
 
 namespace {
 

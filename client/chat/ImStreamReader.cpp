@@ -1,6 +1,6 @@
-#include "ImStreamReader.h"
+#include "chat/ImStreamReader.h"
 
-#include "ImPacket.h"
+#include "chat/ImPacket.h"
 
 QList<QByteArray> TImStreamReader::Feed(const QByteArray& bytes) {
     QList<QByteArray> packets;

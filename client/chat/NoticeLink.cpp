@@ -1,4 +1,4 @@
-#include "NoticeLink.h"
+#include "chat/NoticeLink.h"
 
 #include <array>
 

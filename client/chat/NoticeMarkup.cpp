@@ -1,4 +1,4 @@
-#include "NoticeMarkup.h"
+#include "chat/NoticeMarkup.h"
 
 #include <QByteArrayView>
 

@@ -1,6 +1,6 @@
-#include "ShownText.h"
+#include "chat/ShownText.h"
 
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 QByteArray ShownText(const QByteArray& text, qsizetype maxBytes, int maxLines) {
     qsizetype end = text.size();

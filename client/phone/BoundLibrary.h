@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SharedLibrary.h"
+#include "phone/SharedLibrary.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

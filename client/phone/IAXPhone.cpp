@@ -1,8 +1,8 @@
-#include "IAXPhone.h"
+#include "phone/IAXPhone.h"
 
-#include "ClientFolder.h"
-#include "Gbk.h"
-#include "LoopSound.h"
+#include "console/base/ClientFolder.h"
+#include "console/base/Gbk.h"
+#include "phone/LoopSound.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IaxLibrary.h"
-#include "VoipPhone.h"
+#include "phone/IaxLibrary.h"
+#include "phone/VoipPhone.h"
 
 #include <QString>
 #include <QStringList>

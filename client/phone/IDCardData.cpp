@@ -1,8 +1,8 @@
-#include "IDCardData.h"
+#include "phone/IDCardData.h"
 
-#include "Gbk.h"
-#include "MultipartForm.h"
-#include "TermbLibrary.h"
+#include "console/base/Gbk.h"
+#include "console/base/MultipartForm.h"
+#include "phone/TermbLibrary.h"
 
 #include <QDir>
 #include <QFile>

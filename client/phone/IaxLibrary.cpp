@@ -1,4 +1,4 @@
-#include "IaxLibrary.h"
+#include "phone/IaxLibrary.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BoundLibrary.h"
-#include "IaxClientApi.h"
+#include "phone/BoundLibrary.h"
+#include "phone/IaxClientApi.h"
 
 // The IAX2 client library's 49 entries. The entries the phone cannot work without are required: a library
 // that lacks one of them is not used at all.

@@ -1,4 +1,4 @@
-#include "LaiDianTong.h"
+#include "phone/LaiDianTong.h"
 
 #include <dlfcn.h>
 
@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "LineLibrary.h"
-#include "MainThreadHandOff.h"
-#include "SharedLibrary.h"
+#include "phone/MainThreadHandOff.h"
+#include "phone/SharedLibrary.h"
 
 namespace {
 

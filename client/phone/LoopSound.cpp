@@ -1,4 +1,4 @@
-#include "LoopSound.h"
+#include "phone/LoopSound.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,6 +1,6 @@
-#include "SIPPhone.h"
+#include "phone/SIPPhone.h"
 
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 #include <QFile>
 #include <QHostAddress>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SipUserAgent.h"
-#include "VoipPhone.h"
+#include "phone/SipUserAgent.h"
+#include "phone/VoipPhone.h"
 
 #include <QSet>
 #include <QString>

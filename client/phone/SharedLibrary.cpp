@@ -1,4 +1,4 @@
-#include "SharedLibrary.h"
+#include "phone/SharedLibrary.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "SipAddress.h"
+#include "phone/SipAddress.h"
 
 #include <QHostAddress>
 #include <QHostInfo>

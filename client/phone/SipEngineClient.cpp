@@ -1,8 +1,8 @@
-#include "SipEngineClient.h"
+#include "phone/SipEngineClient.h"
 
-#include "SipAddress.h"
-#include "SipEngineEvents.h"
-#include "SipEngineWire.h"
+#include "phone/SipAddress.h"
+#include "phone/SipEngineEvents.h"
+#include "phone/SipEngineWire.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
-#include "SipEngineEvents.h"
+#include "phone/SipEngineEvents.h"
 
-#include "SipEngineWire.h"
+#include "phone/SipEngineWire.h"
 
 #include <map>
 

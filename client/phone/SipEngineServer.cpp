@@ -1,6 +1,6 @@
-#include "SipEngineServer.h"
+#include "phone/SipEngineServer.h"
 
-#include "SipUserAgent.h"
+#include "phone/SipUserAgent.h"
 
 #include <QLocalSocket>
 

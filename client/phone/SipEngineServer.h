@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SipEngineEvents.h"
-#include "SipEngineWire.h"
+#include "phone/SipEngineEvents.h"
+#include "phone/SipEngineWire.h"
 
 #include <QByteArrayList>
 

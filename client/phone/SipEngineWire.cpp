@@ -1,4 +1,4 @@
-#include "SipEngineWire.h"
+#include "phone/SipEngineWire.h"
 
 #include <QtEndian>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BoundLibrary.h"
-#include "TermbApi.h"
+#include "phone/BoundLibrary.h"
+#include "phone/TermbApi.h"
 
 // The identity-card reader library's entries; the reader needs every one of them.
 struct TTermbEntries {

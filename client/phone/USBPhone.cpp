@@ -1,12 +1,12 @@
-#include "USBPhone.h"
+#include "phone/USBPhone.h"
 
 #include <dlfcn.h>
 
 #include <mutex>
 
 #include "HandsetLibrary.h"
-#include "MainThreadHandOff.h"
-#include "SharedLibrary.h"
+#include "phone/MainThreadHandOff.h"
+#include "phone/SharedLibrary.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "VoipPhone.h"
+#include "phone/VoipPhone.h"
 
 TVoipPhone::TVoipPhone(QObject* parent) : QObject(parent) {}
 

@@ -1,12 +1,12 @@
-#include "YearLinkUSBPhone.h"
+#include "phone/YearLinkUSBPhone.h"
 
 #include <dlfcn.h>
 
 #include <mutex>
 
-#include "MainThreadHandOff.h"
-#include "SharedLibrary.h"
-#include "YearLinkLibrary.h"
+#include "phone/MainThreadHandOff.h"
+#include "phone/SharedLibrary.h"
+#include "phone/YearLinkLibrary.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "CarDeliveryForm.h"
+#include "print/CarDeliveryForm.h"
 
-#include "GlobalSetting.h"
-#include "RelayKind.h"
+#include "console/session/RelayKind.h"
+#include "console/settings/GlobalSetting.h"
 
 TCarDeliveryForm::TCarDeliveryForm(IPrintDesk& desk)
     : TSlipForm(desk,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CarSlip.h"
-#include "SlipForm.h"
+#include "print/CarSlip.h"
+#include "print/SlipForm.h"
 
 // The car-rental slip's work without widgets: the agency's header (relay kind 301), the look-up of an order
 // (312), printing the slip panel with the delivery slip's calibration and reporting it (313). The window

@@ -1,10 +1,10 @@
-#include "CarSlip.h"
+#include "print/CarSlip.h"
 
-#include "CnDigits.h"
-#include "DeliverySlip.h"
-#include "Gbk.h"
-#include "Regex.h"
-#include "SlipControls.h"
+#include "console/base/Gbk.h"
+#include "console/base/Regex.h"
+#include "print/CnDigits.h"
+#include "print/DeliverySlip.h"
+#include "print/SlipControls.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormControl.h"
+#include "print/FormControl.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "CnDigits.h"
+#include "print/CnDigits.h"
 
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 namespace {
 

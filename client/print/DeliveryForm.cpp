@@ -1,7 +1,7 @@
-#include "DeliveryForm.h"
+#include "print/DeliveryForm.h"
 
-#include "GlobalSetting.h"
-#include "RelayKind.h"
+#include "console/session/RelayKind.h"
+#include "console/settings/GlobalSetting.h"
 
 TDeliveryForm::TDeliveryForm(IPrintDesk& desk, int lines)
     : TSlipForm(desk, TSlipKind{.What = "delivery slip",

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeliverySlip.h"
-#include "SlipForm.h"
+#include "print/DeliverySlip.h"
+#include "print/SlipForm.h"
 
 // The delivery slip's work without widgets: the agency's header (relay kind 301), the look-up of an order
 // (302), printing the slip panel and reporting it (303). The window shows Slip and hands edits back to it.

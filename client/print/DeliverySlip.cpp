@@ -1,10 +1,10 @@
-#include "DeliverySlip.h"
+#include "print/DeliverySlip.h"
 
-#include "CnDigits.h"
-#include "Gbk.h"
-#include "Regex.h"
-#include "SlipControls.h"
-#include "TextUtil.h"
+#include "console/base/Gbk.h"
+#include "console/base/Regex.h"
+#include "console/base/TextUtil.h"
+#include "print/CnDigits.h"
+#include "print/SlipControls.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ItineraryTransform.h"
+#include "print/ItineraryTransform.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -1,8 +1,8 @@
-#include "MPrinter2.h"
+#include "print/MPrinter2.h"
 
-#include "FormControl.h"
-#include "Gbk.h"
-#include "PrintCanvas.h"
+#include "console/base/Gbk.h"
+#include "print/FormControl.h"
+#include "print/PrintCanvas.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "SlipControls.h"
+#include "print/SlipControls.h"
 
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 TFormControl MakeSlipControl(TFormControl::TKind kind, const QByteArray& name, int left, int top, int width,
                              int height, const char* text, int fontSize, int fontHeight) {

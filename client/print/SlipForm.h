@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FormControl.h"
-#include "PrintDesk.h"
+#include "print/FormControl.h"
+#include "print/PrintDesk.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,11 +1,11 @@
-#include "Voucher2Form.h"
+#include "print/Voucher2Form.h"
 
-#include "Big5Xml.h"
-#include "ClientFolder.h"
-#include "ClientSession.h"
-#include "Gbk.h"
-#include "ItineraryTransform.h"
-#include "Regex.h"
+#include "console/base/ClientFolder.h"
+#include "console/base/Gbk.h"
+#include "console/base/Regex.h"
+#include "console/session/ClientSession.h"
+#include "print/Big5Xml.h"
+#include "print/ItineraryTransform.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

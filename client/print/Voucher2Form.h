@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrintDesk.h"
+#include "print/PrintDesk.h"
 
 #include <QByteArray>
 #include <QString>

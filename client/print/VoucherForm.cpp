@@ -1,14 +1,14 @@
-#include "VoucherForm.h"
+#include "print/VoucherForm.h"
 
-#include "ClientSession.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "MPrinter2.h"
-#include "PrintCanvas.h"
-#include "Regex.h"
-#include "RelayKind.h"
-#include "TextUtil.h"
-#include "VoucherLayout.h"
+#include "console/base/Gbk.h"
+#include "console/base/Regex.h"
+#include "console/base/TextUtil.h"
+#include "console/session/ClientSession.h"
+#include "console/session/RelayKind.h"
+#include "console/settings/GlobalSetting.h"
+#include "print/MPrinter2.h"
+#include "print/PrintCanvas.h"
+#include "print/VoucherLayout.h"
 
 #include <QFile>
 

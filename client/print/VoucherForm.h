@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PrintDesk.h"
-#include "VoucherReplies.h"
+#include "print/PrintDesk.h"
+#include "print/VoucherReplies.h"
 
 #include <QByteArray>
 #include <QList>

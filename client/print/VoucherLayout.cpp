@@ -1,7 +1,7 @@
-#include "VoucherLayout.h"
+#include "print/VoucherLayout.h"
 
-#include "Gbk.h"
-#include "MPrinter2.h"
+#include "console/base/Gbk.h"
+#include "print/MPrinter2.h"
 
 namespace VoucherLayout {
 

@@ -1,7 +1,7 @@
-#include "VoucherReplies.h"
+#include "print/VoucherReplies.h"
 
-#include "Regex.h"
-#include "TextUtil.h"
+#include "console/base/Regex.h"
+#include "console/base/TextUtil.h"
 
 #include <QByteArrayView>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "ParkedThreads.h"
+#include "common/ParkedThreads.h"
 
 TParkedThreads::~TParkedThreads() {
     for (std::jthread& thread : parked_) thread.detach();

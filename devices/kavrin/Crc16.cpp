@@ -1,4 +1,4 @@
-#include "Crc16.h"
+#include "kavrin/Crc16.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "EventRing.h"
+#include "kavrin/EventRing.h"
 
 namespace {
 

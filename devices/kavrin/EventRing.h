@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "LineLibrary.h"
-#include "ParkedThreads.h"
+#include "common/ParkedThreads.h"
 
 // Line events on their way from the poll thread to the registered callback. The poll thread posts; one
 // delivery thread hands the codes over in posting order under the delivery lock, so the callback never

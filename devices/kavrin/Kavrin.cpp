@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "LineBox.h"
-#include "SimLineBackend.h"
-#include "SimScript.h"
-#include "UsbLineBackend.h"
+#include "kavrin/LineBox.h"
+#include "kavrin/SimLineBackend.h"
+#include "kavrin/SimScript.h"
+#include "kavrin/UsbLineBackend.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "LineBackend.h"
+#include "kavrin/LineBackend.h"
 
 std::array<uint8_t, 8> SetupPacket(const TVendorRequest& request) {
     constexpr uint8_t kHostToDevice = 0x00, kVendor = 0x40, kEndpoint = 0x02;

@@ -1,12 +1,12 @@
-#include "LineBox.h"
+#include "kavrin/LineBox.h"
 
 #include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "Crc16.h"
-#include "LineRequests.h"
+#include "kavrin/Crc16.h"
+#include "kavrin/LineRequests.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <mutex>
 #include <thread>
 
-#include "EventRing.h"
-#include "LineBackend.h"
 #include "LineLibrary.h"
-#include "LineNumber.h"
-#include "LineStatus.h"
+#include "kavrin/EventRing.h"
+#include "kavrin/LineBackend.h"
+#include "kavrin/LineNumber.h"
+#include "kavrin/LineStatus.h"
 
 // The line box library's state and work behind its exports: up to 128 lines watched by one poll thread,
 // the caller's number collected from caller-ID data or DTMF keys, events handed to one callback, and the

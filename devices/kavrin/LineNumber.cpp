@@ -1,4 +1,4 @@
-#include "LineNumber.h"
+#include "kavrin/LineNumber.h"
 
 #include <algorithm>
 

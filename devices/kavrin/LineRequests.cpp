@@ -1,4 +1,4 @@
-#include "LineRequests.h"
+#include "kavrin/LineRequests.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "LineBackend.h"
+#include "kavrin/LineBackend.h"
 
 // The box's vendor requests, one builder per call that sends one.
 

@@ -1,4 +1,4 @@
-#include "LineStatus.h"
+#include "kavrin/LineStatus.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "LineBackend.h"
-#include "LineNumber.h"
+#include "kavrin/LineBackend.h"
+#include "kavrin/LineNumber.h"
 
 // State word bits, low byte; the high byte is the last status byte the box sent.
 constexpr uint16_t kStateNumber = 0x01, kStateRinging = 0x02, kStateDeviceError = 0x04, kStateKey = 0x08;

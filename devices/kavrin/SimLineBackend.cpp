@@ -1,9 +1,9 @@
-#include "SimLineBackend.h"
+#include "kavrin/SimLineBackend.h"
 
 #include <chrono>
 #include <thread>
 
-#include "LineRequests.h"
+#include "kavrin/LineRequests.h"
 
 class TSimLineBackend::TDevice : public TLineDevice {
 public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "LineBackend.h"
+#include "kavrin/LineBackend.h"
 
 // A line box in the process, for tests and demonstrations: lines that are present, status reads played
 // from a schedule (idle reports in between), and a log of the requests the box received. Its clock is

@@ -1,9 +1,9 @@
-#include "SimScript.h"
+#include "kavrin/SimScript.h"
 
 #include <fstream>
 #include <sstream>
 
-#include "SimLineBackend.h"
+#include "kavrin/SimLineBackend.h"
 
 namespace {
 

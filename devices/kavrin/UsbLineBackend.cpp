@@ -1,4 +1,4 @@
-#include "UsbLineBackend.h"
+#include "kavrin/UsbLineBackend.h"
 
 #include <libusb.h>
 

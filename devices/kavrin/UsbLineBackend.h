@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "LineBackend.h"
+#include "kavrin/LineBackend.h"
 
 struct libusb_context;
 

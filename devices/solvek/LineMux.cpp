@@ -1,4 +1,4 @@
-#include "LineMux.h"
+#include "solvek/LineMux.h"
 
 #include <dlfcn.h>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "LineMux.h"
+#include "solvek/LineMux.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "Handset.h"
+#include "tessaly/Handset.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 
-#include "HandsetKeys.h"
+#include "tessaly/HandsetKeys.h"
 
 namespace {
 

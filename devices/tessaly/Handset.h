@@ -9,10 +9,10 @@
 #include <optional>
 #include <thread>
 
-#include "HandsetBackend.h"
 #include "HandsetLibrary.h"
-#include "LcdSegments.h"
-#include "ParkedThreads.h"
+#include "common/ParkedThreads.h"
+#include "tessaly/HandsetBackend.h"
+#include "tessaly/LcdSegments.h"
 
 // The handset library's state and work behind its exports: one USB handset per process, found among the
 // HID devices, its keys and hook switch read on a poll thread of its own and reported to the key callback,

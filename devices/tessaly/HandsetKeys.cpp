@@ -1,4 +1,4 @@
-#include "HandsetKeys.h"
+#include "tessaly/HandsetKeys.h"
 
 int32_t HandsetKeyCode(uint8_t keyByte) {
     switch (keyByte) {

@@ -1,4 +1,4 @@
-#include "HidDescriptor.h"
+#include "tessaly/HidDescriptor.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "HidrawHandsetBackend.h"
+#include "tessaly/HidrawHandsetBackend.h"
 
 #include <fcntl.h>
 #include <libudev.h>
@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 
-#include "HidDescriptor.h"
+#include "tessaly/HidDescriptor.h"
 
 namespace {
 

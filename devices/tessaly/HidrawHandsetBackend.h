@@ -3,8 +3,8 @@
 #include <mutex>
 #include <thread>
 
-#include "HandsetBackend.h"
-#include "ParkedThreads.h"
+#include "common/ParkedThreads.h"
+#include "tessaly/HandsetBackend.h"
 
 // The handset as a hidraw node, found through libudev by the ids of its HID parent; the report lengths
 // come from the report descriptor. A udev monitor thread reports hidraw nodes coming and going.

@@ -1,4 +1,4 @@
-#include "LcdSegments.h"
+#include "tessaly/LcdSegments.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SimHandsetBackend.h"
+#include "tessaly/SimHandsetBackend.h"
 
 #include <algorithm>
 #include <chrono>

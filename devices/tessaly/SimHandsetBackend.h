@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "HandsetBackend.h"
+#include "tessaly/HandsetBackend.h"
 
 // A handset in the process, for tests: present or not, input reports handed to the library's reads in
 // order, the output reports it wrote, and arrivals and removals made on the caller's thread.

@@ -1,4 +1,4 @@
-#include "SimHandsetScript.h"
+#include "tessaly/SimHandsetScript.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "SimHandsetBackend.h"
+#include "tessaly/SimHandsetBackend.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Handset.h"
-#include "HidrawHandsetBackend.h"
-#include "SimHandsetBackend.h"
-#include "SimHandsetScript.h"
+#include "tessaly/Handset.h"
+#include "tessaly/HidrawHandsetBackend.h"
+#include "tessaly/SimHandsetBackend.h"
+#include "tessaly/SimHandsetScript.h"
 
 namespace {
 

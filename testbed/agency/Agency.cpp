@@ -1,6 +1,6 @@
-#include "Agency.h"
+#include "agency/Agency.h"
 
-#include "Route.h"
+#include "agency/Route.h"
 
 #include <nlohmann/json.hpp>
 

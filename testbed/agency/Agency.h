@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Bytes.h"
-#include "RecordedRequest.h"
+#include "agency/Bytes.h"
+#include "agency/RecordedRequest.h"
 
 #include <map>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "AgencyServer.h"
+#include "agency/AgencyServer.h"
 
-#include "RelayDefaults.h"
+#include "agency/RelayDefaults.h"
 
 #include <httplib.h>
 

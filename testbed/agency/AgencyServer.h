@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Agency.h"
-#include "BuiltinHandlers.h"
-#include "Deliveries.h"
-#include "RequestLog.h"
-#include "Reservation.h"
-#include "ScriptedReplies.h"
-#include "Vouchers.h"
+#include "agency/Agency.h"
+#include "agency/BuiltinHandlers.h"
+#include "agency/Deliveries.h"
+#include "agency/RequestLog.h"
+#include "agency/Reservation.h"
+#include "agency/ScriptedReplies.h"
+#include "agency/Vouchers.h"
 
 #include <atomic>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "BuiltinHandlers.h"
-#include "Itineraries.h"
+#include "agency/BuiltinHandlers.h"
+#include "agency/Itineraries.h"
 
-#include "TabPages.h"
+#include "agency/TabPages.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Bytes.h"
+#include "agency/Bytes.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

@@ -1,7 +1,7 @@
-#include "Deliveries.h"
+#include "agency/Deliveries.h"
 
-#include "Agency.h"
-#include "BuiltinHandlers.h"
+#include "agency/Agency.h"
+#include "agency/BuiltinHandlers.h"
 
 #include <nlohmann/json.hpp>
 

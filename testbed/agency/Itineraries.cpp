@@ -1,4 +1,4 @@
-#include "Itineraries.h"
+#include "agency/Itineraries.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "RecordedRequest.h"
+#include "agency/RecordedRequest.h"
 
 #include <strings.h>
 

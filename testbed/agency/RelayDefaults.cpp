@@ -1,8 +1,8 @@
-#include "RelayDefaults.h"
+#include "agency/RelayDefaults.h"
 
-#include "Agency.h"
-#include "BuiltinHandlers.h"
-#include "Bytes.h"
+#include "agency/Agency.h"
+#include "agency/BuiltinHandlers.h"
+#include "agency/Bytes.h"
 
 namespace {
 

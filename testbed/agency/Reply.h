@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Bytes.h"
+#include "agency/Bytes.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "RequestLog.h"
+#include "agency/RequestLog.h"
 
 TRequestLog::TRequestLog(const std::string& path) {
     if (!path.empty()) file = std::fopen(path.c_str(), "a");

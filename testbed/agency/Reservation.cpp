@@ -1,10 +1,10 @@
-#include "Reservation.h"
+#include "agency/Reservation.h"
 
-#include "ReservationAvailability.h"
-#include "ReservationPaging.h"
-#include "ReservationPnrEditor.h"
-#include "ReservationPricing.h"
-#include "ReservationText.h"
+#include "agency/ReservationAvailability.h"
+#include "agency/ReservationPaging.h"
+#include "agency/ReservationPnrEditor.h"
+#include "agency/ReservationPricing.h"
+#include "agency/ReservationText.h"
 
 #include <openssl/rand.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Agency.h"
-#include "BuiltinHandlers.h"
-#include "Reply.h"
-#include "ReservationData.h"
-#include "ReservationPnr.h"
+#include "agency/Agency.h"
+#include "agency/BuiltinHandlers.h"
+#include "agency/Reply.h"
+#include "agency/ReservationData.h"
+#include "agency/ReservationPnr.h"
 
 #include <map>
 #include <mutex>

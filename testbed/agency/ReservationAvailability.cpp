@@ -1,8 +1,8 @@
-#include "ReservationAvailability.h"
+#include "agency/ReservationAvailability.h"
 
-#include "Bytes.h"
-#include "ReservationPaging.h"
-#include "ReservationText.h"
+#include "agency/Bytes.h"
+#include "agency/ReservationPaging.h"
+#include "agency/ReservationText.h"
 
 #include <regex>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReservationData.h"
-#include "ReservationDate.h"
+#include "agency/ReservationData.h"
+#include "agency/ReservationDate.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "ReservationData.h"
+#include "agency/ReservationData.h"
 
-#include "Agency.h"
-#include "ReservationText.h"
+#include "agency/Agency.h"
+#include "agency/ReservationText.h"
 
 #include <nlohmann/json.hpp>
 

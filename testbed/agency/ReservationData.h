@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReservationPnr.h"
-#include "ReservationSchedule.h"
+#include "agency/ReservationPnr.h"
+#include "agency/ReservationSchedule.h"
 
 #include <map>
 #include <string>

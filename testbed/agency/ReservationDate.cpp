@@ -1,6 +1,6 @@
-#include "ReservationDate.h"
+#include "agency/ReservationDate.h"
 
-#include "ReservationText.h"
+#include "agency/ReservationText.h"
 
 #include <ctime>
 

@@ -1,6 +1,6 @@
-#include "ReservationPaging.h"
+#include "agency/ReservationPaging.h"
 
-#include "ReservationText.h"
+#include "agency/ReservationText.h"
 
 std::string WithoutLastPageRequest(const std::string& command, bool& last) {
     std::vector<std::string> lines = CommandLines(command);

@@ -1,6 +1,6 @@
-#include "ReservationPnr.h"
+#include "agency/ReservationPnr.h"
 
-#include "ReservationText.h"
+#include "agency/ReservationText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReservationDate.h"
-#include "ReservationSchedule.h"
+#include "agency/ReservationDate.h"
+#include "agency/ReservationSchedule.h"
 
 #include <optional>
 #include <string>

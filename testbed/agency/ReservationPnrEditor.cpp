@@ -1,7 +1,7 @@
-#include "ReservationPnrEditor.h"
+#include "agency/ReservationPnrEditor.h"
 
-#include "Bytes.h"
-#include "ReservationText.h"
+#include "agency/Bytes.h"
+#include "agency/ReservationText.h"
 
 #include <algorithm>
 #include <regex>

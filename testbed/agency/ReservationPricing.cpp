@@ -1,6 +1,6 @@
-#include "ReservationPricing.h"
+#include "agency/ReservationPricing.h"
 
-#include "ReservationText.h"
+#include "agency/ReservationText.h"
 
 #include <algorithm>
 #include <regex>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReservationData.h"
-#include "ReservationPnr.h"
+#include "agency/ReservationData.h"
+#include "agency/ReservationPnr.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ReservationText.h"
+#include "agency/ReservationText.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "Route.h"
+#include "agency/Route.h"
 
 TRoute TRoute::Parse(const std::string& method, const std::string& route) {
     TRoute result;

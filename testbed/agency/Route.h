@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordedRequest.h"
+#include "agency/RecordedRequest.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "ScriptedReplies.h"
+#include "agency/ScriptedReplies.h"
 
-#include "Bytes.h"
+#include "agency/Bytes.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Agency.h"
-#include "Reply.h"
-#include "Route.h"
+#include "agency/Agency.h"
+#include "agency/Reply.h"
+#include "agency/Route.h"
 
 #include <nlohmann/json.hpp>
 

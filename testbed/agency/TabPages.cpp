@@ -1,4 +1,4 @@
-#include "TabPages.h"
+#include "agency/TabPages.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "Vouchers.h"
+#include "agency/Vouchers.h"
 
-#include "Agency.h"
-#include "BuiltinHandlers.h"
+#include "agency/Agency.h"
+#include "agency/BuiltinHandlers.h"
 
 #include <nlohmann/json.hpp>
 

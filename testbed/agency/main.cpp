@@ -1,5 +1,5 @@
 // qk-testbed: the stand-in agency server for tests and the demo.
-#include "AgencyServer.h"
+#include "agency/AgencyServer.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // qk-airshop: a stand-in airline agency web shop for the client's web-shop tabs (tests and the demo).
 // Two shops on one port, alike but for their character set: "/gbk/..." and "/utf8/...".
-#include "../agency/Bytes.h"
+#include "agency/Bytes.h"
 
 #include <httplib.h>
 

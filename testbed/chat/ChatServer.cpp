@@ -1,4 +1,4 @@
-#include "ChatServer.h"
+#include "chat/ChatServer.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

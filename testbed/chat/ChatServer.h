@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Wire.h"
+#include "chat/Wire.h"
 
 #include <QByteArray>
 #include <QList>

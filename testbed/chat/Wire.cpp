@@ -1,4 +1,4 @@
-#include "Wire.h"
+#include "chat/Wire.h"
 
 #include <QCryptographicHash>
 

@@ -1,6 +1,6 @@
 // qk-chatbed: the stand-in messaging server for the tests and the demo. Control lines on standard input
 // (see testbed/README.md), events and answers on standard output.
-#include "ChatServer.h"
+#include "chat/ChatServer.h"
 
 #include <QCoreApplication>
 #include <QFile>

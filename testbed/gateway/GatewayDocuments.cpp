@@ -1,4 +1,4 @@
-#include "GatewayDocuments.h"
+#include "gateway/GatewayDocuments.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
-#include "GatewayServer.h"
+#include "gateway/GatewayServer.h"
 
-#include "../agency/Bytes.h"
+#include "agency/Bytes.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GatewayDocuments.h"
+#include "gateway/GatewayDocuments.h"
 
 #include <string>
 

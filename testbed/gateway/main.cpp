@@ -1,5 +1,5 @@
 // qk-gateway: the stand-in payment gateway for tests and the demo.
-#include "GatewayServer.h"
+#include "gateway/GatewayServer.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The airline web shops' reading of loaded pages: the address a page reports (origin and comparison) and
 // the search for the signed-in and signed-out markers in its markup.
-#include "AirlineAddress.h"
-#include "AirlineWeb.h"
-#include "FuzzSupport.h"
-#include "Gbk.h"
+#include "console/airline/AirlineAddress.h"
+#include "console/airline/AirlineWeb.h"
+#include "console/base/Gbk.h"
+#include "fuzz/support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSetUp();

@@ -1,7 +1,7 @@
 // Availability displays in both layouts: the one-line layout as lines and as 80-column pieces, and the
 // two-line layout. A display that is not one keeps the previous result.
-#include "AvParser.h"
-#include "FuzzSupport.h"
+#include "console/pnr/AvParser.h"
+#include "fuzz/support/FuzzSupport.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 // The traditional itinerary written in Big5: whatever the server's XML holds, a document that is well-formed
 // stays well-formed in Big5 and keeps every character of its text (characters Big5 lacks escaped).
 // Input: the document in UTF-8.
-#include "Big5Xml.h"
-#include "FuzzSupport.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "print/Big5Xml.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

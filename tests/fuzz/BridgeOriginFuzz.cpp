@@ -2,10 +2,10 @@
 // when it is the session's server or one of the allowed origins, whatever the texts hold, and a page that
 // is not let through gets nothing done (the navigation stopped, the refusal logged).
 // Input: lines of the page's origin, the session's base address, the allow list and the address.
-#include "BridgeOrigin.h"
-#include "FuzzSupport.h"
-#include "GlobalSetting.h"
-#include "WebBridge.h"
+#include "console/bridge/BridgeOrigin.h"
+#include "console/bridge/WebBridge.h"
+#include "console/settings/GlobalSetting.h"
+#include "fuzz/support/FuzzSupport.h"
 
 #include <QStringList>
 

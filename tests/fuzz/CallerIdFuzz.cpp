@@ -1,13 +1,13 @@
 // The call-centre program's caller numbers: UDP datagrams, requests to the local HTTP listener, and the
 // notice built from a number and the customer found for it, which must stay one link whatever they hold.
 // Input: a selector byte, then the datagram, the request, or the number and customer fields (one a line).
-#include "CallerHttpListener.h"
-#include "CallerNotice.h"
-#include "ConsoleRenderer.h"
-#include "FuzzSupport.h"
-#include "RecordingConsoleSink.h"
-#include "SessionRequests.h"
-#include "StrHashTable.h"
+#include "console/base/StrHashTable.h"
+#include "console/callerid/CallerHttpListener.h"
+#include "console/callerid/CallerNotice.h"
+#include "console/screen/ConsoleRenderer.h"
+#include "console/session/SessionRequests.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "support/RecordingConsoleSink.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

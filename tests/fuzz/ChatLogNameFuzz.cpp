@@ -1,7 +1,7 @@
 // Chat log names from what a server sends as user names: every part is a safe piece of a file name that
 // the file system takes, and two different names never share a log.
-#include "ChatLogName.h"
-#include "FuzzSupport.h"
+#include "chat/ChatLogName.h"
+#include "fuzz/support/FuzzSupport.h"
 
 #include <QFile>
 

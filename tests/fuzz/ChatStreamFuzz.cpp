@@ -1,11 +1,11 @@
 // The messaging stream: however the bytes of a connection are cut into reads, the reader gives the same
 // packets and drops the same bytes at the end; each packet reads into its elements, and notices and chat
 // texts read into pieces and links. Input: a byte that seeds the cut, then the stream.
-#include "FuzzSupport.h"
-#include "ImPacket.h"
-#include "ImStreamReader.h"
-#include "NoticeLink.h"
-#include "NoticeMarkup.h"
+#include "chat/ImPacket.h"
+#include "chat/ImStreamReader.h"
+#include "chat/NoticeLink.h"
+#include "chat/NoticeMarkup.h"
+#include "fuzz/support/FuzzSupport.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The picture path of a check-code reply goes behind the server's "qkair/": it must stay below it and
 // hold only address-safe bytes, however the reply is written.
-#include "CheckCodeExchange.h"
-#include "FuzzSupport.h"
-#include "TextUtil.h"
+#include "console/base/TextUtil.h"
+#include "console/session/CheckCodeExchange.h"
+#include "fuzz/support/FuzzSupport.h"
 
 namespace {
 

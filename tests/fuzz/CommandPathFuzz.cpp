@@ -1,11 +1,11 @@
 // The whole command path: console commands relayed to a server whose every reply is the input, read by
 // the parsers of their kind (availability, PNR, customer, check code ...) and rendered into the console.
 // Input: up to four command lines, an empty line, then the reply.
-#include "CheckCodePrompt.h"
-#include "FuzzSupport.h"
-#include "QKClientCmd.h"
-#include "RecordingConsoleSink.h"
-#include "ReplyServer.h"
+#include "console/session/CheckCodePrompt.h"
+#include "console/terminal/QKClientCmd.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "fuzz/support/ReplyServer.h"
+#include "support/RecordingConsoleSink.h"
 
 #include <QFile>
 

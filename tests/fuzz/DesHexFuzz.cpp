@@ -1,7 +1,7 @@
 // The DES hex cipher of stored passwords: any stored text deciphers without harm, and what is enciphered
 // deciphers back. Input: the key on the first line, the text after it.
-#include "Cipher.h"
-#include "FuzzSupport.h"
+#include "console/base/Cipher.h"
+#include "fuzz/support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSetUp();

@@ -1,9 +1,9 @@
 // What the phone devices report: a HID report descriptor (the handset's report lengths come from it), the
 // handset's key bytes, and the line box's number records. Input: a selector byte, then the report.
-#include "FuzzSupport.h"
-#include "HandsetKeys.h"
-#include "HidDescriptor.h"
-#include "LineNumber.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "kavrin/LineNumber.h"
+#include "tessaly/HandsetKeys.h"
+#include "tessaly/HidDescriptor.h"
 
 #include <algorithm>
 #include <cstring>

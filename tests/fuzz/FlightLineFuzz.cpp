@@ -1,8 +1,8 @@
 // One flight line of the one-line availability layout, read by hand and by the patterns the hand reading
 // follows: a head or a whole line the hand reading finds is the patterns' first match, group by group, and
 // a head it finds missing at the line's start is missing there. Giving up is always allowed.
-#include "FlightLineByHand.h"
-#include "FuzzSupport.h"
+#include "console/pnr/FlightLineByHand.h"
+#include "fuzz/support/FuzzSupport.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The friend list body of the messaging server: whatever it holds, the tree keeps its promises. Every
 // entry of a first list becomes a friend, up to the bound; friends are ordered by presence within their
 // group; the indexes find what a walk of the tree finds; a second list adds only what is new.
-#include "FriendTree.h"
-#include "FuzzSupport.h"
+#include "chat/FriendTree.h"
+#include "fuzz/support/FuzzSupport.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The caller-ID listener's request reader: however the bytes of a connection are split, it takes the same
 // requests and refuses at the same point with the same status; what it holds never passes what came in,
 // and a refusal keeps nothing. Input: one byte for the size of the pieces the rest arrives in.
-#include "FuzzSupport.h"
-#include "HttpRequestReader.h"
+#include "console/callerid/HttpRequestReader.h"
+#include "fuzz/support/FuzzSupport.h"
 
 #include <QStringList>
 

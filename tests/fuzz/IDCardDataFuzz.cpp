@@ -2,11 +2,11 @@
 // fields written into the program's buffers. Input: the port's answer byte (1 opens it), the read's
 // answer byte (1 reads a card), then for each of the nine fields in calling order a length byte, that many
 // bytes for the buffer (the library writes no more than the buffer's size) and the entry's answer byte.
-#include "FuzzSupport.h"
-#include "Gbk.h"
-#include "IDCardData.h"
-#include "MultipartForm.h"
-#include "TermbLibrary.h"
+#include "console/base/Gbk.h"
+#include "console/base/MultipartForm.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "phone/IDCardData.h"
+#include "phone/TermbLibrary.h"
 
 #include <QFileInfo>
 

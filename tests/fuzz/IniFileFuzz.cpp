@@ -1,7 +1,7 @@
 // The ini reader: any file reads without harm, and every value it reads, written to a new file and read
 // again, comes back the same. Writing a key into a file that was read keeps all its other values.
-#include "FuzzSupport.h"
-#include "IniFile.h"
+#include "console/base/IniFile.h"
+#include "fuzz/support/FuzzSupport.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 // The server's itinerary XML rendered through our style sheets: any document is read without reaching the
 // network or a file and without expanding entities, and either renders or says why.
 // Input: a selector byte (style sheet and declared encoding), then the document.
-#include "FuzzSupport.h"
-#include "ItineraryTransform.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "print/ItineraryTransform.h"
 
 #include <QDir>
 #include <QStringList>

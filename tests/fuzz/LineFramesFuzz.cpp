@@ -2,10 +2,10 @@
 // state, its number and its events; and the running CRC over bytes. Input: a flags byte (bit 0: raw keys),
 // then frames of ten bytes: the report and the milliseconds since the previous read (little-endian). The
 // CRC runs over the whole input.
-#include "Crc16.h"
-#include "FuzzSupport.h"
 #include "LineLibrary.h"
-#include "LineStatus.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "kavrin/Crc16.h"
+#include "kavrin/LineStatus.h"
 
 #include <cstring>
 #include <vector>

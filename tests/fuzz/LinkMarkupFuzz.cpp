@@ -1,10 +1,10 @@
 // The console's link mark-up: outside values stripped of it can neither open, close nor forge a link, and
 // any reply renders into the console within its bounds.
-#include "ConsoleRenderer.h"
-#include "FuzzSupport.h"
-#include "LinkMarkup.h"
-#include "RecordingConsoleSink.h"
-#include "StrHashTable.h"
+#include "console/base/StrHashTable.h"
+#include "console/screen/ConsoleRenderer.h"
+#include "console/screen/LinkMarkup.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "support/RecordingConsoleSink.h"
 
 #include <QSet>
 

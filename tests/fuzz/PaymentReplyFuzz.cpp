@@ -1,10 +1,10 @@
 // The payment gateway's replies: the length-framed answer as it arrives over TCP, and the XML reply read
 // into the payment window's texts. Input: a selector byte, then the reply (framed for the exchange).
-#include "ChinaPNR.h"
-#include "FuzzSupport.h"
-#include "GatewayReply.h"
-#include "GatewayRequest.h"
-#include "ReplyServer.h"
+#include "console/payment/ChinaPNR.h"
+#include "console/payment/GatewayReply.h"
+#include "console/payment/GatewayRequest.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "fuzz/support/ReplyServer.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Retrieved PNR displays read into the working PNR, and the relay text built back from that PNR.
 // Input: the record locator on the first line, the display after it.
-#include "FuzzSupport.h"
-#include "RetrievedPnrParser.h"
-#include "SDList.h"
+#include "console/pnr/RetrievedPnrParser.h"
+#include "console/pnr/SDList.h"
+#include "fuzz/support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSetUp();

@@ -2,10 +2,10 @@
 // data of a booking, the delivery slip and the car-rental slip filled from an order. Whatever comes back,
 // each reads it in time and memory proportional to it, and every value it takes is a piece of the reply.
 // Input: a selector byte, then the reply.
-#include "CarSlip.h"
-#include "DeliverySlip.h"
-#include "FuzzSupport.h"
-#include "VoucherReplies.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "print/CarSlip.h"
+#include "print/DeliverySlip.h"
+#include "print/VoucherReplies.h"
 
 namespace {
 

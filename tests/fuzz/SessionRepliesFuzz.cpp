@@ -1,11 +1,11 @@
 // The session's replies as the agency server sends them: login, news, offices and person lookup, each
 // through the session's HTTP client. Input: a selector byte (request; bit 2: replies in UTF-8), then the
 // reply body.
-#include "FuzzSupport.h"
-#include "GlobalSetting.h"
-#include "QKClientCmd.h"
-#include "RecordingConsoleSink.h"
-#include "ReplyServer.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/terminal/QKClientCmd.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "fuzz/support/ReplyServer.h"
+#include "support/RecordingConsoleSink.h"
 
 #include <memory>
 

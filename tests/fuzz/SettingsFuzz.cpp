@@ -1,9 +1,9 @@
 // The settings file, keys and hotkeys: whatever "QKClient.ini" and "keymap.ini" hold, reading and saving
 // them gives a file that reads and saves to the same bytes again, and every hotkey's caption reads back as
 // its key.
-#include "FuzzSupport.h"
-#include "GlobalSetting.h"
-#include "KeyMapRows.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/settings/KeyMapRows.h"
+#include "fuzz/support/FuzzSupport.h"
 
 #include <QFile>
 

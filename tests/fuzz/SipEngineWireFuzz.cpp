@@ -2,12 +2,12 @@
 // messages and each is the frame it was read from; an event message calls the listener at most once, and
 // the engine answers any request with a reply to the same number. Input: a byte that seeds the cut, then
 // the stream.
-#include "FakeSipUserAgent.h"
-#include "FuzzSupport.h"
-#include "RecordingSipListener.h"
-#include "SipEngineEvents.h"
-#include "SipEngineServer.h"
-#include "SipEngineWire.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "phone/SipEngineEvents.h"
+#include "phone/SipEngineServer.h"
+#include "phone/SipEngineWire.h"
+#include "support/FakeSipUserAgent.h"
+#include "support/RecordingSipListener.h"
 
 #include <vector>
 

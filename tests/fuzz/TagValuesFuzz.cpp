@@ -1,10 +1,10 @@
 // Tag values of the server's replies: the content of the first <name>...</name>, whatever surrounds it.
 // The customer replies of ID and CID, tagged texts, go into the working PNR. Input: a tag name on the first
 // line, a reply after it.
-#include "FuzzSupport.h"
-#include "MemberInfoParser.h"
-#include "Regex.h"
-#include "SDList.h"
+#include "console/base/Regex.h"
+#include "console/pnr/SDList.h"
+#include "console/terminal/MemberInfoParser.h"
+#include "fuzz/support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSetUp();

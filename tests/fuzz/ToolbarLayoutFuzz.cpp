@@ -1,9 +1,9 @@
 // The tool bar's layout in "toolbar.ini", a file any damage or hand edit may reach: any file reads in
 // bounded time and memory into at most the bounded number of named items, and what is read, written back
 // and read again is the same.
-#include "FuzzSupport.h"
-#include "IniFile.h"
-#include "ToolbarLayoutFile.h"
+#include "console/base/IniFile.h"
+#include "console/settings/ToolbarLayoutFile.h"
+#include "fuzz/support/FuzzSupport.h"
 
 #include <QFile>
 

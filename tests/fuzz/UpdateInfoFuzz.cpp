@@ -1,7 +1,7 @@
 // The server's update information file: the version it names, and the comparison of dotted versions,
 // which must order any two texts consistently.
-#include "FuzzSupport.h"
-#include "UpdateChecker.h"
+#include "console/session/UpdateChecker.h"
+#include "fuzz/support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSetUp();

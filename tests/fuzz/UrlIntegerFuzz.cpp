@@ -1,8 +1,8 @@
 // URL and integer decoding: form and percent decoding of what pages hand to the client, the client's
 // pseudo-addresses, and integers as the settings and replies write them.
-#include "FuzzSupport.h"
-#include "PseudoUrl.h"
-#include "TextUtil.h"
+#include "console/base/TextUtil.h"
+#include "console/bridge/PseudoUrl.h"
+#include "fuzz/support/FuzzSupport.h"
 
 #include <cstring>
 

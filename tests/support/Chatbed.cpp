@@ -1,4 +1,4 @@
-#include "Chatbed.h"
+#include "support/Chatbed.h"
 
 #include <QElapsedTimer>
 #include <QFile>

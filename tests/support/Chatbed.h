@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WaitUntil.h"
+#include "support/WaitUntil.h"
 
 #include <QByteArray>
 #include <QList>

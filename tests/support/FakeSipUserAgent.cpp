@@ -1,4 +1,4 @@
-#include "FakeSipUserAgent.h"
+#include "support/FakeSipUserAgent.h"
 
 QByteArray TFakeSipUserAgent::MyIP(const QByteArray& host) {
     MyIPHosts << host;

@@ -1,4 +1,4 @@
-#include "GatewayPeer.h"
+#include "support/GatewayPeer.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "HostileSipPeer.h"
+#include "support/HostileSipPeer.h"
 
 #include <QRandomGenerator>
 

@@ -1,4 +1,4 @@
-#include "LocalWebServer.h"
+#include "support/LocalWebServer.h"
 
 #include <QTcpSocket>
 

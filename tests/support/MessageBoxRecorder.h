@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageBoxes.h"
+#include "console/ui/console/MessageBoxes.h"
 
 #include <QStringList>
 

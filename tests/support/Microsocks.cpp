@@ -1,4 +1,4 @@
-#include "Microsocks.h"
+#include "support/Microsocks.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProxyPeer.h"
+#include "support/ProxyPeer.h"
 
 // microsocks as a SOCKS5 proxy with user and password.
 class TMicrosocks : public TProxyPeer {

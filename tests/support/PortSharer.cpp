@@ -1,4 +1,4 @@
-#include "PortSharer.h"
+#include "support/PortSharer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

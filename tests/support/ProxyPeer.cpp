@@ -1,4 +1,4 @@
-#include "ProxyPeer.h"
+#include "support/ProxyPeer.h"
 
 TProxyPeer::TProxyPeer(const QByteArray& user, const QByteArray& password, const QByteArray& outgoingAddress)
     : user(user), password(password), outgoingAddress(outgoingAddress) {}

@@ -1,4 +1,4 @@
-#include "RecordingConsoleSink.h"
+#include "support/RecordingConsoleSink.h"
 
 void TRecordingConsoleSink::AppendText(const QByteArray& text, int style) {
     Append(text, style, 0);

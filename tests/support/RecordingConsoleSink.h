@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConsoleSink.h"
+#include "console/screen/ConsoleSink.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SipUserAgent.h"
+#include "phone/SipUserAgent.h"
 
 #include <QByteArrayList>
 

@@ -1,4 +1,4 @@
-#include "SDListTexts.h"
+#include "support/SDListTexts.h"
 
 #include <gtest/gtest.h>
 

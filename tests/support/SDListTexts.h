@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SDList.h"
+#include "console/pnr/SDList.h"
 
 #include <QByteArray>
 #include <QList>

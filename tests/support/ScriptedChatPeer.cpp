@@ -1,6 +1,6 @@
-#include "ScriptedChatPeer.h"
+#include "support/ScriptedChatPeer.h"
 
-#include "Chatbed.h"
+#include "support/Chatbed.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "SipPeers.h"
+#include "support/SipPeers.h"
 
 #include <QElapsedTimer>
 #include <QFile>

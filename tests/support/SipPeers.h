@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PeerProcess.h"
-#include "SipEngineClient.h"
-#include "WaitUntil.h"
+#include "phone/SipEngineClient.h"
+#include "support/PeerProcess.h"
+#include "support/WaitUntil.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

@@ -1,4 +1,4 @@
-#include "SlowHttpClients.h"
+#include "support/SlowHttpClients.h"
 
 #include <cerrno>
 #include <chrono>

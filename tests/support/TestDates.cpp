@@ -1,4 +1,4 @@
-#include "TestDates.h"
+#include "support/TestDates.h"
 
 #include <QTime>
 

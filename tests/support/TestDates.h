@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IBEQDateTime.h"
+#include "console/pnr/IBEQDateTime.h"
 
 #include <QDate>
 

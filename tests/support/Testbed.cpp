@@ -1,4 +1,4 @@
-#include "Testbed.h"
+#include "support/Testbed.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "Tinyproxy.h"
+#include "support/Tinyproxy.h"
 
 #include <QFile>
 

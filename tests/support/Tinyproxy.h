@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProxyPeer.h"
+#include "support/ProxyPeer.h"
 
 #include <QTemporaryDir>
 

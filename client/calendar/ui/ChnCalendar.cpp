@@ -1,4 +1,4 @@
-#include "ChnCalendar.h"
+#include "calendar/ui/ChnCalendar.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -9,9 +9,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "ChnCalendarGrid.h"
-#include "Gbk.h"
-#include "UpDown.h"
+#include "calendar/ui/ChnCalendarGrid.h"
+#include "calendar/ui/UpDown.h"
+#include "console/base/Gbk.h"
 
 namespace {
 

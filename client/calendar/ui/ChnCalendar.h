@@ -9,7 +9,7 @@
 #include <array>
 #include <functional>
 
-#include "ChnCalendarUse.h"
+#include "calendar/ChnCalendarUse.h"
 
 class QKeyEvent;
 class QLabel;

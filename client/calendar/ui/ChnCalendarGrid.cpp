@@ -1,4 +1,4 @@
-#include "ChnCalendarGrid.h"
+#include "calendar/ui/ChnCalendarGrid.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "ChnCalendarPicker.h"
+#include "calendar/ui/ChnCalendarPicker.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -6,11 +6,11 @@
 #include <QScreen>
 #include <QStyle>
 
-#include "ChnCalendar.h"
-#include "ChnCalendarGrid.h"
-#include "DownButton.h"
-#include "Gbk.h"
-#include "MonthDayEdit.h"
+#include "calendar/ui/ChnCalendar.h"
+#include "calendar/ui/ChnCalendarGrid.h"
+#include "calendar/ui/DownButton.h"
+#include "calendar/ui/MonthDayEdit.h"
+#include "console/base/Gbk.h"
 
 namespace {
 

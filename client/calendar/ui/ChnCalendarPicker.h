@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "ChnCalendarUse.h"
+#include "calendar/ChnCalendarUse.h"
 
 class TChnCalendar;
 class TDownButton;

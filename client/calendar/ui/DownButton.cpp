@@ -1,4 +1,4 @@
-#include "DownButton.h"
+#include "calendar/ui/DownButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "UpDown.h"
+#include "calendar/ui/UpDown.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "AddFriend.h"
+#include "chat/ui/AddFriend.h"
 
-#include "ChatClient.h"
-#include "Gbk.h"
-#include "MessageBoxes.h"
+#include "chat/ChatClient.h"
+#include "console/base/Gbk.h"
+#include "console/ui/console/MessageBoxes.h"
 
 #include <QFont>
 #include <QGroupBox>

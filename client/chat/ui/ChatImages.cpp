@@ -1,4 +1,4 @@
-#include "ChatImages.h"
+#include "chat/ui/ChatImages.h"
 
 #include <QFile>
 

@@ -1,14 +1,14 @@
-#include "ChatMenus.h"
+#include "chat/ui/ChatMenus.h"
 
-#include "AddFriend.h"
+#include "chat/ui/AddFriend.h"
 
-#include "ChatClient.h"
-#include "ChatPages.h"
-#include "FriendTreeView.h"
-#include "Gbk.h"
-#include "IChatDesk.h"
-#include "Presence.h"
-#include "TrayIcon.h"
+#include "chat/ChatClient.h"
+#include "chat/Presence.h"
+#include "chat/ui/ChatPages.h"
+#include "chat/ui/FriendTreeView.h"
+#include "chat/ui/IChatDesk.h"
+#include "console/base/Gbk.h"
+#include "console/ui/console/TrayIcon.h"
 
 #include <QAction>
 #include <QDragMoveEvent>

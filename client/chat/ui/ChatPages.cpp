@@ -1,14 +1,14 @@
-#include "ChatPages.h"
+#include "chat/ui/ChatPages.h"
 
-#include "ChatClient.h"
-#include "ChatImages.h"
-#include "ChatTabSheet.h"
-#include "ClientFolder.h"
-#include "Face.h"
-#include "Gbk.h"
-#include "MessageBoxes.h"
-#include "Presence.h"
-#include "ShownText.h"
+#include "chat/ChatClient.h"
+#include "chat/Presence.h"
+#include "chat/ShownText.h"
+#include "chat/ui/ChatImages.h"
+#include "chat/ui/ChatTabSheet.h"
+#include "chat/ui/Face.h"
+#include "console/base/ClientFolder.h"
+#include "console/base/Gbk.h"
+#include "console/ui/console/MessageBoxes.h"
 
 #include <QPlainTextEdit>
 #include <QTabWidget>

@@ -1,15 +1,15 @@
-#include "ChatTabSheet.h"
+#include "chat/ui/ChatTabSheet.h"
 
-#include "ChatLog.h"
-#include "ChatLogName.h"
-#include "ClientFolder.h"
-#include "Gbk.h"
-#include "LinkView.h"
-#include "Log.h"
-#include "NoticeMarkup.h"
-#include "ShownText.h"
-#include "SystemMsg.h"
-#include "TextUtil.h"
+#include "chat/ChatLog.h"
+#include "chat/ChatLogName.h"
+#include "chat/NoticeMarkup.h"
+#include "chat/ShownText.h"
+#include "chat/ui/LinkView.h"
+#include "chat/ui/SystemMsg.h"
+#include "console/base/ClientFolder.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/base/TextUtil.h"
 
 #include <QDir>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "Face.h"
+#include "chat/ui/Face.h"
 
-#include "ChatTabSheet.h"
+#include "chat/ui/ChatTabSheet.h"
 
 #include <QIcon>
 #include <QLabel>

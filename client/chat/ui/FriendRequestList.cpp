@@ -1,8 +1,8 @@
-#include "FriendRequestList.h"
+#include "chat/ui/FriendRequestList.h"
 
-#include "FriendRequests.h"
-#include "Gbk.h"
-#include "ShownText.h"
+#include "chat/FriendRequests.h"
+#include "chat/ShownText.h"
+#include "console/base/Gbk.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

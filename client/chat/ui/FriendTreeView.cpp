@@ -1,8 +1,8 @@
-#include "FriendTreeView.h"
+#include "chat/ui/FriendTreeView.h"
 
-#include "ChatImages.h"
-#include "FriendTree.h"
-#include "Gbk.h"
+#include "chat/FriendTree.h"
+#include "chat/ui/ChatImages.h"
+#include "console/base/Gbk.h"
 
 #include <QHash>
 #include <QTreeWidget>

@@ -1,7 +1,7 @@
-#include "LinkView.h"
+#include "chat/ui/LinkView.h"
 
-#include "Gbk.h"
-#include "NoticeMarkup.h"
+#include "chat/NoticeMarkup.h"
+#include "console/base/Gbk.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

@@ -1,13 +1,13 @@
-#include "SystemMsg.h"
+#include "chat/ui/SystemMsg.h"
 
-#include "ClientSession.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "IChatDesk.h"
-#include "LinkView.h"
-#include "Log.h"
-#include "NoticeLink.h"
-#include "NoticeMarkup.h"
+#include "chat/NoticeLink.h"
+#include "chat/NoticeMarkup.h"
+#include "chat/ui/IChatDesk.h"
+#include "chat/ui/LinkView.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/session/ClientSession.h"
+#include "console/settings/GlobalSetting.h"
 
 #include <QDesktopServices>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SingleWindow.h"
+#include "console/ui/console/SingleWindow.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "AirlineAddress.h"
+#include "console/airline/AirlineAddress.h"
 
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
-#include "AirlineWeb.h"
+#include "console/airline/AirlineWeb.h"
 
-#include "AirlineAddress.h"
-#include "Gbk.h"
+#include "console/airline/AirlineAddress.h"
+#include "console/base/Gbk.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AirlineShopView.h"
-#include "GlobalSetting.h"
+#include "console/airline/AirlineShopView.h"
+#include "console/settings/GlobalSetting.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "AirlineWebs.h"
+#include "console/airline/AirlineWebs.h"
 
-#include "AirlineWeb.h"
-#include "GlobalSetting.h"
+#include "console/airline/AirlineWeb.h"
+#include "console/settings/GlobalSetting.h"
 
 TAirlineWeb *AirlineWebMU = nullptr, *AirlineWebCZ = nullptr, *AirlineWebCA = nullptr,
             *AirlineWebHU = nullptr, *AirlineWebZH = nullptr, *AirlineWebFM = nullptr,

@@ -1,6 +1,6 @@
-#include "Cipher.h"
+#include "console/base/Cipher.h"
 
-#include "TextUtil.h"
+#include "console/base/TextUtil.h"
 
 #include <openssl/evp.h>
 #include <openssl/md5.h>

@@ -1,4 +1,4 @@
-#include "ClientFolder.h"
+#include "console/base/ClientFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

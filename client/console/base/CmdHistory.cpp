@@ -1,4 +1,4 @@
-#include "CmdHistory.h"
+#include "console/base/CmdHistory.h"
 
 TCmdHistory::TCmdHistory(int capacity) : items(capacity < 1 ? 1 : capacity) {}
 

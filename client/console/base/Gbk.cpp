@@ -1,4 +1,4 @@
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 #include <iconv.h>
 

@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "console/base/IniFile.h"
 
-#include "TextUtil.h"
+#include "console/base/TextUtil.h"
 
 #include <QDir>
 #include <QFile>

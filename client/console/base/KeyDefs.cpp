@@ -1,4 +1,4 @@
-#include "KeyDefs.h"
+#include "console/base/KeyDefs.h"
 
 const std::array<TKeyDef, 24> KeyDefTable = {{
     {"F1", 112},    {"F2", 113},    {"F3", 114},  {"F4", 115},   {"F5", 116},   {"F6", 117},

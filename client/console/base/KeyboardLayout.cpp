@@ -1,4 +1,4 @@
-#include "KeyboardLayout.h"
+#include "console/base/KeyboardLayout.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "Log.h"
+#include "console/base/Log.h"
 
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "MultipartForm.h"
+#include "console/base/MultipartForm.h"
 
 void TMultipartForm::AddField(const QByteArray& name, const QByteArray& value) {
     parts.append({name, value, QString(), QByteArray()});

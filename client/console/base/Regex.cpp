@@ -1,5 +1,5 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "Regex.h"
+#include "console/base/Regex.h"
 
 #include <pcre2.h>
 

@@ -1,7 +1,7 @@
-#include "SendKey.h"
+#include "console/base/SendKey.h"
 
-#include "KeyDefs.h"
-#include "KeyboardLayout.h"
+#include "console/base/KeyDefs.h"
+#include "console/base/KeyboardLayout.h"
 
 #include <QElapsedTimer>
 

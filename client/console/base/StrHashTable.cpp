@@ -1,4 +1,4 @@
-#include "StrHashTable.h"
+#include "console/base/StrHashTable.h"
 
 TStrHashTable::TStrHashTable(int bucketCount)
     : buckets(static_cast<size_t>(bucketCount < 1 ? 1 : bucketCount)) {}

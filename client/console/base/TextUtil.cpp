@@ -1,7 +1,7 @@
-#include "TextUtil.h"
+#include "console/base/TextUtil.h"
 
-#include "Gbk.h"
-#include "Regex.h"
+#include "console/base/Gbk.h"
+#include "console/base/Regex.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "WindowsKeyCodes.h"
+#include "console/base/WindowsKeyCodes.h"
 
-#include "KeyboardLayout.h"
+#include "console/base/KeyboardLayout.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "BridgeOrigin.h"
+#include "console/bridge/BridgeOrigin.h"
 
 #include <QUrl>
 

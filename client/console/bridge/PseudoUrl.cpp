@@ -1,7 +1,7 @@
-#include "PseudoUrl.h"
+#include "console/bridge/PseudoUrl.h"
 
-#include "Gbk.h"
-#include "TextUtil.h"
+#include "console/base/Gbk.h"
+#include "console/base/TextUtil.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "WebBridge.h"
+#include "console/bridge/WebBridge.h"
 
-#include "BridgeOrigin.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "PseudoUrl.h"
+#include "console/base/Gbk.h"
+#include "console/bridge/BridgeOrigin.h"
+#include "console/bridge/PseudoUrl.h"
+#include "console/settings/GlobalSetting.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "CallerHttpListener.h"
+#include "console/callerid/CallerHttpListener.h"
 
-#include "CallerNotice.h"
-#include "Gbk.h"
-#include "LocalHttpServer.h"
+#include "console/base/Gbk.h"
+#include "console/callerid/CallerNotice.h"
+#include "console/callerid/LocalHttpServer.h"
 
 #include <QMetaObject>
 #include <QThread>

@@ -1,7 +1,7 @@
-#include "CallerLookup.h"
+#include "console/callerid/CallerLookup.h"
 
-#include "HttpClient.h"
-#include "TextUtil.h"
+#include "console/base/TextUtil.h"
+#include "console/session/HttpClient.h"
 
 #include <QMetaObject>
 

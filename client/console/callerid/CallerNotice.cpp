@@ -1,9 +1,9 @@
-#include "CallerNotice.h"
+#include "console/callerid/CallerNotice.h"
 
-#include "Gbk.h"
-#include "LinkMarkup.h"
-#include "SessionRequests.h"
-#include "TextUtil.h"
+#include "console/base/Gbk.h"
+#include "console/base/TextUtil.h"
+#include "console/screen/LinkMarkup.h"
+#include "console/session/SessionRequests.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
-#include "CallerUdpListener.h"
+#include "console/callerid/CallerUdpListener.h"
 
-#include "CallerNotice.h"
-#include "Log.h"
+#include "console/base/Log.h"
+#include "console/callerid/CallerNotice.h"
 
 #include <QMetaObject>
 #include <QNetworkDatagram>

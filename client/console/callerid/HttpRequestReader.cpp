@@ -1,6 +1,6 @@
-#include "HttpRequestReader.h"
+#include "console/callerid/HttpRequestReader.h"
 
-#include "TextUtil.h"
+#include "console/base/TextUtil.h"
 
 namespace {
 

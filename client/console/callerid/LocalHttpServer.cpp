@@ -1,4 +1,4 @@
-#include "LocalHttpServer.h"
+#include "console/callerid/LocalHttpServer.h"
 
 #include <QDeadlineTimer>
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpRequestReader.h"
+#include "console/callerid/HttpRequestReader.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,10 +1,10 @@
-#include "ChinaPNR.h"
+#include "console/payment/ChinaPNR.h"
 
-#include "Cipher.h"
-#include "GatewayReply.h"
-#include "GatewayRequest.h"
-#include "Gbk.h"
-#include "Log.h"
+#include "console/base/Cipher.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/payment/GatewayReply.h"
+#include "console/payment/GatewayRequest.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>

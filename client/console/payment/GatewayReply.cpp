@@ -1,6 +1,6 @@
-#include "GatewayReply.h"
+#include "console/payment/GatewayReply.h"
 
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

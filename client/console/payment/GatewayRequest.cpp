@@ -1,6 +1,6 @@
-#include "GatewayRequest.h"
+#include "console/payment/GatewayRequest.h"
 
-#include "Cipher.h"
+#include "console/base/Cipher.h"
 
 namespace {
 

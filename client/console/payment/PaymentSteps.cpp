@@ -1,12 +1,12 @@
-#include "PaymentSteps.h"
+#include "console/payment/PaymentSteps.h"
 
-#include "ChinaPNR.h"
-#include "ClientSession.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "Log.h"
-#include "Regex.h"
-#include "WebBridge.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/base/Regex.h"
+#include "console/bridge/WebBridge.h"
+#include "console/payment/ChinaPNR.h"
+#include "console/session/ClientSession.h"
+#include "console/settings/GlobalSetting.h"
 
 namespace {
 

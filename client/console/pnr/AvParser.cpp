@@ -1,8 +1,8 @@
-#include "AvParser.h"
+#include "console/pnr/AvParser.h"
 
-#include "FlightLineByHand.h"
-#include "Regex.h"
-#include "TextUtil.h"
+#include "console/base/Regex.h"
+#include "console/base/TextUtil.h"
+#include "console/pnr/FlightLineByHand.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AvResult.h"
+#include "console/pnr/AvResult.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "FlightLineByHand.h"
+#include "console/pnr/FlightLineByHand.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Regex.h"
+#include "console/base/Regex.h"
 
 #include <QByteArrayView>
 

@@ -1,7 +1,7 @@
-#include "IBEQDateTime.h"
+#include "console/pnr/IBEQDateTime.h"
 
-#include "Regex.h"
-#include "TextUtil.h"
+#include "console/base/Regex.h"
+#include "console/base/TextUtil.h"
 
 #include <cmath>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "RetrievedPnrParser.h"
+#include "console/pnr/RetrievedPnrParser.h"
 
-#include "Regex.h"
-#include "SDList.h"
+#include "console/base/Regex.h"
+#include "console/pnr/SDList.h"
 
 #include <algorithm>
 #include <cstring>

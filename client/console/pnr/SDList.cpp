@@ -1,7 +1,7 @@
-#include "SDList.h"
+#include "console/pnr/SDList.h"
 
-#include "Gbk.h"
-#include "Regex.h"
+#include "console/base/Gbk.h"
+#include "console/base/Regex.h"
 
 #include <algorithm>
 #include <cstdint>

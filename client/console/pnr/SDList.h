@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StrHashTable.h"
+#include "console/base/StrHashTable.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,11 +1,11 @@
-#include "ConsoleRenderer.h"
+#include "console/screen/ConsoleRenderer.h"
 
-#include "ConsoleSink.h"
-#include "ConsoleStyle.h"
-#include "Gbk.h"
-#include "Log.h"
-#include "StrHashTable.h"
-#include "TextUtil.h"
+#include "console/base/ConsoleStyle.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/base/StrHashTable.h"
+#include "console/base/TextUtil.h"
+#include "console/screen/ConsoleSink.h"
 
 #include <QByteArrayView>
 

@@ -1,4 +1,4 @@
-#include "LinkMarkup.h"
+#include "console/screen/LinkMarkup.h"
 
 #include <array>
 

@@ -1,14 +1,14 @@
-#include "CheckCodeExchange.h"
+#include "console/session/CheckCodeExchange.h"
 
-#include "CheckCodePrompt.h"
-#include "ClientFolder.h"
-#include "ClientSession.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "HttpClient.h"
-#include "Log.h"
-#include "Regex.h"
-#include "TextUtil.h"
+#include "console/base/ClientFolder.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/base/Regex.h"
+#include "console/base/TextUtil.h"
+#include "console/session/CheckCodePrompt.h"
+#include "console/session/ClientSession.h"
+#include "console/session/HttpClient.h"
+#include "console/settings/GlobalSetting.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "CheckCodePrompt.h"
+#include "console/session/CheckCodePrompt.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "ClientSession.h"
+#include "console/session/ClientSession.h"
 
-#include "AvResult.h"
-#include "BrowserNavigator.h"
-#include "CheckCodePrompt.h"
-#include "CmdHistory.h"
-#include "ConsoleRenderer.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "HttpClient.h"
-#include "SDList.h"
-#include "StrHashTable.h"
-#include "TextUtil.h"
+#include "console/base/CmdHistory.h"
+#include "console/base/Gbk.h"
+#include "console/base/StrHashTable.h"
+#include "console/base/TextUtil.h"
+#include "console/pnr/AvResult.h"
+#include "console/pnr/SDList.h"
+#include "console/screen/ConsoleRenderer.h"
+#include "console/session/BrowserNavigator.h"
+#include "console/session/CheckCodePrompt.h"
+#include "console/session/HttpClient.h"
+#include "console/settings/GlobalSetting.h"
 
 namespace {
 

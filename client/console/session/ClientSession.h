@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Relay.h"
-#include "SessionRequests.h"
+#include "console/session/Relay.h"
+#include "console/session/SessionRequests.h"
 
 #include <QByteArray>
 #include <QList>

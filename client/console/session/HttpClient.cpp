@@ -1,6 +1,6 @@
-#include "HttpClient.h"
+#include "console/session/HttpClient.h"
 
-#include "MultipartForm.h"
+#include "console/base/MultipartForm.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,16 +1,16 @@
-#include "Relay.h"
+#include "console/session/Relay.h"
 
-#include "RelayKind.h"
+#include "console/session/RelayKind.h"
 
-#include "CheckCodeExchange.h"
-#include "ClientSession.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "HttpClient.h"
-#include "Log.h"
-#include "Regex.h"
-#include "SDList.h"
-#include "TextUtil.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/base/Regex.h"
+#include "console/base/TextUtil.h"
+#include "console/pnr/SDList.h"
+#include "console/session/CheckCodeExchange.h"
+#include "console/session/ClientSession.h"
+#include "console/session/HttpClient.h"
+#include "console/settings/GlobalSetting.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

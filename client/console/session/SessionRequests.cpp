@@ -1,15 +1,15 @@
-#include "SessionRequests.h"
+#include "console/session/SessionRequests.h"
 
-#include "Cipher.h"
-#include "ClientSession.h"
-#include "ConsoleRenderer.h"
-#include "ConsoleStyle.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "HttpClient.h"
-#include "Log.h"
-#include "Regex.h"
-#include "TextUtil.h"
+#include "console/base/Cipher.h"
+#include "console/base/ConsoleStyle.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/base/Regex.h"
+#include "console/base/TextUtil.h"
+#include "console/screen/ConsoleRenderer.h"
+#include "console/session/ClientSession.h"
+#include "console/session/HttpClient.h"
+#include "console/settings/GlobalSetting.h"
 
 #include <QDateTime>
 #include <QHash>

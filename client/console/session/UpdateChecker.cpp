@@ -1,6 +1,6 @@
-#include "UpdateChecker.h"
+#include "console/session/UpdateChecker.h"
 
-#include "ClientVersion.h"
+#include "console/settings/ClientVersion.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

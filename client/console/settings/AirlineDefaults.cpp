@@ -1,6 +1,6 @@
-#include "AirlineDefaults.h"
+#include "console/settings/AirlineDefaults.h"
 
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 namespace {
 

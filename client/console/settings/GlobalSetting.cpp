@@ -1,12 +1,12 @@
-#include "GlobalSetting.h"
+#include "console/settings/GlobalSetting.h"
 
-#include "AirlineDefaults.h"
-#include "ClientFolder.h"
-#include "Gbk.h"
-#include "IniFile.h"
-#include "KeyMapRows.h"
-#include "Log.h"
-#include "SettingSecrets.h"
+#include "console/base/ClientFolder.h"
+#include "console/base/Gbk.h"
+#include "console/base/IniFile.h"
+#include "console/base/Log.h"
+#include "console/settings/AirlineDefaults.h"
+#include "console/settings/KeyMapRows.h"
+#include "console/settings/SettingSecrets.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConsoleStyle.h"
+#include "console/base/ConsoleStyle.h"
 
 #include <QByteArray>
 #include <QList>

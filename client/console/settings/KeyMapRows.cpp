@@ -1,7 +1,7 @@
-#include "KeyMapRows.h"
+#include "console/settings/KeyMapRows.h"
 
-#include "Gbk.h"
-#include "TextUtil.h"
+#include "console/base/Gbk.h"
+#include "console/base/TextUtil.h"
 
 #include <array>
 #include <limits>

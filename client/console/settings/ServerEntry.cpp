@@ -1,8 +1,8 @@
-#include "ServerEntry.h"
+#include "console/settings/ServerEntry.h"
 
-#include "Gbk.h"
-#include "Regex.h"
-#include "TextUtil.h"
+#include "console/base/Gbk.h"
+#include "console/base/Regex.h"
+#include "console/base/TextUtil.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
-#include "SettingSecrets.h"
+#include "console/settings/SettingSecrets.h"
 
-#include "Cipher.h"
-#include "IniFile.h"
+#include "console/base/Cipher.h"
+#include "console/base/IniFile.h"
 
 #include <algorithm>
 #include <cctype>

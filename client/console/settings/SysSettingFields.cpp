@@ -1,4 +1,4 @@
-#include "SysSettingFields.h"
+#include "console/settings/SysSettingFields.h"
 
 #include <climits>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GlobalSetting.h"
-#include "SysSettingValues.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/settings/SysSettingValues.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
-#include "SysSettingValues.h"
+#include "console/settings/SysSettingValues.h"
 
-#include "Gbk.h"
-#include "SysSettingFields.h"
+#include "console/base/Gbk.h"
+#include "console/settings/SysSettingFields.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GlobalSetting.h"
+#include "console/settings/GlobalSetting.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "ToolbarLayoutFile.h"
+#include "console/settings/ToolbarLayoutFile.h"
 
-#include "IniFile.h"
+#include "console/base/IniFile.h"
 
 namespace {
 

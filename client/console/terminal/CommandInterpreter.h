@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandSteps.h"
-#include "RelayedCommands.h"
+#include "console/terminal/CommandSteps.h"
+#include "console/terminal/RelayedCommands.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
-#include "CommandSteps.h"
+#include "console/terminal/CommandSteps.h"
 
-#include "ClientSession.h"
-#include "Gbk.h"
-#include "SDList.h"
+#include "console/base/Gbk.h"
+#include "console/pnr/SDList.h"
+#include "console/session/ClientSession.h"
 
 QByteArray TCommandSteps::Show(const QByteArray& text, bool wrap, int style) {
     return session.ShowReply(text, wrap, style, true, true);

@@ -1,10 +1,10 @@
-#include "CustomerListFormatter.h"
+#include "console/terminal/CustomerListFormatter.h"
 
-#include "Gbk.h"
-#include "LinkMarkup.h"
-#include "Log.h"
-#include "Regex.h"
-#include "TextUtil.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/base/Regex.h"
+#include "console/base/TextUtil.h"
+#include "console/screen/LinkMarkup.h"
 
 #include <algorithm>
 #include <exception>

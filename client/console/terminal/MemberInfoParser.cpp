@@ -1,10 +1,10 @@
-#include "MemberInfoParser.h"
+#include "console/terminal/MemberInfoParser.h"
 
-#include "Gbk.h"
-#include "LinkMarkup.h"
-#include "Log.h"
-#include "Regex.h"
-#include "SDList.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/base/Regex.h"
+#include "console/pnr/SDList.h"
+#include "console/screen/LinkMarkup.h"
 
 #include <exception>
 

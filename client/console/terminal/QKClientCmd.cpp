@@ -1,6 +1,6 @@
-#include "QKClientCmd.h"
+#include "console/terminal/QKClientCmd.h"
 
-#include "CommandInterpreter.h"
+#include "console/terminal/CommandInterpreter.h"
 
 TQKClientCmd::TQKClientCmd(const QByteArray& host, int port, IConsoleSink* console, TLog* log,
                            const QByteArray& clientVersion)

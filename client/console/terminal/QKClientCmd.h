@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClientSession.h"
+#include "console/session/ClientSession.h"
 
 #include <memory>
 

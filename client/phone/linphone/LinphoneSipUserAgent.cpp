@@ -1,7 +1,7 @@
-#include "LinphoneSipUserAgent.h"
+#include "phone/linphone/LinphoneSipUserAgent.h"
 
-#include "Gbk.h"
-#include "SipAddress.h"
+#include "console/base/Gbk.h"
+#include "phone/SipAddress.h"
 
 #include <QByteArrayList>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "CallerIdBox.h"
+#include "phone/ui/CallerIdBox.h"
 
 #include <QPointer>
 
-#include "LaiDianTong.h"
-#include "Log.h"
-#include "PhoneDesk.h"
+#include "console/base/Log.h"
+#include "phone/LaiDianTong.h"
+#include "phone/ui/PhoneDesk.h"
 
 void InstallCallerIdBox(IPhoneDesk& desk) {
     QPointer<QWidget> window(desk.DeskWindow());

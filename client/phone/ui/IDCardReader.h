@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IDCardData.h"
-#include "SingleWindow.h"
+#include "console/ui/console/SingleWindow.h"
+#include "phone/IDCardData.h"
 
 #include <QImage>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "Phone.h"
+#include "phone/ui/Phone.h"
 
-#include "Gbk.h"
-#include "MainImageIndex.h"
-#include "PhoneDesk.h"
-#include "VoipPhone.h"
+#include "console/base/Gbk.h"
+#include "console/base/MainImageIndex.h"
+#include "phone/VoipPhone.h"
+#include "phone/ui/PhoneDesk.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

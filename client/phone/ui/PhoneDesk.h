@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SignInCompanions.h"
+#include "console/ui/console/SignInCompanions.h"
 
 #include <QByteArray>
 #include <QString>

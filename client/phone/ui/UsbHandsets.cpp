@@ -1,15 +1,15 @@
-#include "UsbHandsets.h"
+#include "phone/ui/UsbHandsets.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
-#include "Log.h"
-#include "Phone.h"
-#include "PhoneDesk.h"
-#include "USBPhone.h"
-#include "YearLinkLibrary.h"
-#include "YearLinkUSBPhone.h"
+#include "console/base/Log.h"
+#include "phone/USBPhone.h"
+#include "phone/YearLinkLibrary.h"
+#include "phone/YearLinkUSBPhone.h"
+#include "phone/ui/Phone.h"
+#include "phone/ui/PhoneDesk.h"
 
 namespace {
 

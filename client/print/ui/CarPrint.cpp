@@ -1,6 +1,6 @@
-#include "CarPrint.h"
+#include "print/ui/CarPrint.h"
 
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 #include <QLineEdit>
 

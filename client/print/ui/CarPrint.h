@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CarDeliveryForm.h"
-#include "SlipWindow.h"
+#include "print/CarDeliveryForm.h"
+#include "print/ui/SlipWindow.h"
 
 #include <memory>
 

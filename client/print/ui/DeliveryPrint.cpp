@@ -1,7 +1,7 @@
-#include "DeliveryPrint.h"
+#include "print/ui/DeliveryPrint.h"
 
-#include "Gbk.h"
-#include "GlobalSetting.h"
+#include "console/base/Gbk.h"
+#include "console/settings/GlobalSetting.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeliveryForm.h"
-#include "SlipWindow.h"
+#include "print/DeliveryForm.h"
+#include "print/ui/SlipWindow.h"
 
 #include <memory>
 

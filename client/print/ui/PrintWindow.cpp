@@ -1,11 +1,11 @@
-#include "PrintWindow.h"
+#include "print/ui/PrintWindow.h"
 
-#include "ClientFolder.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "Log.h"
-#include "MessageBoxes.h"
-#include "QtPrintCanvas.h"
+#include "console/base/ClientFolder.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/ui/console/MessageBoxes.h"
+#include "print/ui/QtPrintCanvas.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PrintDesk.h"
-#include "SingleWindow.h"
+#include "console/ui/console/SingleWindow.h"
+#include "print/PrintDesk.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "QtPrintCanvas.h"
+#include "print/ui/QtPrintCanvas.h"
 
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>

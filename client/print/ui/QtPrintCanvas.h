@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PdfJobFile.h"
-#include "PrintCanvas.h"
+#include "print/PdfJobFile.h"
+#include "print/PrintCanvas.h"
 
 #include <QFont>
 #include <QMap>

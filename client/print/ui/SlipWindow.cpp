@@ -1,8 +1,8 @@
-#include "SlipWindow.h"
+#include "print/ui/SlipWindow.h"
 
-#include "FormControl.h"
-#include "Gbk.h"
-#include "SlipForm.h"
+#include "console/base/Gbk.h"
+#include "print/FormControl.h"
+#include "print/SlipForm.h"
 
 #include <QCheckBox>
 #include <QDateTime>

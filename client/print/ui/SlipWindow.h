@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrintWindow.h"
+#include "print/ui/PrintWindow.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -1,7 +1,7 @@
-#include "VoucherPrint.h"
+#include "print/ui/VoucherPrint.h"
 
-#include "ClientFolder.h"
-#include "Gbk.h"
+#include "console/base/ClientFolder.h"
+#include "console/base/Gbk.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PrintWindow.h"
-#include "VoucherForm.h"
+#include "print/VoucherForm.h"
+#include "print/ui/PrintWindow.h"
 
 #include <QByteArray>
 

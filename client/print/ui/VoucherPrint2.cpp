@@ -1,9 +1,9 @@
-#include "VoucherPrint2.h"
+#include "print/ui/VoucherPrint2.h"
 
-#include "ClientFolder.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "PdfJobFile.h"
+#include "console/base/ClientFolder.h"
+#include "console/base/Gbk.h"
+#include "console/settings/GlobalSetting.h"
+#include "print/PdfJobFile.h"
 
 #include <QComboBox>
 #include <QDir>

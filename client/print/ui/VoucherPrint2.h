@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PrintWindow.h"
-#include "Voucher2Form.h"
+#include "print/Voucher2Form.h"
+#include "print/ui/PrintWindow.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "AirlineAddress.h"
-#include "AirlineWeb.h"
-#include "AirlineWebs.h"
-#include "Cipher.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "TempFolder.h"
+#include "console/airline/AirlineAddress.h"
+#include "console/airline/AirlineWeb.h"
+#include "console/airline/AirlineWebs.h"
+#include "console/base/Cipher.h"
+#include "console/base/Gbk.h"
+#include "console/settings/GlobalSetting.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 
 #include <QTest>
 
-#include "AppWindows.h"
-#include "ChnCalendar.h"
-#include "ChnCalendarGrid.h"
-#include "ChnCalendarPicker.h"
-#include "DownButton.h"
-#include "Main.h"
-#include "MonthDayEdit.h"
-#include "TempFolder.h"
+#include "app/AppWindows.h"
+#include "app/Main.h"
+#include "calendar/ui/ChnCalendar.h"
+#include "calendar/ui/ChnCalendarGrid.h"
+#include "calendar/ui/ChnCalendarPicker.h"
+#include "calendar/ui/DownButton.h"
+#include "calendar/ui/MonthDayEdit.h"
+#include "support/TempFolder.h"
 
 namespace {
 

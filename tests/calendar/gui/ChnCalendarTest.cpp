@@ -7,9 +7,9 @@
 #include <QSet>
 #include <QTest>
 
-#include "ChnCalendar.h"
-#include "ChnCalendarGrid.h"
-#include "UpDown.h"
+#include "calendar/ui/ChnCalendar.h"
+#include "calendar/ui/ChnCalendarGrid.h"
+#include "calendar/ui/UpDown.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ChnCalendarUse.h"
-#include "Gbk.h"
+#include "calendar/ChnCalendarUse.h"
+#include "console/base/Gbk.h"
 
 namespace {
 

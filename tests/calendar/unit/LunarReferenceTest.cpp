@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "CnCalendar.h"
-#include "DayNumber.h"
+#include "calendar/CnCalendar.h"
+#include "calendar/DayNumber.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "CnCalendar.h"
-#include "DayNumber.h"
-#include "LunarRules.h"
-#include "LunarTable.h"
+#include "calendar/CnCalendar.h"
+#include "calendar/DayNumber.h"
+#include "calendar/LunarRules.h"
+#include "calendar/LunarTable.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "CallerHttpListener.h"
-#include "CallerNotice.h"
-#include "Gbk.h"
-#include "ListenerWait.h"
-#include "PortSharer.h"
-#include "SlowHttpClients.h"
+#include "callerid/integration/ListenerWait.h"
+#include "console/base/Gbk.h"
+#include "console/callerid/CallerHttpListener.h"
+#include "console/callerid/CallerNotice.h"
+#include "support/PortSharer.h"
+#include "support/SlowHttpClients.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "CallerLookup.h"
-#include "ClientVersion.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "HttpClient.h"
-#include "ListenerWait.h"
-#include "QKClientCmd.h"
-#include "Regex.h"
-#include "TempFolder.h"
-#include "Testbed.h"
+#include "callerid/integration/ListenerWait.h"
+#include "console/base/Gbk.h"
+#include "console/base/Regex.h"
+#include "console/callerid/CallerLookup.h"
+#include "console/session/HttpClient.h"
+#include "console/settings/ClientVersion.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/terminal/QKClientCmd.h"
+#include "support/TempFolder.h"
+#include "support/Testbed.h"
 
 #include <gtest/gtest.h>
 

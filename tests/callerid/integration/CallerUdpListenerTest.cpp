@@ -1,8 +1,8 @@
-#include "CallerUdpListener.h"
-#include "ListenerWait.h"
-#include "Log.h"
-#include "PortSharer.h"
-#include "TempFolder.h"
+#include "callerid/integration/ListenerWait.h"
+#include "console/base/Log.h"
+#include "console/callerid/CallerUdpListener.h"
+#include "support/PortSharer.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

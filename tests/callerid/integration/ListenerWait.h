@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WaitUntil.h"
+#include "support/WaitUntil.h"
 
 #include <QProcess>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "CallerNotice.h"
-#include "Gbk.h"
-#include "NoticeMarkup.h"
-#include "SessionRequests.h"
+#include "chat/NoticeMarkup.h"
+#include "console/base/Gbk.h"
+#include "console/callerid/CallerNotice.h"
+#include "console/session/SessionRequests.h"
 
 #include <gtest/gtest.h>
 

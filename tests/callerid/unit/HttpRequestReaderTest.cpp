@@ -1,4 +1,4 @@
-#include "HttpRequestReader.h"
+#include "console/callerid/HttpRequestReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LinkView.h"
+#include "chat/ui/LinkView.h"
 
 #include <gtest/gtest.h>
 

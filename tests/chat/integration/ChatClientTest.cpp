@@ -1,6 +1,6 @@
-#include "ChatRecorder.h"
-#include "Chatbed.h"
-#include "Gbk.h"
+#include "chat/integration/ChatRecorder.h"
+#include "console/base/Gbk.h"
+#include "support/Chatbed.h"
 
 #include <gtest/gtest.h>
 

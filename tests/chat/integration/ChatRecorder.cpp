@@ -1,6 +1,6 @@
-#include "ChatRecorder.h"
+#include "chat/integration/ChatRecorder.h"
 
-#include "Chatbed.h"
+#include "support/Chatbed.h"
 
 TRecordedClient::TRecordedClient(int port) {
     TChatWindows w;

@@ -1,6 +1,6 @@
-#include "ChatRecorder.h"
-#include "Chatbed.h"
-#include "ScriptedChatPeer.h"
+#include "chat/integration/ChatRecorder.h"
+#include "support/Chatbed.h"
+#include "support/ScriptedChatPeer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ChatClient.h"
-#include "Gbk.h"
+#include "chat/ChatClient.h"
+#include "console/base/Gbk.h"
 
 #include <gtest/gtest.h>
 

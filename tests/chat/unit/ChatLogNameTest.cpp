@@ -1,7 +1,7 @@
-#include "ChatLog.h"
-#include "ChatLogName.h"
-#include "Gbk.h"
-#include "TempFolder.h"
+#include "chat/ChatLog.h"
+#include "chat/ChatLogName.h"
+#include "console/base/Gbk.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FriendTree.h"
+#include "chat/FriendTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Cipher.h"
-#include "ImPacket.h"
+#include "chat/ImPacket.h"
+#include "console/base/Cipher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ImStreamReader.h"
+#include "chat/ImStreamReader.h"
 
 #include <gtest/gtest.h>
 

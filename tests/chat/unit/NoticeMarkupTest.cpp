@@ -1,6 +1,6 @@
-#include "Gbk.h"
-#include "NoticeLink.h"
-#include "NoticeMarkup.h"
+#include "chat/NoticeLink.h"
+#include "chat/NoticeMarkup.h"
+#include "console/base/Gbk.h"
 
 #include <gtest/gtest.h>
 

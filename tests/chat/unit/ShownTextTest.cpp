@@ -1,5 +1,5 @@
-#include "Gbk.h"
-#include "ShownText.h"
+#include "chat/ShownText.h"
+#include "console/base/Gbk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AppWindows.h"
-#include "GlobalSetting.h"
-#include "TempFolder.h"
-#include "Testbed.h"
+#include "app/AppWindows.h"
+#include "console/settings/GlobalSetting.h"
+#include "support/TempFolder.h"
+#include "support/Testbed.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Browser.h"
-#include "BrowserWait.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "LocalWebServer.h"
+#include "console/base/Gbk.h"
+#include "console/gui/BrowserWait.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/ui/browser/Browser.h"
+#include "support/LocalWebServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Browser.h"
-#include "Gbk.h"
+#include "console/base/Gbk.h"
+#include "console/ui/browser/Browser.h"
 
 #include <QSignalSpy>
 #include <QTest>

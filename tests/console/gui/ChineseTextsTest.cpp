@@ -1,4 +1,4 @@
-#include "QKApplication.h"
+#include "app/QKApplication.h"
 
 #include <gtest/gtest.h>
 

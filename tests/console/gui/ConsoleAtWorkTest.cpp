@@ -1,7 +1,7 @@
-#include "ConsoleEdit.h"
-#include "InputEvents.h"
-#include "QKClientCmd.h"
-#include "SignInFixture.h"
+#include "console/gui/InputEvents.h"
+#include "console/terminal/QKClientCmd.h"
+#include "console/ui/console/ConsoleEdit.h"
+#include "support/gui/SignInFixture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "ConsoleEdit.h"
-#include "ConsoleRenderer.h"
-#include "Gbk.h"
-#include "InputEvents.h"
-#include "StrHashTable.h"
+#include "console/base/Gbk.h"
+#include "console/base/StrHashTable.h"
+#include "console/gui/InputEvents.h"
+#include "console/screen/ConsoleRenderer.h"
+#include "console/ui/console/ConsoleEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,5 @@
-#include "FocusKeystrokePlayer.h"
-#include "SendKey.h"
+#include "console/base/SendKey.h"
+#include "console/ui/console/FocusKeystrokePlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "AppWindowsFixture.h"
-#include "BrowserWait.h"
-#include "DesktopOpener.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "Log.h"
-#include "LogViewer.h"
-#include "Main.h"
-#include "MessageBoxRecorder.h"
+#include "app/DesktopOpener.h"
+#include "app/LogViewer.h"
+#include "app/Main.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/gui/AppWindowsFixture.h"
+#include "console/gui/BrowserWait.h"
+#include "console/settings/GlobalSetting.h"
+#include "support/MessageBoxRecorder.h"
 
 #include <QAction>
 #include <QFile>

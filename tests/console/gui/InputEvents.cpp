@@ -1,4 +1,4 @@
-#include "InputEvents.h"
+#include "console/gui/InputEvents.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,13 +1,13 @@
-#include "ConsoleEdit.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "IniFile.h"
-#include "InputEvents.h"
-#include "KeySetting.h"
-#include "Main.h"
-#include "MessageBoxes.h"
-#include "SignInFixture.h"
-#include "TempFolder.h"
+#include "app/KeySetting.h"
+#include "app/Main.h"
+#include "console/base/Gbk.h"
+#include "console/base/IniFile.h"
+#include "console/gui/InputEvents.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/ui/console/ConsoleEdit.h"
+#include "console/ui/console/MessageBoxes.h"
+#include "support/TempFolder.h"
+#include "support/gui/SignInFixture.h"
 
 #include <QAction>
 #include <QComboBox>

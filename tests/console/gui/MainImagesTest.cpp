@@ -1,9 +1,9 @@
-#include "AppWindowsFixture.h"
-#include "ChatDesk.h"
-#include "GlobalSetting.h"
-#include "Main.h"
-#include "MainImages.h"
-#include "TrayIcon.h"
+#include "app/Main.h"
+#include "app/MainImages.h"
+#include "chat/ui/ChatDesk.h"
+#include "console/gui/AppWindowsFixture.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/ui/console/TrayIcon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Chatbed.h"
-#include "SoundPlayer.h"
-#include "TempFolder.h"
+#include "console/ui/console/SoundPlayer.h"
+#include "support/Chatbed.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

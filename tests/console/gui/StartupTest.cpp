@@ -1,11 +1,11 @@
-#include "AppWindows.h"
-#include "Log.h"
-#include "Main.h"
-#include "MessageBoxes.h"
-#include "QKApplication.h"
-#include "ScreenPlacement.h"
-#include "TempFolder.h"
-#include "VoipPhone.h"
+#include "app/AppWindows.h"
+#include "app/Main.h"
+#include "app/QKApplication.h"
+#include "app/ScreenPlacement.h"
+#include "console/base/Log.h"
+#include "console/ui/console/MessageBoxes.h"
+#include "phone/VoipPhone.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

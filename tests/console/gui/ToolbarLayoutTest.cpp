@@ -1,6 +1,6 @@
-#include "IniFile.h"
-#include "TempFolder.h"
-#include "ToolbarLayout.h"
+#include "app/ToolbarLayout.h"
+#include "console/base/IniFile.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

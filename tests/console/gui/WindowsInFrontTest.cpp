@@ -1,8 +1,8 @@
-#include "AppWindowsFixture.h"
-#include "Gbk.h"
-#include "Main.h"
-#include "Phone.h"
-#include "SystemMsg.h"
+#include "app/Main.h"
+#include "chat/ui/SystemMsg.h"
+#include "console/base/Gbk.h"
+#include "console/gui/AppWindowsFixture.h"
+#include "phone/ui/Phone.h"
 
 #include <QAction>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QKClientCmd.h"
-#include "SDList.h"
+#include "console/pnr/SDList.h"
+#include "console/terminal/QKClientCmd.h"
 
 // The known booking state of the relay and command tests: record locator HX9Y2, a new booking of two names
 // and one segment as the working PNR, the last paging command a PAT.

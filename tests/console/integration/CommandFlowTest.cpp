@@ -1,7 +1,7 @@
-#include "InterpreterFixture.h"
+#include "console/integration/InterpreterFixture.h"
 
-#include "CmdHistory.h"
-#include "ConsoleRenderer.h"
+#include "console/base/CmdHistory.h"
+#include "console/screen/ConsoleRenderer.h"
 
 namespace {
 

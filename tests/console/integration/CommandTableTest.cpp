@@ -1,5 +1,5 @@
-#include "BookingState.h"
-#include "InterpreterFixture.h"
+#include "console/integration/BookingState.h"
+#include "console/integration/InterpreterFixture.h"
 
 #include <string>
 

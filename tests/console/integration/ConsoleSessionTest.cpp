@@ -1,6 +1,6 @@
-#include "InterpreterFixture.h"
+#include "console/integration/InterpreterFixture.h"
 
-#include "Regex.h"
+#include "console/base/Regex.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "SessionFixture.h"
+#include "console/integration/SessionFixture.h"
 
-#include "HttpClient.h"
-#include "MultipartForm.h"
+#include "console/base/MultipartForm.h"
+#include "console/session/HttpClient.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

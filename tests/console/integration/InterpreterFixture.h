@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AvResult.h"
-#include "SDList.h"
-#include "SDListTexts.h"
-#include "SessionFixture.h"
-#include "TextUtil.h"
+#include "console/base/TextUtil.h"
+#include "console/integration/SessionFixture.h"
+#include "console/pnr/AvResult.h"
+#include "console/pnr/SDList.h"
+#include "support/SDListTexts.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "InterpreterFixture.h"
+#include "console/integration/InterpreterFixture.h"
 
-#include "CheckCodePrompt.h"
-#include "ConsoleRenderer.h"
+#include "console/screen/ConsoleRenderer.h"
+#include "console/session/CheckCodePrompt.h"
 
 #include <stdexcept>
 

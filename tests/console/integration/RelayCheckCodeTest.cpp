@@ -1,7 +1,7 @@
-#include "RelayFixture.h"
+#include "console/integration/RelayFixture.h"
 
-#include "CheckCodePrompt.h"
-#include "TestCertificates.h"
+#include "console/session/CheckCodePrompt.h"
+#include "support/TestCertificates.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BookingState.h"
-#include "SessionFixture.h"
-#include "TextUtil.h"
+#include "console/base/TextUtil.h"
+#include "console/integration/BookingState.h"
+#include "console/integration/SessionFixture.h"
 
 #include <QJsonObject>
 

@@ -1,4 +1,4 @@
-#include "RelayFixture.h"
+#include "console/integration/RelayFixture.h"
 
 #include <QJsonArray>
 

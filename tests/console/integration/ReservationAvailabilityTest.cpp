@@ -1,7 +1,7 @@
-#include "ReservationFixture.h"
+#include "console/integration/ReservationFixture.h"
 
-#include "Regex.h"
-#include "TestDates.h"
+#include "console/base/Regex.h"
+#include "support/TestDates.h"
 
 #include <QJsonObject>
 

@@ -1,8 +1,8 @@
-#include "ReservationFixture.h"
+#include "console/integration/ReservationFixture.h"
 
-#include "GlobalSetting.h"
-#include "Regex.h"
-#include "SDListTexts.h"
+#include "console/base/Regex.h"
+#include "console/settings/GlobalSetting.h"
+#include "support/SDListTexts.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "ReservationFixture.h"
+#include "console/integration/ReservationFixture.h"
 
-#include "ConsoleRenderer.h"
-#include "Regex.h"
+#include "console/base/Regex.h"
+#include "console/screen/ConsoleRenderer.h"
 
 #include <QFile>
 

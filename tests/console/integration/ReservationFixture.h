@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AvParser.h"
-#include "SDList.h"
-#include "SessionFixture.h"
+#include "console/integration/SessionFixture.h"
+#include "console/pnr/AvParser.h"
+#include "console/pnr/SDList.h"
 
 #include <memory>
 

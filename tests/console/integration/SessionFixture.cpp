@@ -1,4 +1,4 @@
-#include "SessionFixture.h"
+#include "console/integration/SessionFixture.h"
 
 void SessionFixture::SetUp() {
     LoadSettings("QKClient.ini");

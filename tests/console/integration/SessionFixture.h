@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ClientVersion.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "Log.h"
-#include "QKClientCmd.h"
-#include "RecordingConsoleSink.h"
-#include "TempFolder.h"
-#include "Testbed.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/settings/ClientVersion.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/terminal/QKClientCmd.h"
+#include "support/RecordingConsoleSink.h"
+#include "support/TempFolder.h"
+#include "support/Testbed.h"
 
 #include <gtest/gtest.h>
 

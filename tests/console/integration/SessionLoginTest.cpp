@@ -1,9 +1,9 @@
-#include "SessionFixture.h"
+#include "console/integration/SessionFixture.h"
 
-#include "Cipher.h"
-#include "ConsoleRenderer.h"
-#include "PeerProcess.h"
-#include "TextUtil.h"
+#include "console/base/Cipher.h"
+#include "console/base/TextUtil.h"
+#include "console/screen/ConsoleRenderer.h"
+#include "support/PeerProcess.h"
 
 #include <QJsonArray>
 

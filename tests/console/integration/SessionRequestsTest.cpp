@@ -1,9 +1,9 @@
-#include "SessionFixture.h"
+#include "console/integration/SessionFixture.h"
 
-#include "HttpClient.h"
-#include "MultipartForm.h"
-#include "PeerProcess.h"
-#include "TextUtil.h"
+#include "console/base/MultipartForm.h"
+#include "console/base/TextUtil.h"
+#include "console/session/HttpClient.h"
+#include "support/PeerProcess.h"
 
 #include <QJsonArray>
 

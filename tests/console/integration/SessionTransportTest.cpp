@@ -1,10 +1,10 @@
-#include "SessionFixture.h"
+#include "console/integration/SessionFixture.h"
 
-#include "HttpClient.h"
-#include "Microsocks.h"
-#include "PeerProcess.h"
-#include "TestCertificates.h"
-#include "Tinyproxy.h"
+#include "console/session/HttpClient.h"
+#include "support/Microsocks.h"
+#include "support/PeerProcess.h"
+#include "support/TestCertificates.h"
+#include "support/Tinyproxy.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
-#include "Chatbed.h"
-#include "SessionFixture.h"
-#include "UpdateChecker.h"
+#include "console/integration/SessionFixture.h"
+#include "console/session/UpdateChecker.h"
+#include "support/Chatbed.h"
 
 #include <QJsonObject>
 

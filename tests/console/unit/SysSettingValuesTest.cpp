@@ -1,7 +1,7 @@
-#include "AirlineDefaults.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "SysSettingValues.h"
+#include "console/base/Gbk.h"
+#include "console/settings/AirlineDefaults.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/settings/SysSettingValues.h"
 
 #include <gtest/gtest.h>
 

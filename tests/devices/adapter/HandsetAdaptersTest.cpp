@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "USBPhone.h"
-#include "YearLinkUSBPhone.h"
+#include "phone/USBPhone.h"
+#include "phone/YearLinkUSBPhone.h"
 
 namespace {
 

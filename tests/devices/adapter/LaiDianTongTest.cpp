@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "LaiDianTong.h"
+#include "phone/LaiDianTong.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "CallerIdBox.h"
-#include "LaiDianTong.h"
-#include "LinkView.h"
-#include "SignInFixture.h"
-#include "SystemMsg.h"
+#include "chat/ui/LinkView.h"
+#include "chat/ui/SystemMsg.h"
+#include "phone/LaiDianTong.h"
+#include "phone/ui/CallerIdBox.h"
+#include "support/gui/SignInFixture.h"
 
 namespace {
 

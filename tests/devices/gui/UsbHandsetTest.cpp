@@ -18,16 +18,16 @@
 #include <functional>
 #include <memory>
 
-#include "AppWindows.h"
-#include "FakeSipUserAgent.h"
-#include "Main.h"
-#include "MessageBoxes.h"
-#include "Phone.h"
-#include "SIPPhone.h"
-#include "TempFolder.h"
-#include "USBPhone.h"
-#include "UsbHandsets.h"
-#include "YearLinkUSBPhone.h"
+#include "app/AppWindows.h"
+#include "app/Main.h"
+#include "console/ui/console/MessageBoxes.h"
+#include "phone/SIPPhone.h"
+#include "phone/USBPhone.h"
+#include "phone/YearLinkUSBPhone.h"
+#include "phone/ui/Phone.h"
+#include "phone/ui/UsbHandsets.h"
+#include "support/FakeSipUserAgent.h"
+#include "support/TempFolder.h"
 
 namespace {
 

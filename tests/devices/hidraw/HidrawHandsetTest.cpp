@@ -4,8 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "Handset.h"
-#include "HidrawHandsetBackend.h"
+#include "tessaly/Handset.h"
+#include "tessaly/HidrawHandsetBackend.h"
 
 // Runs inside umockdev-run with the emulated handset of handset.umockdev and handset.script: a hidraw node
 // whose HID parent has the handset's ids and report descriptor.

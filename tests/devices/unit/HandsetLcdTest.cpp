@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "HandsetKeys.h"
-#include "HidDescriptor.h"
-#include "LcdSegments.h"
+#include "tessaly/HandsetKeys.h"
+#include "tessaly/HidDescriptor.h"
+#include "tessaly/LcdSegments.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <string>
 
-#include "LineBox.h"
-#include "LineEvents.h"
-#include "SimLineBackend.h"
+#include "devices/unit/LineEvents.h"
+#include "kavrin/LineBox.h"
+#include "kavrin/SimLineBackend.h"
 
 namespace {
 

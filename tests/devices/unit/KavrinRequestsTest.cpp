@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
-#include "Crc16.h"
-#include "LineBox.h"
-#include "LineNumber.h"
-#include "SimLineBackend.h"
+#include "kavrin/Crc16.h"
+#include "kavrin/LineBox.h"
+#include "kavrin/LineNumber.h"
+#include "kavrin/SimLineBackend.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "LineEvents.h"
+#include "devices/unit/LineEvents.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "LineEvents.h"
 #include "LineLibrary.h"
+#include "devices/unit/LineEvents.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "Handset.h"
-#include "SimHandsetBackend.h"
+#include "tessaly/Handset.h"
+#include "tessaly/SimHandsetBackend.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // FAKE_IAXC_WITHOUT_CALL it lacks iaxc_call. With FAKE_IAX_ACCEPT=1 in the environment every registration is
 // accepted at once.
 
-#include "IaxClientApi.h"
+#include "phone/IaxClientApi.h"
 
 #include <condition_variable>
 #include <cstdarg>

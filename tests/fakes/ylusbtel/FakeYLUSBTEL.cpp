@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "YearLinkLibrary.h"
+#include "phone/YearLinkLibrary.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "FuzzSupport.h"
+#include "fuzz/support/FuzzSupport.h"
 
-#include "GlobalSetting.h"
+#include "console/settings/GlobalSetting.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ReplyServer.h"
+#include "fuzz/support/ReplyServer.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
-#include "ChinaPNR.h"
-#include "GatewayPeer.h"
-#include "Gbk.h"
-#include "PeerProcess.h"
+#include "console/base/Gbk.h"
+#include "console/payment/ChinaPNR.h"
+#include "support/GatewayPeer.h"
+#include "support/PeerProcess.h"
 
 #include <gtest/gtest.h>
 

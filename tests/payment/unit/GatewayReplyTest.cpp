@@ -1,5 +1,5 @@
-#include "ChinaPNR.h"
-#include "Gbk.h"
+#include "console/base/Gbk.h"
+#include "console/payment/ChinaPNR.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "GatewayRequest.h"
+#include "console/payment/GatewayRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "AppWindows.h"
-#include "FakeSipUserAgent.h"
-#include "Main.h"
-#include "MessageBoxRecorder.h"
-#include "Phone.h"
-#include "SIPPhone.h"
-#include "SipPeers.h"
-#include "SystemMsg.h"
-#include "TempFolder.h"
-#include "TrayIcon.h"
+#include "app/AppWindows.h"
+#include "app/Main.h"
+#include "chat/ui/SystemMsg.h"
+#include "console/ui/console/TrayIcon.h"
+#include "phone/SIPPhone.h"
+#include "phone/ui/Phone.h"
+#include "support/FakeSipUserAgent.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/SipPeers.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "AppWindows.h"
-#include "FakeSipUserAgent.h"
-#include "Main.h"
-#include "MessageBoxRecorder.h"
-#include "Phone.h"
-#include "SIPPhone.h"
-#include "SipPeers.h"
-#include "TempFolder.h"
+#include "app/AppWindows.h"
+#include "app/Main.h"
+#include "phone/SIPPhone.h"
+#include "phone/ui/Phone.h"
+#include "support/FakeSipUserAgent.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/SipPeers.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "HostileSipPeer.h"
-#include "SipPhoneFixture.h"
+#include "phone/integration/SipPhoneFixture.h"
+#include "support/HostileSipPeer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Gbk.h"
-#include "SIPPhone.h"
-#include "SipEngineClient.h"
-#include "SipPeers.h"
+#include "console/base/Gbk.h"
+#include "phone/SIPPhone.h"
+#include "phone/SipEngineClient.h"
+#include "support/SipPeers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SipPhoneFixture.h"
+#include "phone/integration/SipPhoneFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "FakeSipUserAgent.h"
-#include "Gbk.h"
-#include "SIPPhone.h"
-#include "SipPeers.h"
+#include "console/base/Gbk.h"
+#include "phone/SIPPhone.h"
+#include "support/FakeSipUserAgent.h"
+#include "support/SipPeers.h"
 
 #include <gtest/gtest.h>
 

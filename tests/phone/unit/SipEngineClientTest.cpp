@@ -1,6 +1,6 @@
-#include "RecordingSipListener.h"
-#include "SipEngineClient.h"
-#include "SipPeers.h"
+#include "phone/SipEngineClient.h"
+#include "support/RecordingSipListener.h"
+#include "support/SipPeers.h"
 
 #include <gtest/gtest.h>
 

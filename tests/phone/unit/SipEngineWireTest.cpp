@@ -1,8 +1,8 @@
-#include "FakeSipUserAgent.h"
-#include "RecordingSipListener.h"
-#include "SipEngineEvents.h"
-#include "SipEngineServer.h"
-#include "SipEngineWire.h"
+#include "phone/SipEngineEvents.h"
+#include "phone/SipEngineServer.h"
+#include "phone/SipEngineWire.h"
+#include "support/FakeSipUserAgent.h"
+#include "support/RecordingSipListener.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "DeliveryPrint.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "Main.h"
-#include "PdfWords.h"
-#include "SlipWindowFixture.h"
-#include "WebTabs.h"
+#include "app/Main.h"
+#include "app/WebTabs.h"
+#include "console/base/Gbk.h"
+#include "console/settings/GlobalSetting.h"
+#include "print/gui/PdfWords.h"
+#include "print/gui/SlipWindowFixture.h"
+#include "print/ui/DeliveryPrint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PdfWords.h"
+#include "print/gui/PdfWords.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "Gbk.h"
-#include "MPrinter2.h"
-#include "PdfWords.h"
-#include "QtPrintCanvas.h"
-#include "VoucherLayout.h"
+#include "console/base/Gbk.h"
+#include "print/MPrinter2.h"
+#include "print/VoucherLayout.h"
+#include "print/gui/PdfWords.h"
+#include "print/ui/QtPrintCanvas.h"
 
 #include <gtest/gtest.h>
 

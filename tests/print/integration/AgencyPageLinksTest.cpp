@@ -1,8 +1,8 @@
-#include "CarDeliveryForm.h"
-#include "DeliveryForm.h"
-#include "PrintFixture.h"
-#include "PseudoUrl.h"
-#include "RecordingConsoleSink.h"
+#include "console/bridge/PseudoUrl.h"
+#include "print/CarDeliveryForm.h"
+#include "print/DeliveryForm.h"
+#include "print/integration/PrintFixture.h"
+#include "support/RecordingConsoleSink.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

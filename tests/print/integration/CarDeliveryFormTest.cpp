@@ -1,5 +1,5 @@
-#include "CarDeliveryForm.h"
-#include "PrintFixture.h"
+#include "print/CarDeliveryForm.h"
+#include "print/integration/PrintFixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "DeliveryForm.h"
-#include "PrintFixture.h"
+#include "print/DeliveryForm.h"
+#include "print/integration/PrintFixture.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ClientVersion.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "QKClientCmd.h"
-#include "RecordingCanvas.h"
-#include "TempFolder.h"
-#include "Testbed.h"
-#include "VoucherForm.h"
+#include "console/base/Gbk.h"
+#include "console/settings/ClientVersion.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/terminal/QKClientCmd.h"
+#include "print/RecordingCanvas.h"
+#include "print/VoucherForm.h"
+#include "support/TempFolder.h"
+#include "support/Testbed.h"
 
 #include <gtest/gtest.h>
 

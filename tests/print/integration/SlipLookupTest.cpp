@@ -1,6 +1,6 @@
-#include "CarDeliveryForm.h"
-#include "DeliveryForm.h"
-#include "PrintFixture.h"
+#include "print/CarDeliveryForm.h"
+#include "print/DeliveryForm.h"
+#include "print/integration/PrintFixture.h"
 
 #include <QJsonObject>
 

@@ -1,6 +1,6 @@
-#include "ItineraryTransform.h"
-#include "PrintFixture.h"
-#include "Voucher2Form.h"
+#include "print/ItineraryTransform.h"
+#include "print/Voucher2Form.h"
+#include "print/integration/PrintFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "PrintFixture.h"
-#include "RecordingCanvas.h"
-#include "TextUtil.h"
+#include "console/base/TextUtil.h"
+#include "print/RecordingCanvas.h"
+#include "print/integration/PrintFixture.h"
 
 #include <QJsonObject>
 

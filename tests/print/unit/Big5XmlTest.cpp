@@ -1,4 +1,4 @@
-#include "Big5Xml.h"
+#include "print/Big5Xml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "CarSlip.h"
-#include "Gbk.h"
+#include "console/base/Gbk.h"
+#include "print/CarSlip.h"
 
 #include <gtest/gtest.h>
 

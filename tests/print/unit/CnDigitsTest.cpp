@@ -1,5 +1,5 @@
-#include "CnDigits.h"
-#include "Gbk.h"
+#include "console/base/Gbk.h"
+#include "print/CnDigits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "DeliverySlip.h"
-#include "Gbk.h"
-#include "MPrinter2.h"
-#include "RecordingCanvas.h"
+#include "console/base/Gbk.h"
+#include "print/DeliverySlip.h"
+#include "print/MPrinter2.h"
+#include "print/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 

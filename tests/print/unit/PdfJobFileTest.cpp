@@ -1,4 +1,4 @@
-#include "PdfJobFile.h"
+#include "print/PdfJobFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Gbk.h"
-#include "MPrinter2.h"
-#include "RecordingCanvas.h"
-#include "VoucherLayout.h"
+#include "console/base/Gbk.h"
+#include "print/MPrinter2.h"
+#include "print/RecordingCanvas.h"
+#include "print/VoucherLayout.h"
 
 #include <gtest/gtest.h>
 

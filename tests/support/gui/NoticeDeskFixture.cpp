@@ -1,10 +1,10 @@
-#include "NoticeDeskFixture.h"
+#include "support/gui/NoticeDeskFixture.h"
 
-#include "CallerIdDesk.h"
-#include "GlobalSetting.h"
-#include "LinkView.h"
-#include "Login.h"
-#include "Main.h"
+#include "app/Login.h"
+#include "app/Main.h"
+#include "chat/ui/LinkView.h"
+#include "console/callerid/ui/CallerIdDesk.h"
+#include "console/settings/GlobalSetting.h"
 
 #include <QApplication>
 #include <QLineEdit>

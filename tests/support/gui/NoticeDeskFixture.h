@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AppWindows.h"
-#include "MessageBoxes.h"
-#include "TempFolder.h"
-#include "Testbed.h"
-#include "WaitUntil.h"
+#include "app/AppWindows.h"
+#include "console/ui/console/MessageBoxes.h"
+#include "support/TempFolder.h"
+#include "support/Testbed.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SignInFixture.h"
+#include "support/gui/SignInFixture.h"
 
 #include <QTcpServer>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "AppWindows.h"
-#include "Gbk.h"
-#include "Login.h"
-#include "Main.h"
-#include "MessageBoxes.h"
-#include "TempFolder.h"
-#include "Testbed.h"
+#include "app/AppWindows.h"
+#include "app/Login.h"
+#include "app/Main.h"
+#include "console/base/Gbk.h"
+#include "console/ui/console/MessageBoxes.h"
+#include "support/TempFolder.h"
+#include "support/Testbed.h"
 
 #include <gtest/gtest.h>
 

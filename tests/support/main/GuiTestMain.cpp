@@ -1,4 +1,4 @@
-#include "BrowserSchemes.h"
+#include "console/ui/browser/BrowserSchemes.h"
 
 #include <gtest/gtest.h>
 

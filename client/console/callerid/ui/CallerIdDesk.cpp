@@ -1,15 +1,15 @@
-#include "CallerIdDesk.h"
+#include "console/callerid/ui/CallerIdDesk.h"
 
-#include "CallerDesk.h"
-#include "CallerHttpListener.h"
-#include "CallerLookup.h"
-#include "CallerUdpListener.h"
-#include "ClientSession.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "HttpClient.h"
-#include "Log.h"
-#include "SessionRequests.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/callerid/CallerHttpListener.h"
+#include "console/callerid/CallerLookup.h"
+#include "console/callerid/CallerUdpListener.h"
+#include "console/callerid/ui/CallerDesk.h"
+#include "console/session/ClientSession.h"
+#include "console/session/HttpClient.h"
+#include "console/session/SessionRequests.h"
+#include "console/settings/GlobalSetting.h"
 
 #include <QHostInfo>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CallerHttpListener.h"
-#include "CallerLookup.h"
+#include "console/callerid/CallerHttpListener.h"
+#include "console/callerid/CallerLookup.h"
 
 #include <QObject>
 

@@ -1,9 +1,9 @@
-#include "Browser.h"
+#include "console/ui/browser/Browser.h"
 
-#include "BrowserPage.h"
-#include "BrowserScripts.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
+#include "console/base/Gbk.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/ui/browser/BrowserPage.h"
+#include "console/ui/browser/BrowserScripts.h"
 
 #include <QEventLoop>
 #include <QNetworkCookie>

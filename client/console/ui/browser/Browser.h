@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserNavigator.h"
+#include "console/session/BrowserNavigator.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "BrowserPage.h"
+#include "console/ui/browser/BrowserPage.h"
 
-#include "Browser.h"
-#include "PseudoUrl.h"
+#include "console/bridge/PseudoUrl.h"
+#include "console/ui/browser/Browser.h"
 
 namespace {
 

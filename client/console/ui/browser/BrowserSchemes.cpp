@@ -1,6 +1,6 @@
-#include "BrowserSchemes.h"
+#include "console/ui/browser/BrowserSchemes.h"
 
-#include "PseudoUrl.h"
+#include "console/bridge/PseudoUrl.h"
 
 #include <QWebEngineUrlScheme>
 

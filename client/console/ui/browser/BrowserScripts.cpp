@@ -1,6 +1,6 @@
-#include "BrowserScripts.h"
+#include "console/ui/browser/BrowserScripts.h"
 
-#include "PseudoUrl.h"
+#include "console/bridge/PseudoUrl.h"
 
 #include <QFile>
 #include <QJsonArray>

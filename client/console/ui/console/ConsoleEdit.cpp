@@ -1,6 +1,6 @@
-#include "ConsoleEdit.h"
+#include "console/ui/console/ConsoleEdit.h"
 
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

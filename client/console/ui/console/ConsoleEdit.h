@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConsoleSink.h"
-#include "ConsoleStyle.h"
-#include "GlobalSetting.h"
+#include "console/base/ConsoleStyle.h"
+#include "console/screen/ConsoleSink.h"
+#include "console/settings/GlobalSetting.h"
 
 #include <QPlainTextEdit>
 #include <QTextCharFormat>

@@ -1,14 +1,14 @@
-#include "ConsoleInput.h"
+#include "console/ui/console/ConsoleInput.h"
 
-#include "CmdHistory.h"
-#include "ConsoleEdit.h"
-#include "ConsoleRenderer.h"
-#include "ConsoleStyle.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "Log.h"
-#include "Regex.h"
-#include "WindowsKeyCodes.h"
+#include "console/base/CmdHistory.h"
+#include "console/base/ConsoleStyle.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/base/Regex.h"
+#include "console/base/WindowsKeyCodes.h"
+#include "console/screen/ConsoleRenderer.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/ui/console/ConsoleEdit.h"
 
 #include <QAction>
 #include <QDesktopServices>

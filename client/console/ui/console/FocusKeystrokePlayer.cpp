@@ -1,7 +1,7 @@
-#include "FocusKeystrokePlayer.h"
+#include "console/ui/console/FocusKeystrokePlayer.h"
 
-#include "KeyboardLayout.h"
-#include "WindowsKeyCodes.h"
+#include "console/base/KeyboardLayout.h"
+#include "console/base/WindowsKeyCodes.h"
 
 #include <QApplication>
 #include <QKeyEvent>

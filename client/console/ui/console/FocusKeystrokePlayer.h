@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SendKey.h"
+#include "console/base/SendKey.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "ImageIndex.h"
+#include "console/ui/console/ImageIndex.h"
 
 #include <QAbstractButton>
 #include <QDynamicPropertyChangeEvent>

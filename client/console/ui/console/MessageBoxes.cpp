@@ -1,4 +1,4 @@
-#include "MessageBoxes.h"
+#include "console/ui/console/MessageBoxes.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>

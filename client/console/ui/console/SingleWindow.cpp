@@ -1,4 +1,4 @@
-#include "SingleWindow.h"
+#include "console/ui/console/SingleWindow.h"
 
 TSingleWindow::TSingleWindow(const char* instanceName, const char* utf8Caption, QWidget* parent)
     : QDialog(parent) {

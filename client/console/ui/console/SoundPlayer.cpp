@@ -1,4 +1,4 @@
-#include "SoundPlayer.h"
+#include "console/ui/console/SoundPlayer.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "TrayIcon.h"
+#include "console/ui/console/TrayIcon.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -2,8 +2,8 @@
 // a connected local socket and drives the user agent over it; the engine ends when the socket closes.
 //
 //   qk-sipengine --fd N [--use-files] [--play-file FILE] [--record-file FILE]
-#include "LinphoneSipUserAgent.h"
-#include "SipEngineServer.h"
+#include "phone/SipEngineServer.h"
+#include "phone/linphone/LinphoneSipUserAgent.h"
 
 #include <QCoreApplication>
 #include <QStringList>

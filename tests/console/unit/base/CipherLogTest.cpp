@@ -1,6 +1,6 @@
-#include "Cipher.h"
-#include "Log.h"
-#include "TempFolder.h"
+#include "console/base/Cipher.h"
+#include "console/base/Log.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

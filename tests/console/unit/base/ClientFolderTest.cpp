@@ -1,5 +1,5 @@
-#include "ClientFolder.h"
-#include "Log.h"
+#include "console/base/ClientFolder.h"
+#include "console/base/Log.h"
 
 #include <gtest/gtest.h>
 

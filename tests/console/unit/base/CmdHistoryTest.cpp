@@ -1,5 +1,5 @@
-#include "CmdHistory.h"
-#include "StrHashTable.h"
+#include "console/base/CmdHistory.h"
+#include "console/base/StrHashTable.h"
 
 #include <gtest/gtest.h>
 

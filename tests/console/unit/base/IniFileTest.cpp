@@ -1,6 +1,6 @@
-#include "Gbk.h"
-#include "IniFile.h"
-#include "TempFolder.h"
+#include "console/base/Gbk.h"
+#include "console/base/IniFile.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

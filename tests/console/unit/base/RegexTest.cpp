@@ -1,4 +1,4 @@
-#include "Regex.h"
+#include "console/base/Regex.h"
 
 #include <gtest/gtest.h>
 

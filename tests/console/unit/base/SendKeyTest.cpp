@@ -1,5 +1,5 @@
-#include "KeyDefs.h"
-#include "SendKey.h"
+#include "console/base/KeyDefs.h"
+#include "console/base/SendKey.h"
 
 #include <gtest/gtest.h>
 

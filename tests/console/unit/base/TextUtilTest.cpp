@@ -1,5 +1,5 @@
-#include "Gbk.h"
-#include "TextUtil.h"
+#include "console/base/Gbk.h"
+#include "console/base/TextUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "KeyDefs.h"
-#include "WindowsKeyCodes.h"
+#include "console/base/KeyDefs.h"
+#include "console/base/WindowsKeyCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "BridgeOrigin.h"
-#include "Gbk.h"
-#include "PseudoUrl.h"
+#include "console/base/Gbk.h"
+#include "console/bridge/BridgeOrigin.h"
+#include "console/bridge/PseudoUrl.h"
 
 #include <gtest/gtest.h>
 

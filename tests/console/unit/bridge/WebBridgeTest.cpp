@@ -1,6 +1,6 @@
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "WebBridge.h"
+#include "console/base/Gbk.h"
+#include "console/bridge/WebBridge.h"
+#include "console/settings/GlobalSetting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "AvParser.h"
-#include "TestDates.h"
+#include "console/pnr/AvParser.h"
+#include "support/TestDates.h"
 
 #include <gtest/gtest.h>
 

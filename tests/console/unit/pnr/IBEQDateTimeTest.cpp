@@ -1,5 +1,5 @@
-#include "IBEQDateTime.h"
-#include "TestDates.h"
+#include "console/pnr/IBEQDateTime.h"
+#include "support/TestDates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Gbk.h"
-#include "SDList.h"
-#include "SDListTexts.h"
+#include "console/base/Gbk.h"
+#include "console/pnr/SDList.h"
+#include "support/SDListTexts.h"
 
 #include <gtest/gtest.h>
 

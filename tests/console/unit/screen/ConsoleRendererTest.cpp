@@ -1,9 +1,9 @@
-#include "ConsoleRenderer.h"
-#include "Gbk.h"
-#include "Log.h"
-#include "RecordingConsoleSink.h"
-#include "StrHashTable.h"
-#include "TempFolder.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/base/StrHashTable.h"
+#include "console/screen/ConsoleRenderer.h"
+#include "support/RecordingConsoleSink.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

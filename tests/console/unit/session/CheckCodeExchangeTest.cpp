@@ -1,4 +1,4 @@
-#include "CheckCodeExchange.h"
+#include "console/session/CheckCodeExchange.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Cipher.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "IniFile.h"
-#include "Log.h"
-#include "TempFolder.h"
+#include "console/base/Cipher.h"
+#include "console/base/Gbk.h"
+#include "console/base/IniFile.h"
+#include "console/base/Log.h"
+#include "console/settings/GlobalSetting.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KeyMapRows.h"
+#include "console/settings/KeyMapRows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "GlobalSetting.h"
-#include "IniFile.h"
-#include "TempFolder.h"
+#include "console/base/IniFile.h"
+#include "console/settings/GlobalSetting.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Gbk.h"
-#include "ServerEntry.h"
+#include "console/base/Gbk.h"
+#include "console/settings/ServerEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "CustomerListFormatter.h"
-#include "Gbk.h"
-#include "LinkMarkup.h"
+#include "console/base/Gbk.h"
+#include "console/screen/LinkMarkup.h"
+#include "console/terminal/CustomerListFormatter.h"
 
 #include <gtest/gtest.h>
 

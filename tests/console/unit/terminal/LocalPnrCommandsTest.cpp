@@ -1,10 +1,10 @@
-#include "AvParser.h"
-#include "Gbk.h"
-#include "LocalPnrCommands.h"
-#include "Log.h"
-#include "Regex.h"
-#include "SDList.h"
-#include "TestDates.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/base/Regex.h"
+#include "console/pnr/AvParser.h"
+#include "console/pnr/SDList.h"
+#include "console/terminal/LocalPnrCommands.h"
+#include "support/TestDates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Gbk.h"
-#include "MemberInfoParser.h"
-#include "SDList.h"
+#include "console/base/Gbk.h"
+#include "console/pnr/SDList.h"
+#include "console/terminal/MemberInfoParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "BrowserNavigator.h"
-#include "CmdHistory.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "Log.h"
-#include "QKClientCmd.h"
-#include "SDList.h"
-#include "StrHashTable.h"
-#include "TempFolder.h"
+#include "console/base/CmdHistory.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/base/StrHashTable.h"
+#include "console/pnr/SDList.h"
+#include "console/session/BrowserNavigator.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/terminal/QKClientCmd.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

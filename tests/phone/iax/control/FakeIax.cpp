@@ -1,4 +1,4 @@
-#include "FakeIax.h"
+#include "phone/iax/control/FakeIax.h"
 
 #include <dlfcn.h>
 

@@ -1,11 +1,11 @@
-#include "AppWindows.h"
-#include "FakeIax.h"
-#include "IAXPhone.h"
-#include "Main.h"
-#include "MessageBoxRecorder.h"
-#include "Phone.h"
-#include "TempFolder.h"
-#include "TrayIcon.h"
+#include "app/AppWindows.h"
+#include "app/Main.h"
+#include "console/ui/console/TrayIcon.h"
+#include "phone/IAXPhone.h"
+#include "phone/iax/control/FakeIax.h"
+#include "phone/ui/Phone.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "FakeIax.h"
-#include "Gbk.h"
-#include "IAXPhone.h"
-#include "Log.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "phone/IAXPhone.h"
+#include "phone/iax/control/FakeIax.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Gbk.h"
-#include "IDCardData.h"
-#include "MultipartForm.h"
-#include "TermbLibrary.h"
+#include "console/base/Gbk.h"
+#include "console/base/MultipartForm.h"
+#include "phone/IDCardData.h"
+#include "phone/TermbLibrary.h"
 
 #include <gtest/gtest.h>
 
