@@ -1,16 +1,17 @@
 #include "app/AirlineTab.h"
 
-#include "app/Main.h"
-#include "app/MainImages.h"
-#include "app/WebTabs.h"
-#include "console/airline/AirlineWeb.h"
-#include "console/airline/AirlineWebs.h"
-#include "console/base/Gbk.h"
-#include "console/base/Log.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/ui/browser/Browser.h"
-#include "console/ui/browser/BrowserScripts.h"
-#include "console/ui/console/MessageBoxes.h"
+#include "AirlineWeb.h"
+#include "AirlineWebs.h"
+#include "Browser.h"
+#include "BrowserScripts.h"
+#include "ClientServices.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Log.h"
+#include "Main.h"
+#include "MainImages.h"
+#include "MessageBoxes.h"
+#include "WebTabs.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -126,7 +127,8 @@ void EnsureAirlineTab(TAirlineWeb& shop) {
     if (shop.Created || !frmMain) return;
     TfrmMain* form = frmMain;
     shop.CreateTab([form](TAirlineWeb& s) {
-        return std::make_unique<TAirlineTab>(s, form->pgcMain, form->tabTemp, BrowserTemp);
+        return std::make_unique<TAirlineTab>(s, form->pgcMain, form->tabTemp,
+                                             form->Services().BrowserTemp.get());
     });
 }
 

@@ -42,18 +42,18 @@ void ShowWindow(TSingleWindow* window) {
 constexpr int kPrintNoticeMs = 20000;
 
 // The print windows: the main window's print commands and the web pages' print requests.
-void WirePrintWindows() {
+void WirePrintWindows(TClientServices& services) {
     for (TPrintWindow* window :
          std::initializer_list<TPrintWindow*>{frmVoucher, frmDelivery, frmCarDelivery, frmVoucher2}) {
-        window->CurrentSession = []() -> TClientSession* { return ClientCmd; };
+        window->CurrentSession = [&services]() -> TClientSession* { return services.ClientCmd(); };
         window->ShowNotice = [](const QString& text) {
             if (frmMain) frmMain->statusBar()->showMessage(text, kPrintNoticeMs);
         };
     }
     for (TPrintWindow* window :
          std::initializer_list<TPrintWindow*>{frmVoucher, frmDelivery, frmCarDelivery}) {
-        window->ReloadActiveTab = [] {
-            if (ActiveBrowser) ActiveBrowser->Refresh();
+        window->ReloadActiveTab = [&services] {
+            if (services.ActiveBrowser) services.ActiveBrowser->Refresh();
         };
         window->OpenSettings = [] {
             if (frmSysSetting) frmSysSetting->exec();
@@ -97,12 +97,13 @@ QList<QWidget*> CreateApplicationWindows() {
     QList<QWidget*> windows;
     // The owner of the service objects comes first, before any window; the main window frees it last.
     windows << new TfrmMain(std::make_unique<TClientServices>());
+    TClientServices& services = frmMain->Services();
     frmMain->PlaceCalendar(new TChnCalendarPicker);
     windows << (frmPhone = new TfrmPhone);
     windows << (frmAbout = new TfrmAbout);
     windows << (frmVoucher = new TfrmVoucher);
     windows << (frmSysSetting = new TfrmSysSetting);
-    windows << (frmLogin = new TfrmLogin);
+    windows << (frmLogin = new TfrmLogin(services));
     windows << (frmKeySetting = new TfrmKeySetting);
     windows << (frmCarDelivery = new TfrmCarDelivery);
     windows << (frmAddFriend = new TfrmAddFriend(frmMain->ChatConn()));
@@ -142,7 +143,8 @@ QList<QWidget*> CreateApplicationWindows() {
         // A notice of an incoming call must not open over the pad's answer button.
         if (!wasShown && frmPhone) frmPhone->PlaceBeside(frmSystemMsg);
     };
-    WirePrintWindows();
+    WirePrintWindows(services);
+    frmSysSetting->Services = &services;
     QObject::connect(frmMain->menuParameter, &QAction::triggered, frmSysSetting, [] {
         if (frmSysSetting) frmSysSetting->exec();
     });

@@ -4,13 +4,19 @@
 
 #include <memory>
 
+class IConsoleSink;
+class TBrowser;
 class TChatClient;
+class TChinaPNR;
+class TLog;
+class TQKClientCmd;
 class TVoipPhone;
 
 // The one owner of the service objects and of the state the windows share. The program's start-up makes
 // it before any window and hands it to the main window, which frees it after everything it made; the
-// windows get it, or the part they work on, by reference. The service objects are declared in the order
-// they are made, so they are freed in reverse.
+// windows get it, or the part they work on, by reference. What it owns goes in the reverse order of its
+// making: the payment-gateway client, the messaging client, the session, the seat's phone, then the tab
+// browsers.
 class TClientServices {
 public:
     TClientServices();
@@ -28,4 +34,24 @@ public:
     std::unique_ptr<TVoipPhone> CurPhone;
     // The messaging client of the current sign-in, made anew at each sign-in.
     std::unique_ptr<TChatClient> ChatConn;
+
+    // The ten web tabs' browsers, made with the main window's pages.
+    std::unique_ptr<TBrowser> BrowserMain, BrowserBooking, BrowserRemitter, BrowserDelivery, BrowserDiffer,
+        BrowserCar, BrowserB2C, BrowserTravel, BrowserTemp, BrowserUserInfo;
+    // The browser of the page shown: a web tab's or an airline shop tab's; null on the others.
+    TBrowser* ActiveBrowser = nullptr;
+
+    // The agency server session, null while signed out. A sign-in makes a new one in place of any left
+    // from a refused sign-in; sign-out and a failed sign-in free it.
+    TQKClientCmd* ClientCmd() const { return clientCmd.get(); }
+    TQKClientCmd& NewClientCmd(const QByteArray& host, int port, IConsoleSink* console, TLog* log);
+    void FreeClientCmd();
+
+    // The payment-gateway client, made at sign-in; null before.
+    TChinaPNR* PNRWinConn() const { return pnrWinConn.get(); }
+    TChinaPNR& NewPNRWinConn(const QByteArray& host, const QByteArray& port);
+
+private:
+    std::unique_ptr<TQKClientCmd> clientCmd;
+    std::unique_ptr<TChinaPNR> pnrWinConn;
 };

@@ -1,15 +1,16 @@
 #include "app/Login.h"
 
-#include "app/Main.h"
-#include "console/base/Gbk.h"
-#include "console/base/Log.h"
-#include "console/base/TextUtil.h"
-#include "console/settings/ClientVersion.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/settings/ServerEntry.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/console/ConsoleEdit.h"
-#include "console/ui/console/MessageBoxes.h"
+#include "ClientServices.h"
+#include "ClientVersion.h"
+#include "ConsoleEdit.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Log.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "QKClientCmd.h"
+#include "ServerEntry.h"
+#include "TextUtil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,7 +51,8 @@ QString Text(const char* utf8) {
 
 }  // namespace
 
-TfrmLogin::TfrmLogin(QWidget* parent) : TSingleWindow("frmLogin", "用户登录", parent) {
+TfrmLogin::TfrmLogin(TClientServices& services, QWidget* parent)
+    : TSingleWindow("frmLogin", "用户登录", parent), services(services) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
 
@@ -157,17 +159,15 @@ bool TfrmLogin::SignIn(const QByteArray& host, int port, const QByteArray& user,
                        QByteArray& reply) {
     try {
         // A session left from a refused automatic sign-in is replaced, not leaked.
-        delete ClientCmd;
-        ClientCmd = new TQKClientCmd(host, port, frmMain ? frmMain->MemoAir : nullptr, MainLog,
-                                     QByteArray(kClientVersion));
-        ClientCmd->AvMode = Setting.ENCODE != 0 ? 1 : 0;
-        if (ClientCmd->Login(user, password, reply)) return true;
+        TQKClientCmd& session =
+            services.NewClientCmd(host, port, frmMain ? frmMain->MemoAir : nullptr, MainLog);
+        session.AvMode = Setting.ENCODE != 0 ? 1 : 0;
+        if (session.Login(user, password, reply)) return true;
     } catch (const std::exception& e) {
         reply = e.what();
         if (MainLog) MainLog->WriteLine(Utf8ToGbk("错误:") + reply);
     }
-    delete ClientCmd;
-    ClientCmd = nullptr;
+    services.FreeClientCmd();
     ShowMessageBox(this, QMessageBox::NoIcon, Text("错误"), GbkToQString(reply));
     return false;
 }

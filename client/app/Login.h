@@ -6,13 +6,15 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class TClientServices;
 
 // The login dialog: the agent picks or types the agency server, enters user and password and signs in. It
 // is filled from the settings once, at program start, and keeps what was typed between showings.
 class TfrmLogin : public TSingleWindow {
     Q_OBJECT
 public:
-    explicit TfrmLogin(QWidget* parent = nullptr);
+    // services: where the session is made.
+    explicit TfrmLogin(TClientServices& services, QWidget* parent = nullptr);
 
     QLineEdit* User_ID = nullptr;
     QLineEdit* Passwd = nullptr;
@@ -34,9 +36,11 @@ private:
     void FormCreate();
     void StartShowing();
     void cmbServerKeyDown();
-    // Creates the session in ClientCmd and signs in; false (with the reason shown) when that fails.
+    // Makes a new session with the owner and signs in; false (with the reason shown) when that fails.
     bool SignIn(const QByteArray& host, int port, const QByteArray& user, const QByteArray& password,
                 QByteArray& reply);
+
+    TClientServices& services;
 };
 
 extern TfrmLogin* frmLogin;

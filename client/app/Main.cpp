@@ -45,12 +45,6 @@
 #include <QVBoxLayout>
 
 TfrmMain* frmMain = nullptr;
-TQKClientCmd* ClientCmd = nullptr;
-TChinaPNR* PNRWinConn = nullptr;
-TBrowser *BrowserMain = nullptr, *BrowserBooking = nullptr, *BrowserRemitter = nullptr,
-         *BrowserDelivery = nullptr, *BrowserDiffer = nullptr, *BrowserCar = nullptr, *BrowserB2C = nullptr,
-         *BrowserTravel = nullptr, *BrowserTemp = nullptr, *BrowserUserInfo = nullptr;
-TBrowser* ActiveBrowser = nullptr;
 
 namespace {
 
@@ -109,6 +103,8 @@ TfrmMain::~TfrmMain() {
     SetKeystrokePlayer(nullptr);
     if (DefaultCheckCodePrompt() == chkCodePrompt.get()) SetDefaultCheckCodePrompt(nullptr);
     if (frmMain == this) frmMain = nullptr;
+    // The pages go after the owner of the service objects: a page change while they go must not reach it.
+    pgcMain->disconnect(this);
 }
 
 void TfrmMain::PlaceCalendar(QWidget* field) {
@@ -306,7 +302,8 @@ void TfrmMain::UpdateClock() {
 }
 
 void TfrmMain::UpdateLockStatus() {
-    const bool locked = ClientCmd && ClientCmd->PidLock;
+    const TQKClientCmd* session = services->ClientCmd();
+    const bool locked = session && session->PidLock;
     const int image = locked ? ImageIndex::Locked : ImageIndex::Unlocked;
     lockSecondsLeft = locked ? Setting.PID_LOCK_MAXTIME : 0;
     stbLock->setText(locked ? QString::number(Setting.PID_LOCK_MAXTIME) : QStringLiteral("000"));
@@ -354,8 +351,8 @@ void TfrmMain::FormCreate() {
     setWindowTitle(QString::fromLatin1(kProductName) + " " + QString::fromLatin1(kClientVersion));
 
     WebTabs = new TWebTabs(*this);
-    WebTabs->ExecCommand = [](const QByteArray& command) {
-        if (ClientCmd) ClientCmd->ExecCommand(command);
+    WebTabs->ExecCommand = [this](const QByteArray& command) {
+        if (TQKClientCmd* session = services->ClientCmd()) session->ExecCommand(command);
     };
     WebTabs->CreateBrowsers();
     ConnectAirlineWebs(*this);
@@ -428,10 +425,11 @@ bool TfrmMain::FormCloseQuery() {
 }
 
 bool TfrmMain::RetryWhenIdle(bool TfrmMain::*pending, void (*action)(TfrmMain&)) {
-    if (!ClientCmd || !ClientCmd->IsBusy()) return false;
+    TQKClientCmd* session = services->ClientCmd();
+    if (!session || !session->IsBusy()) return false;
     if (!(this->*pending)) {
         this->*pending = true;
-        ClientCmd->RunWhenIdle([self = QPointer<TfrmMain>(this), pending, action] {
+        session->RunWhenIdle([self = QPointer<TfrmMain>(this), pending, action] {
             if (!self) return;
             self->*pending = false;
             action(*self);
@@ -456,7 +454,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 void TfrmMain::FormClose() {
     if (closed) return;
     closed = true;
-    if (ClientCmd) actLogoutExecute();
+    if (services->ClientCmd()) actLogoutExecute();
     try {
         SaveSettings("QKClient.ini", MainLog);
     } catch (const TIniWriteError& e) {

@@ -307,8 +307,3 @@ private:
 
 // Process-wide globals of the main window.
 extern TfrmMain* frmMain;
-extern TQKClientCmd* ClientCmd;
-extern TChinaPNR* PNRWinConn;
-extern TBrowser *BrowserMain, *BrowserBooking, *BrowserRemitter, *BrowserDelivery, *BrowserDiffer,
-    *BrowserCar, *BrowserB2C, *BrowserTravel, *BrowserTemp, *BrowserUserInfo;
-extern TBrowser* ActiveBrowser;

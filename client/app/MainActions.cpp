@@ -1,21 +1,22 @@
 // The main window's commands: edit, browse, help and log, AV mode, display, office, the console's lock and
 // the tray icons.
-#include "app/DesktopOpener.h"
-#include "app/LogViewer.h"
-#include "app/Main.h"
-#include "console/base/ClientFolder.h"
-#include "console/base/ConsoleStyle.h"
-#include "console/base/Gbk.h"
-#include "console/base/IniFile.h"
-#include "console/base/Log.h"
-#include "console/base/MainImageIndex.h"
-#include "console/session/UpdateChecker.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/browser/Browser.h"
-#include "console/ui/console/ConsoleEdit.h"
-#include "console/ui/console/MessageBoxes.h"
-#include "console/ui/console/TrayIcon.h"
+#include "Browser.h"
+#include "ClientFolder.h"
+#include "ClientServices.h"
+#include "ConsoleEdit.h"
+#include "ConsoleStyle.h"
+#include "DesktopOpener.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "IniFile.h"
+#include "Log.h"
+#include "LogViewer.h"
+#include "Main.h"
+#include "MainImageIndex.h"
+#include "MessageBoxes.h"
+#include "QKClientCmd.h"
+#include "TrayIcon.h"
+#include "UpdateChecker.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -169,8 +170,8 @@ void TfrmMain::EditConsole(const std::function<void()>& step) {
 }
 
 void TfrmMain::EditBrowser(int commandId) {
-    if (pgcMain->currentWidget() == tabChat || !ActiveBrowser) return;
-    SwallowBrowserErrors([commandId] { ActiveBrowser->ExecWB(commandId, 0); });
+    if (pgcMain->currentWidget() == tabChat || !services->ActiveBrowser) return;
+    SwallowBrowserErrors([this, commandId] { services->ActiveBrowser->ExecWB(commandId, 0); });
 }
 
 void TfrmMain::actSelectAllExecute() {
@@ -227,21 +228,21 @@ void TfrmMain::actClearExecute() {
 }
 
 void TfrmMain::actRefreshExecute() {
-    if (ActiveBrowser) SwallowBrowserErrors([] { ActiveBrowser->Refresh(); });
+    if (services->ActiveBrowser) SwallowBrowserErrors([this] { services->ActiveBrowser->Refresh(); });
 }
 
 void TfrmMain::actBackExecute() {
-    if (ActiveBrowser) SwallowBrowserErrors([] { ActiveBrowser->GoBack(); });
+    if (services->ActiveBrowser) SwallowBrowserErrors([this] { services->ActiveBrowser->GoBack(); });
 }
 
 void TfrmMain::actNextExecute() {
-    if (ActiveBrowser) SwallowBrowserErrors([] { ActiveBrowser->GoForward(); });
+    if (services->ActiveBrowser) SwallowBrowserErrors([this] { services->ActiveBrowser->GoForward(); });
 }
 
 void TfrmMain::actHelpExecute() {
     QByteArray base;
-    if (ClientCmd) {
-        base = ClientCmd->BaseUrl();
+    if (const TQKClientCmd* session = services->ClientCmd()) {
+        base = session->BaseUrl();
     } else {
         const bool tls = Setting.DEFAULT_PORT == 443 || Setting.DEFAULT_PORT == 8443;
         base = (tls ? "https://" : "http://") + Setting.DEFAULT_HOST + ":" +
@@ -287,7 +288,7 @@ void TfrmMain::actAVModeExecute() {
             Setting.IS_LOCAL = false;
             break;
     }
-    if (ClientCmd) ClientCmd->AvMode = Setting.ENCODE != 0 ? 1 : 0;
+    if (TQKClientCmd* session = services->ClientCmd()) session->AvMode = Setting.ENCODE != 0 ? 1 : 0;
     ShowAVMode();
 }
 
@@ -337,7 +338,7 @@ void TfrmMain::actDisplayChangeOKExecute() {
 }
 
 void TfrmMain::cbOfficeChange() {
-    if (!ConsoleTabActive() || !ClientCmd) {
+    if (!ConsoleTabActive() || !services->ClientCmd()) {
         // Nothing was sent: the box shows the office in force again.
         cbOffice->setCurrentIndex(officeInForce);
         ShowMessageBox(this, QMessageBox::Information, Text("警告"), Text("请切换到黑屏下进行操作"));
@@ -346,21 +347,23 @@ void TfrmMain::cbOfficeChange() {
     officeInForce = cbOffice->currentIndex();
     QString office = cbOffice->currentText();
     if (office.compare(Text("随机"), Qt::CaseInsensitive) == 0) office.clear();
-    ClientCmd->ExecCommand("USE ETERM " + QStringToGbk(office));
+    services->ClientCmd()->ExecCommand("USE ETERM " + QStringToGbk(office));
 }
 
 void TfrmMain::btnLockClick() {
-    if (!ClientCmd || ClientCmd->IsBusy()) return;
-    ClientCmd->ExecCommand(ClientCmd->PidLock ? "UNLOCK" : "LOCK");
+    TQKClientCmd* session = services->ClientCmd();
+    if (!session || session->IsBusy()) return;
+    session->ExecCommand(session->PidLock ? "UNLOCK" : "LOCK");
 }
 
 void TfrmMain::TimerLockTimer() {
-    if (!ClientCmd || !ClientCmd->PidLock) {
+    const TQKClientCmd* session = services->ClientCmd();
+    if (!session || !session->PidLock) {
         TimerLock->stop();
         return;
     }
     // A request still running holds the session: this second is not counted.
-    if (ClientCmd->IsBusy()) return;
+    if (session->IsBusy()) return;
     if (lockSecondsLeft - 1 <= 0) {
         lockSecondsLeft = 0;
         btnLockClick();

@@ -1,12 +1,13 @@
 // The main window's incoming-call notices: the notice in the system-notice window and the customer page in
 // the user tab.
-#include "app/Main.h"
-#include "console/base/ClientFolder.h"
-#include "console/callerid/CallerNotice.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/browser/Browser.h"
-#include "console/ui/console/SoundPlayer.h"
+#include "Browser.h"
+#include "CallerNotice.h"
+#include "ClientFolder.h"
+#include "ClientServices.h"
+#include "GlobalSetting.h"
+#include "Main.h"
+#include "QKClientCmd.h"
+#include "SoundPlayer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,15 +19,15 @@
 namespace {
 
 // The customer pages live on the agency server, reached with the session's scheme.
-QByteArray ServerBase() {
-    const QByteArray scheme = ClientCmd ? ClientCmd->Scheme : QByteArray("http://");
+QByteArray ServerBase(const TQKClientCmd* session) {
+    const QByteArray scheme = session ? session->Scheme : QByteArray("http://");
     return scheme + Setting.DEFAULT_HOST + ":" + QByteArray::number(Setting.DEFAULT_PORT) + "/";
 }
 
 }  // namespace
 
 TClientSession* TfrmMain::Session() {
-    return ClientCmd;
+    return services->ClientCmd();
 }
 
 void TfrmMain::ShowIncomingCall(const QByteArray& number) {
@@ -39,15 +40,17 @@ void TfrmMain::ShowIncomingCall(const QByteArray& number) {
 }
 
 void TfrmMain::ShowCallerNotice(const QByteArray& number, const TPersonInfo* person) {
-    const QByteArray address = CallerPageAddress(ServerBase(), Setting.URL_USERINFO_CALLIN, number);
+    const QByteArray address =
+        CallerPageAddress(ServerBase(services->ClientCmd()), Setting.URL_USERINFO_CALLIN, number);
     const QByteArray notice = CallerNoticeText(number, person, address, QDateTime::currentDateTime());
     PlaySoundFile(ClientPath("msg.wav"));
     if (ShowSystemNotice) ShowSystemNotice(notice);
 }
 
 void TfrmMain::OpenCallerPage(const QByteArray& number) {
-    if (BrowserUserInfo)
-        BrowserUserInfo->Navigate(CallerPageAddress(ServerBase(), Setting.URL_USERINFO_CALLIN, number));
+    if (services->BrowserUserInfo)
+        services->BrowserUserInfo->Navigate(
+            CallerPageAddress(ServerBase(services->ClientCmd()), Setting.URL_USERINFO_CALLIN, number));
     TimerPhoneIn->start();
 }
 

@@ -19,16 +19,16 @@ namespace {
 struct TTabBrowser {
     const char* Name;
     QWidget* TfrmMain::*Tab;
-    TBrowser** Browser;
+    std::unique_ptr<TBrowser> TClientServices::*Browser;
 };
 
 // The tabs a notice link may name.
 const TTabBrowser kLinkTabs[] = {
-    {"REMITTER", &TfrmMain::tabRemitter, &BrowserRemitter},
-    {"DELIVERY", &TfrmMain::tabDelivery, &BrowserDelivery},
-    {"USERINFO", &TfrmMain::tabUserInfo, &BrowserUserInfo},
-    {"MAIN", &TfrmMain::tabMain, &BrowserMain},
-    {"TEMP", &TfrmMain::tabTemp, &BrowserTemp},
+    {"REMITTER", &TfrmMain::tabRemitter, &TClientServices::BrowserRemitter},
+    {"DELIVERY", &TfrmMain::tabDelivery, &TClientServices::BrowserDelivery},
+    {"USERINFO", &TfrmMain::tabUserInfo, &TClientServices::BrowserUserInfo},
+    {"MAIN", &TfrmMain::tabMain, &TClientServices::BrowserMain},
+    {"TEMP", &TfrmMain::tabTemp, &TClientServices::BrowserTemp},
 };
 
 }  // namespace
@@ -71,18 +71,19 @@ void TfrmMain::ShowNotice(const QByteArray& markup) {
 }
 
 void TfrmMain::RunConsoleCommand(const QByteArray& command) {
-    if (!ClientCmd || ClientCmd->IsBusy() || !SignedIn()) return;
+    TQKClientCmd* session = services->ClientCmd();
+    if (!session || session->IsBusy() || !SignedIn()) return;
     pgcMain->setCurrentWidget(tabAir);
-    ClientCmd->CaretToEnd();
+    session->CaretToEnd();
     MemoAir->InsertAtCaret(command + "\r\n");
-    ClientCmd->ExecCommand(command);
+    session->ExecCommand(command);
 }
 
 void TfrmMain::OpenInTab(const QByteArray& tabName, const QByteArray& url) {
     for (const TTabBrowser& entry : kLinkTabs) {
         if (tabName != entry.Name) continue;
         pgcMain->setCurrentWidget(this->*entry.Tab);
-        if (*entry.Browser) (*entry.Browser)->Navigate(url);
+        if (TBrowser* browser = ((*services).*entry.Browser).get()) browser->Navigate(url);
         return;
     }
 }

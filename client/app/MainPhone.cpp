@@ -32,12 +32,13 @@ std::unique_ptr<TVoipPhone>& TfrmMain::CurPhone() {
 }
 
 TClientSession* TfrmMain::SignedInSession() {
-    return signedIn ? ClientCmd : nullptr;
+    return signedIn ? services->ClientCmd() : nullptr;
 }
 
 void TfrmMain::OpenCarOrders(const QByteArray& driverName) {
     if (tabCar) pgcMain->setCurrentWidget(tabCar);
-    if (ClientCmd) ClientCmd->OpenCarOrderPage(BrowserCar, driverName);
+    if (TQKClientCmd* session = services->ClientCmd())
+        session->OpenCarOrderPage(services->BrowserCar.get(), driverName);
 }
 
 void TfrmMain::SetPhoneImage(int imageIndex) {
@@ -59,7 +60,8 @@ void TfrmMain::ShowSeatSignedIn(bool signedIn) {
 }
 
 void TfrmMain::TypeIntoActivePage(const QByteArray& text) {
-    if (ActiveBrowser) ActiveBrowser->SetActiveInputValue(ActiveBrowser->GetActiveElement(), text);
+    if (TBrowser* browser = services->ActiveBrowser)
+        browser->SetActiveInputValue(browser->GetActiveElement(), text);
 }
 
 void TfrmMain::ShowPhoneVolumes(int speakerVolume, int micVolume) {

@@ -1,26 +1,27 @@
 // The main window's sign-in completion and sign-out: what the desk shows and starts once the agency server
 // has accepted the agent, and how it is taken down again.
-#include "app/About.h"
-#include "app/Login.h"
-#include "app/Main.h"
-#include "app/ScreenPlacement.h"
-#include "app/ToolbarLayout.h"
-#include "app/WebTabs.h"
-#include "console/base/ClientFolder.h"
-#include "console/base/Gbk.h"
-#include "console/base/IniFile.h"
-#include "console/base/Log.h"
-#include "console/base/MainImageIndex.h"
-#include "console/base/Regex.h"
-#include "console/pnr/SDList.h"
-#include "console/settings/ClientVersion.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/browser/Browser.h"
-#include "console/ui/console/ConsoleEdit.h"
-#include "console/ui/console/ConsoleInput.h"
-#include "console/ui/console/MessageBoxes.h"
-#include "console/ui/console/TrayIcon.h"
+#include "About.h"
+#include "Browser.h"
+#include "ClientFolder.h"
+#include "ClientServices.h"
+#include "ClientVersion.h"
+#include "ConsoleEdit.h"
+#include "ConsoleInput.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "IniFile.h"
+#include "Log.h"
+#include "Login.h"
+#include "Main.h"
+#include "MainImageIndex.h"
+#include "MessageBoxes.h"
+#include "QKClientCmd.h"
+#include "Regex.h"
+#include "SDList.h"
+#include "ScreenPlacement.h"
+#include "ToolbarLayout.h"
+#include "TrayIcon.h"
+#include "WebTabs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -70,10 +71,10 @@ void TfrmMain::AutoSignIn() {
     if (!Setting.IS_AUTO_CONNECT || Setting.DEFAULT_USER.isEmpty()) return;
     QByteArray message;
     try {
-        ClientCmd = new TQKClientCmd(Setting.DEFAULT_HOST, Setting.DEFAULT_PORT, MemoAir, MainLog,
-                                     QByteArray(kClientVersion));
-        ClientCmd->AvMode = Setting.ENCODE != 0 ? 1 : 0;
-        if (ClientCmd->Login(Setting.DEFAULT_USER, Setting.DEFAULT_PASSWORD.Value, message)) {
+        TQKClientCmd& session =
+            services->NewClientCmd(Setting.DEFAULT_HOST, Setting.DEFAULT_PORT, MemoAir, MainLog);
+        session.AvMode = Setting.ENCODE != 0 ? 1 : 0;
+        if (session.Login(Setting.DEFAULT_USER, Setting.DEFAULT_PASSWORD.Value, message)) {
             LoginDone(message);
             return;
         }
@@ -81,7 +82,7 @@ void TfrmMain::AutoSignIn() {
         message = e.what();
         if (MainLog) MainLog->WriteLine(Utf8ToGbk("错误:") + message);
     }
-    // The refused session stays in ClientCmd, signed out; the login dialog replaces it.
+    // The refused session stays with the owner, signed out; the login dialog replaces it.
     ShowMessageBox(this, QMessageBox::Critical, Text("错误"), GbkToQString(message));
 }
 
@@ -91,11 +92,10 @@ void TfrmMain::actLoginExecute() {
 }
 
 void TfrmMain::actLogoutExecute() {
-    if (!ClientCmd) return;
+    if (!services->ClientCmd()) return;
     if (RetryWhenIdle(&TfrmMain::logoutDeferred, [](TfrmMain& window) { window.actLogoutExecute(); })) return;
     LogoutReset();
-    delete ClientCmd;
-    ClientCmd = nullptr;
+    services->FreeClientCmd();
 }
 
 void TfrmMain::actAboutExecute() {
@@ -118,11 +118,12 @@ void TfrmMain::LoginDone(const QByteArray& reply) {
     pgcMain->show();
     MemoAir->setReadOnly(false);
     ConnectConsoleInput();
-    ClientCmd->UpdateLockStatus = [this] { UpdateLockStatus(); };
+    TQKClientCmd& session = *services->ClientCmd();
+    session.UpdateLockStatus = [this] { UpdateLockStatus(); };
 
     cbOffice->clear();
     cbOffice->addItem(Text("随机"));
-    if (const auto offices = ClientCmd->GetPidOffices())
+    if (const auto offices = session.GetPidOffices())
         for (const QByteArray& office : *offices) cbOffice->addItem(GbkToQString(office));
     officeInForce = cbOffice->currentIndex();
 
@@ -135,12 +136,12 @@ void TfrmMain::LoginDone(const QByteArray& reply) {
     WebTabs->BindNavigationHandlers();
     ShowGovernedTabs(reply);
     QThread::msleep(kBrowserHandOverPauseMs);
-    ClientCmd->SetBrowserSession(BrowserMain);
+    session.SetBrowserSession(services->BrowserMain.get());
     if (Setting.EMBED_BROWSER.compare("FIREFOX", Qt::CaseInsensitive) == 0)
         TimerPageInit->start();
     else
-        ClientCmd->OpenMainPage(BrowserMain);
-    ActiveBrowser = nullptr;
+        session.OpenMainPage(services->BrowserMain.get());
+    services->ActiveBrowser = nullptr;
     pagesQuiet.unblock();
 
     if (pgcMain->isTabVisible(pgcMain->indexOf(tabAir))) {
@@ -166,13 +167,14 @@ void TfrmMain::LoginDone(const QByteArray& reply) {
 
     // Shown also when the news could not be fetched (then empty).
     QByteArray news;
-    ClientCmd->GetLoginNews(news);
+    session.GetLoginNews(news);
     TrayIcon->ShowBalloonHint(Text("公告"), QString::fromUtf8(news), QSystemTrayIcon::Information,
                               kNewsBalloonMs);
 }
 
 void TfrmMain::LogoutReset() {
-    if (ClientCmd->PidLock) ClientCmd->ExecCommand("UNLOCK");
+    TQKClientCmd& session = *services->ClientCmd();
+    if (session.PidLock) session.ExecCommand("UNLOCK");
     cbOffice->clear();
     MemoAir->Clear();
     WebTabs->ClearAddresses();
@@ -203,17 +205,20 @@ void TfrmMain::LogoutReset() {
 
 void TfrmMain::ConnectConsoleInput() {
     TConsoleInputSession session;
-    session.Renderer = ClientCmd->Renderer.get();
-    session.History = ClientCmd->CommandHistory.get();
-    session.Airline = [] { return ClientCmd ? ClientCmd->WorkingPnr->Airline : QByteArray(); };
-    session.PidLock = [] { return ClientCmd && ClientCmd->PidLock; };
-    session.Scheme = [] { return ClientCmd ? ClientCmd->Scheme : QByteArray(); };
-    session.RunCommand = [](const QByteArray& command) {
-        if (ClientCmd) ClientCmd->ExecCommand(command);
+    TClientServices& owner = *services;
+    session.Renderer = owner.ClientCmd()->Renderer.get();
+    session.History = owner.ClientCmd()->CommandHistory.get();
+    session.Airline = [&owner] {
+        return owner.ClientCmd() ? owner.ClientCmd()->WorkingPnr->Airline : QByteArray();
+    };
+    session.PidLock = [&owner] { return owner.ClientCmd() && owner.ClientCmd()->PidLock; };
+    session.Scheme = [&owner] { return owner.ClientCmd() ? owner.ClientCmd()->Scheme : QByteArray(); };
+    session.RunCommand = [&owner](const QByteArray& command) {
+        if (owner.ClientCmd()) owner.ClientCmd()->ExecCommand(command);
     };
     session.OpenInTempTab = [this](const QString& address) {
         pgcMain->setCurrentWidget(tabTemp);
-        BrowserTemp->Navigate(QStringToGbk(address));
+        services->BrowserTemp->Navigate(QStringToGbk(address));
     };
     ConsoleInput->SetSession(session);
 }

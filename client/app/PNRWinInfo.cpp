@@ -1,15 +1,16 @@
 #include "app/PNRWinInfo.h"
 
-#include "app/Main.h"
-#include "app/WebTabs.h"
-#include "console/base/Gbk.h"
-#include "console/base/Log.h"
-#include "console/bridge/WebBridge.h"
-#include "console/payment/ChinaPNR.h"
-#include "console/payment/PaymentSteps.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/console/MessageBoxes.h"
+#include "ChinaPNR.h"
+#include "ClientServices.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Log.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "PaymentSteps.h"
+#include "QKClientCmd.h"
+#include "WebBridge.h"
+#include "WebTabs.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -89,17 +90,14 @@ TfrmPNRWin::TfrmPNRWin(QWidget* parent) : TSingleWindow("frmPNRWin", "航空公�
     connect(btnPNRWINOut, &QPushButton::clicked, this, [this] { btnPNRWINOutClick(); });
 }
 
-TfrmPNRWin::~TfrmPNRWin() {
-    delete PNRWinConn;
-    PNRWinConn = nullptr;
-}
+TfrmPNRWin::~TfrmPNRWin() = default;
 
 void TfrmPNRWin::BindToMain(TfrmMain& main) {
-    main.Companions.CreatePaymentClient = [] {
-        delete PNRWinConn;
-        PNRWinConn = new TChinaPNR(Setting.PNRWIN_HOST, Setting.PNRWIN_PORT);
-        PNRWinConn->CheckKey = Setting.CHINAPAY_CHECKKEY;
-        PNRWinConn->Log = MainLog;
+    services = &main.Services();
+    main.Companions.CreatePaymentClient = [&services = main.Services()] {
+        TChinaPNR& gateway = services.NewPNRWinConn(Setting.PNRWIN_HOST, Setting.PNRWIN_PORT);
+        gateway.CheckKey = Setting.CHINAPAY_CHECKKEY;
+        gateway.Log = MainLog;
     };
     if (main.WebTabs)
         main.WebTabs->Bridge.Targets.StartPayment = [](const TPaymentRequest& request) {
@@ -113,12 +111,13 @@ void TfrmPNRWin::StartPayment(const TPaymentRequest& request) {
                  " was not started");
         return;
     }
-    if (!PNRWinConn) {
+    TChinaPNR* gateway = services ? services->PNRWinConn() : nullptr;
+    if (!gateway) {
         WriteLog("payment window: no payment gateway client, order " + request.OrderId);
         return;
     }
     try {
-        const TPaymentStart start = TPaymentSteps(*PNRWinConn, ClientCmd).Start(request);
+        const TPaymentStart start = TPaymentSteps(*gateway, services->ClientCmd()).Start(request);
         ShowOrder(start.Info, start.Account);
     } catch (const std::exception& e) {
         WriteLog(Utf8ToGbk("错误:") + e.what());
@@ -155,11 +154,12 @@ TPaymentForm TfrmPNRWin::Form() const {
 template <typename TStep>
 void TfrmPNRWin::RunStep(TStep step) {
     try {
-        if (!PNRWinConn) {
+        TChinaPNR* gateway = services ? services->PNRWinConn() : nullptr;
+        if (!gateway) {
             Show({Utf8ToGbk("提示"), Utf8ToGbk("尚未登录，支付网关不可用。"), false});
             return;
         }
-        TPaymentSteps steps(*PNRWinConn, ClientCmd);
+        TPaymentSteps steps(*gateway, services->ClientCmd());
         Show(step(steps));
     } catch (const std::exception& e) {
         WriteLog(Utf8ToGbk("错误:") + e.what());

@@ -10,14 +10,15 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class TClientServices;
 class TfrmMain;
 struct TPaymentForm;
 struct TPaymentOutcome;
 struct TPaymentRequest;
 
 // The payment window: the gateway's policy text for the order a page asked to pay, the payer account and
-// password, how to pay, and the three buttons that pay and issue through the gateway client PNRWinConn and
-// tell the agency server the outcome. The order itself lives in PNRWinConn.
+// password, how to pay, and the three buttons that pay and issue through the gateway client (the owner's
+// PNRWinConn) and tell the agency server the outcome. The order itself lives in the gateway client.
 class TfrmPNRWin : public TSingleWindow {
     Q_OBJECT
 public:
@@ -58,6 +59,9 @@ private:
     template <typename TStep>
     void RunStep(TStep step);
     void Show(const TPaymentOutcome& outcome);
+
+    // The owner of the gateway client and the session; set when bound to the main window.
+    TClientServices* services = nullptr;
 };
 
 extern TfrmPNRWin* frmPNRWin;

@@ -1,18 +1,19 @@
 #include "app/SysSetting.h"
 
-#include "app/Main.h"
-#include "console/base/ClientFolder.h"
-#include "console/base/Gbk.h"
-#include "console/base/IniFile.h"
-#include "console/base/Log.h"
-#include "console/payment/ChinaPNR.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/settings/SysSettingFields.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/browser/Browser.h"
-#include "console/ui/console/MessageBoxes.h"
-#include "console/ui/console/TrayIcon.h"
-#include "phone/VoipPhone.h"
+#include "Browser.h"
+#include "ChinaPNR.h"
+#include "ClientFolder.h"
+#include "ClientServices.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "IniFile.h"
+#include "Log.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "QKClientCmd.h"
+#include "SysSettingFields.h"
+#include "TrayIcon.h"
+#include "VoipPhone.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -635,7 +636,7 @@ bool TfrmSysSetting::ApplyTaken(const TSysSettingTaken& taken) {
         ShowMessageBox(this, QMessageBox::Warning, Text("警告"), text);
     };
     if (taken.IsLocal) {
-        if (ClientCmd) ClientCmd->AvMode = 1;
+        if (TQKClientCmd* session = Services ? Services->ClientCmd() : nullptr) session->AvMode = 1;
         if (frmMain) frmMain->ShowAVMode();
     }
     if (taken.PhoneTypeChanged) warn(Text("更改座席类型需要关闭Tarnwick，重新启动程序!"));
@@ -647,7 +648,8 @@ bool TfrmSysSetting::ApplyTaken(const TSysSettingTaken& taken) {
         for (TTrayIcon* icon : {frmMain->TrayIcon, frmMain->TrayIconChat, frmMain->trayIconPhone})
             if (icon) icon->HideOnMinimize = Setting.HIDE_ON_MINIMIZE;
     if (taken.FlightNumDiffers) warn(Text("更改配送单模板要关闭Tarnwick，重新启动程序!"));
-    if (PNRWinConn) PNRWinConn->SetServer(Setting.PNRWIN_HOST, Setting.PNRWIN_PORT);
+    if (TChinaPNR* gateway = Services ? Services->PNRWinConn() : nullptr)
+        gateway->SetServer(Setting.PNRWIN_HOST, Setting.PNRWIN_PORT);
     bool remembered = true;
     try {
         remembered = SaveSettings(kSettingsFile, MainLog);

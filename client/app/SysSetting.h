@@ -16,6 +16,7 @@ class QSlider;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
+class TClientServices;
 class TVoipPhone;
 
 // The settings dialog "参数设置": nine pages of the program's settings. Showing it fills the controls from
@@ -86,6 +87,9 @@ public:
     std::function<void(const QByteArray& code)> OpenAirlineTest;
     // The seat's phone that the volume bars and the codec act on; unset or null while there is none.
     std::function<TVoipPhone*()> CurrentPhone;
+    // The owner of the session and the payment-gateway client the taken settings reach; unset while the
+    // dialog has no desk.
+    TClientServices* Services = nullptr;
 
     // The controls as values, and back.
     TSysSettingValues Values() const;

@@ -1,14 +1,15 @@
 #include "app/WebTabs.h"
 
-#include "app/Main.h"
-#include "console/base/Gbk.h"
-#include "console/base/Log.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/browser/Browser.h"
-#include "console/ui/console/ConsoleEdit.h"
-#include "console/ui/console/MessageBoxes.h"
-#include "phone/VoipPhone.h"
+#include "Browser.h"
+#include "ClientServices.h"
+#include "ConsoleEdit.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Log.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "QKClientCmd.h"
+#include "VoipPhone.h"
 
 #include <QTabWidget>
 #include <QTimer>
@@ -20,32 +21,37 @@ using TOpenPage = void (TQKClientCmd::*)(IBrowserNavigator*);
 // A web tab: its page, its browser, the page it loads when first shown, the page a double click reloads.
 struct TWebTab {
     QWidget* TfrmMain::*Tab;
-    TBrowser** Browser;
+    std::unique_ptr<TBrowser> TClientServices::*Browser;
     TOpenPage FirstShow;
     TOpenPage DoubleClick;
 };
 
 // In the order the browsers are created.
 const TWebTab kWebTabs[] = {
-    {&TfrmMain::tabMain, &BrowserMain, nullptr, &TQKClientCmd::OpenMainPage},
-    {&TfrmMain::tabBooking, &BrowserBooking, &TQKClientCmd::OpenBookingPage, &TQKClientCmd::OpenBookingPage},
-    {&TfrmMain::tabRemitter, &BrowserRemitter, &TQKClientCmd::OpenRemitterPage,
+    {&TfrmMain::tabMain, &TClientServices::BrowserMain, nullptr, &TQKClientCmd::OpenMainPage},
+    {&TfrmMain::tabBooking, &TClientServices::BrowserBooking, &TQKClientCmd::OpenBookingPage,
+     &TQKClientCmd::OpenBookingPage},
+    {&TfrmMain::tabRemitter, &TClientServices::BrowserRemitter, &TQKClientCmd::OpenRemitterPage,
      &TQKClientCmd::OpenRemitterPage},
-    {&TfrmMain::tabDelivery, &BrowserDelivery, &TQKClientCmd::OpenDeliveryPage,
+    {&TfrmMain::tabDelivery, &TClientServices::BrowserDelivery, &TQKClientCmd::OpenDeliveryPage,
      &TQKClientCmd::OpenDeliveryPage},
-    {&TfrmMain::tabDiffer, &BrowserDiffer, &TQKClientCmd::OpenDifferPage, &TQKClientCmd::OpenDifferPage},
-    {&TfrmMain::tabCar, &BrowserCar, &TQKClientCmd::OpenCarPage, &TQKClientCmd::OpenCarPage},
-    {&TfrmMain::tabB2C, &BrowserB2C, &TQKClientCmd::OpenB2CPage, nullptr},
-    {&TfrmMain::tabTravel, &BrowserTravel, &TQKClientCmd::OpenTravelPage, nullptr},
-    {&TfrmMain::tabTemp, &BrowserTemp, nullptr, nullptr},
-    {&TfrmMain::tabUserInfo, &BrowserUserInfo, nullptr, nullptr},
+    {&TfrmMain::tabDiffer, &TClientServices::BrowserDiffer, &TQKClientCmd::OpenDifferPage,
+     &TQKClientCmd::OpenDifferPage},
+    {&TfrmMain::tabCar, &TClientServices::BrowserCar, &TQKClientCmd::OpenCarPage, &TQKClientCmd::OpenCarPage},
+    {&TfrmMain::tabB2C, &TClientServices::BrowserB2C, &TQKClientCmd::OpenB2CPage, nullptr},
+    {&TfrmMain::tabTravel, &TClientServices::BrowserTravel, &TQKClientCmd::OpenTravelPage, nullptr},
+    {&TfrmMain::tabTemp, &TClientServices::BrowserTemp, nullptr, nullptr},
+    {&TfrmMain::tabUserInfo, &TClientServices::BrowserUserInfo, nullptr, nullptr},
 };
 
 }  // namespace
 
-TWebTabs::TWebTabs(TfrmMain& form) : QObject(&form), form(form) {
+TWebTabs::TWebTabs(TfrmMain& form) : QObject(&form), form(form), services(form.Services()) {
     TWebBridgeTargets& targets = Bridge.Targets;
-    targets.SessionBaseUrl = [] { return ClientCmd ? ClientCmd->BaseUrl() : QByteArray(); };
+    targets.SessionBaseUrl = [this] {
+        const TQKClientCmd* session = services.ClientCmd();
+        return session ? session->BaseUrl() : QByteArray();
+    };
     targets.ConsoleShown = [this] {
         return this->form.pgcMain->isTabVisible(this->form.pgcMain->indexOf(this->form.tabAir));
     };
@@ -73,55 +79,52 @@ TWebTabs::TWebTabs(TfrmMain& form) : QObject(&form), form(form) {
     };
 }
 
-TWebTabs::~TWebTabs() {
-    for (const TWebTab& tab : kWebTabs) {
-        delete *tab.Browser;
-        *tab.Browser = nullptr;
-    }
-    ActiveBrowser = nullptr;
-}
+TWebTabs::~TWebTabs() = default;
 
 void TWebTabs::CreateBrowsers() {
-    for (const TWebTab& tab : kWebTabs) *tab.Browser = new TBrowser(Setting.EMBED_BROWSER, form.*tab.Tab);
+    for (const TWebTab& tab : kWebTabs)
+        services.*tab.Browser = std::make_unique<TBrowser>(Setting.EMBED_BROWSER, form.*tab.Tab);
 }
 
 void TWebTabs::PageChanged() {
     QWidget* page = form.pgcMain->currentWidget();
-    ActiveBrowser = nullptr;
+    TQKClientCmd* session = services.ClientCmd();
+    TBrowser*& active = services.ActiveBrowser;
+    active = nullptr;
     for (const TWebTab& tab : kWebTabs) {
         if (form.*tab.Tab != page) continue;
-        ActiveBrowser = *tab.Browser;
-        if (tab.FirstShow && ClientCmd && ActiveBrowser->URL.isEmpty())
-            (ClientCmd->*tab.FirstShow)(ActiveBrowser);
+        active = (services.*tab.Browser).get();
+        if (tab.FirstShow && session && active->URL.isEmpty()) (session->*tab.FirstShow)(active);
         break;
     }
-    if (!ActiveBrowser && AirlineTabBrowser) ActiveBrowser = AirlineTabBrowser(page);
-    if (ActiveBrowser) ActiveBrowser->SetFocus();
+    if (!active && AirlineTabBrowser) active = AirlineTabBrowser(page);
+    if (active) active->SetFocus();
 }
 
 void TWebTabs::PageDoubleClicked() {
     QWidget* page = form.pgcMain->currentWidget();
     for (const TWebTab& tab : kWebTabs) {
         if (form.*tab.Tab != page) continue;
-        if (tab.DoubleClick && ClientCmd) (ClientCmd->*tab.DoubleClick)(*tab.Browser);
+        TQKClientCmd* session = services.ClientCmd();
+        if (tab.DoubleClick && session) (session->*tab.DoubleClick)((services.*tab.Browser).get());
         return;
     }
     if (OpenAirlineHomePage) OpenAirlineHomePage(page);
 }
 
 void TWebTabs::PageInitTimer() {
-    if (ClientCmd) ClientCmd->OpenMainPage(BrowserMain);
+    if (TQKClientCmd* session = services.ClientCmd()) session->OpenMainPage(services.BrowserMain.get());
     form.TimerPageInit->stop();
 }
 
 void TWebTabs::BindNavigationHandlers() {
     for (const TWebTab& tab : kWebTabs) {
-        TBrowser* browser = *tab.Browser;
+        TBrowser* browser = (services.*tab.Browser).get();
         browser->SetBeforeNavigate2(
             [this](TBrowser* sender, const TBrowserNavigation& navigation, bool& cancel) {
                 BrowserBeforeNavigate2(sender, navigation, cancel);
             });
-        if (browser == BrowserTemp || browser == BrowserUserInfo) continue;
+        if (browser == services.BrowserTemp.get() || browser == services.BrowserUserInfo.get()) continue;
         browser->SetNewWindow2([this](TBrowser* sender, TBrowser*& target, bool& cancel) {
             BrowserNewWindow2(sender, target, cancel);
         });
@@ -129,7 +132,7 @@ void TWebTabs::BindNavigationHandlers() {
 }
 
 void TWebTabs::ClearAddresses() {
-    for (const TWebTab& tab : kWebTabs) (*tab.Browser)->URL.clear();
+    for (const TWebTab& tab : kWebTabs) (services.*tab.Browser)->URL.clear();
 }
 
 void TWebTabs::BrowserBeforeNavigate2(TBrowser*, const TBrowserNavigation& navigation, bool& cancel) {
@@ -140,6 +143,6 @@ void TWebTabs::BrowserBeforeNavigate2(TBrowser*, const TBrowserNavigation& navig
 }
 
 void TWebTabs::BrowserNewWindow2(TBrowser*, TBrowser*& target, bool&) {
-    target = BrowserTemp;
+    target = services.BrowserTemp.get();
     QTimer::singleShot(0, this, [this] { form.pgcMain->setCurrentWidget(form.tabTemp); });
 }

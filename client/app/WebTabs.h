@@ -9,11 +9,12 @@
 
 class QWidget;
 class TBrowser;
+class TClientServices;
 class TfrmMain;
 struct TBrowserNavigation;
 
-// The main window's web tabs: the ten tab browsers (the globals BrowserMain ... BrowserUserInfo), the
-// first load of a tab when it is first shown, reloading by double click, the navigation handlers that
+// The main window's web tabs: the ten tab browsers (kept by the owner as BrowserMain ... BrowserUserInfo),
+// the first load of a tab when it is first shown, reloading by double click, the navigation handlers that
 // sign-in binds, and the web-page bridge behind them.
 class TWebTabs : public QObject {
     Q_OBJECT
@@ -21,11 +22,11 @@ public:
     explicit TWebTabs(TfrmMain& form);
     ~TWebTabs() override;
 
-    // One browser per web tab, in the fixed order, each of the engine kind EMBED_BROWSER names. No page is
-    // loaded yet.
+    // One browser per web tab, in the fixed order, each of the engine kind EMBED_BROWSER names, handed to
+    // the owner. No page is loaded yet.
     void CreateBrowsers();
-    // The active page changed: sets ActiveBrowser, loads a tab's page the first time it is shown in a
-    // session, and gives the browser the keyboard focus.
+    // The active page changed: sets the owner's ActiveBrowser, loads a tab's page the first time it is shown
+    // in a session, and gives the browser the keyboard focus.
     void PageChanged();
     // Reloads the page of the active tab where that tab reloads on double click.
     void PageDoubleClicked();
@@ -54,4 +55,5 @@ public:
 
 private:
     TfrmMain& form;
+    TClientServices& services;
 };

@@ -1,17 +1,18 @@
-#include "app/AirlineTab.h"
-#include "app/AppWindows.h"
-#include "app/Main.h"
-#include "app/MainImages.h"
-#include "app/WebTabs.h"
-#include "console/airline/AirlineWeb.h"
-#include "console/airline/AirlineWebs.h"
-#include "console/base/Gbk.h"
-#include "console/base/Log.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/ui/browser/Browser.h"
-#include "support/MessageBoxRecorder.h"
-#include "support/PeerProcess.h"
-#include "support/TempFolder.h"
+#include "AirlineTab.h"
+#include "AirlineWeb.h"
+#include "AirlineWebs.h"
+#include "AppWindows.h"
+#include "Browser.h"
+#include "ClientServices.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Log.h"
+#include "Main.h"
+#include "MainImages.h"
+#include "MessageBoxRecorder.h"
+#include "PeerProcess.h"
+#include "TempFolder.h"
+#include "WebTabs.h"
 
 #include <gtest/gtest.h>
 
@@ -186,12 +187,12 @@ TEST_F(AirlineTabTest, NewWindowsOpenInTheTemporaryTabExceptFromTheHomePage) {
     Eval("document.getElementById('help').click(), ''");
     ASSERT_TRUE(WaitUntil([&] {
         return frmMain->pgcMain->currentWidget() == frmMain->tabTemp &&
-               BrowserTemp->GetLocationURL() == base + "/gbk/welcome.jsp";
+               frmMain->Services().BrowserTemp->GetLocationURL() == base + "/gbk/welcome.jsp";
     }));
 
     // From the signed-in home page the shop's new windows are suppressed.
     ShowTab();
-    BrowserTemp->Navigate("about:blank");
+    frmMain->Services().BrowserTemp->Navigate("about:blank");
     shop->OpenHomePage();
     ASSERT_TRUE(WaitUntil([&] { return SameAddressHere(s().AIRLINE_LOGINED_URL); }));
     ASSERT_TRUE(WaitUntil([&] {
@@ -201,7 +202,7 @@ TEST_F(AirlineTabTest, NewWindowsOpenInTheTemporaryTabExceptFromTheHomePage) {
     Eval("window.frames[0].document.getElementById('help').click(), ''");
     QTest::qWait(1500);
     EXPECT_EQ(frmMain->pgcMain->currentWidget(), Tab()->Sheet);
-    EXPECT_NE(BrowserTemp->GetLocationURL(), base + "/gbk/welcome.jsp");
+    EXPECT_NE(frmMain->Services().BrowserTemp->GetLocationURL(), base + "/gbk/welcome.jsp");
 }
 
 TEST_F(AirlineTabTest, TheOtherEngineKindFillsNothingAndGoesByAddressMarkers) {

@@ -1,15 +1,16 @@
-#include "app/Login.h"
-#include "app/Main.h"
-#include "chat/ui/LinkView.h"
-#include "chat/ui/SystemMsg.h"
-#include "console/base/Gbk.h"
-#include "console/callerid/CallerHttpListener.h"
-#include "console/settings/ClientVersion.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/browser/Browser.h"
-#include "support/PortSharer.h"
-#include "support/SlowHttpClients.h"
-#include "support/gui/NoticeDeskFixture.h"
+#include "Browser.h"
+#include "CallerHttpListener.h"
+#include "ClientServices.h"
+#include "ClientVersion.h"
+#include "Gbk.h"
+#include "LinkView.h"
+#include "Login.h"
+#include "Main.h"
+#include "NoticeDeskFixture.h"
+#include "PortSharer.h"
+#include "QKClientCmd.h"
+#include "SlowHttpClients.h"
+#include "SystemMsg.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -62,7 +63,7 @@ TEST_F(CallerIdDeskTest, ACallCentreRequestShowsTheCustomerNoticeWhoseLinkOpensT
     frmMain->pgcMain->setCurrentWidget(frmMain->tabAir);
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, -1));
     EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabUserInfo);
-    EXPECT_EQ(BrowserUserInfo->URL, CustomerPage("13800138000"));
+    EXPECT_EQ(frmMain->Services().BrowserUserInfo->URL, CustomerPage("13800138000"));
 
     // A datagram of the long record: the lookup runs for its number as well.
     SendDatagram("ABC13900000000|12345678" + QByteArray(150, 'x'));
@@ -78,7 +79,7 @@ TEST_F(CallerIdDeskTest, TheCallerIdPathLoadsTheCustomerPageAndBringsTheUserTabF
     SignIn();
     frmMain->pgcMain->setCurrentWidget(frmMain->tabAir);
     EXPECT_EQ(CurlBody(ListenerUrl("/CALLERID?TeleCode=13912345678")), Utf8ToGbk("来电号码：13912345678"));
-    EXPECT_EQ(BrowserUserInfo->URL, CustomerPage("13912345678"));
+    EXPECT_EQ(frmMain->Services().BrowserUserInfo->URL, CustomerPage("13912345678"));
     EXPECT_TRUE(frmMain->TimerPhoneIn->isActive());
     EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabAir);
     ASSERT_TRUE(WaitUntil([] { return frmMain->pgcMain->currentWidget() == frmMain->tabUserInfo; }));
@@ -95,7 +96,7 @@ TEST_F(CallerIdDeskTest, ShowIncomingCallFromAnyThreadShowsTheNumberAlone) {
     EXPECT_TRUE(text.contains("]0215550")) << text.toStdString();
     frmMain->ShowIncomingCall("13800138000");
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, -1));
-    EXPECT_EQ(BrowserUserInfo->URL, CustomerPage("13800138000"));
+    EXPECT_EQ(frmMain->Services().BrowserUserInfo->URL, CustomerPage("13800138000"));
     // No lookup was made for either.
     for (const TTestbedRequest& request : testbed.Requests())
         EXPECT_FALSE(request.Target.contains("act=userinfo"));

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "app/AppWindows.h"
-#include "app/Main.h"
-#include "console/base/Log.h"
-#include "console/settings/ClientVersion.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/console/ConsoleEdit.h"
-#include "support/Chatbed.h"
-#include "support/MessageBoxRecorder.h"
-#include "support/TempFolder.h"
-#include "support/Testbed.h"
+#include "AppWindows.h"
+#include "Chatbed.h"
+#include "ClientServices.h"
+#include "ClientVersion.h"
+#include "ConsoleEdit.h"
+#include "Log.h"
+#include "Main.h"
+#include "MessageBoxRecorder.h"
+#include "QKClientCmd.h"
+#include "TempFolder.h"
+#include "Testbed.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,15 @@ protected:
         windows = CreateApplicationWindows();
     }
     void TearDown() override {
-        if (ClientCmd) frmMain->actLogoutExecute();
+        if (frmMain->Services().ClientCmd()) frmMain->actLogoutExecute();
         DestroyApplicationWindows(windows);
     }
 
     void SignIn() {
-        ClientCmd = new TQKClientCmd("localhost", agency.Port(), frmMain->MemoAir, MainLog, kClientVersion);
+        TQKClientCmd& session =
+            frmMain->Services().NewClientCmd("localhost", agency.Port(), frmMain->MemoAir, MainLog);
         QByteArray message;
-        ASSERT_TRUE(ClientCmd->Login("demo", "demo", message)) << message.toStdString();
+        ASSERT_TRUE(session.Login("demo", "demo", message)) << message.toStdString();
         frmMain->LoginDone(message);
     }
 

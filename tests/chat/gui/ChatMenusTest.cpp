@@ -1,18 +1,19 @@
-#include "app/AppWindows.h"
-#include "app/Main.h"
-#include "chat/ChatClient.h"
-#include "chat/ui/AddFriend.h"
-#include "chat/ui/ChatMenus.h"
-#include "console/base/Gbk.h"
-#include "console/base/Log.h"
-#include "console/settings/ClientVersion.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/console/ConsoleEdit.h"
-#include "console/ui/console/MessageBoxes.h"
-#include "console/ui/console/TrayIcon.h"
-#include "support/Chatbed.h"
-#include "support/TempFolder.h"
-#include "support/Testbed.h"
+#include "AddFriend.h"
+#include "AppWindows.h"
+#include "ChatClient.h"
+#include "ChatMenus.h"
+#include "Chatbed.h"
+#include "ClientServices.h"
+#include "ClientVersion.h"
+#include "ConsoleEdit.h"
+#include "Gbk.h"
+#include "Log.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "QKClientCmd.h"
+#include "TempFolder.h"
+#include "Testbed.h"
+#include "TrayIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,10 @@ protected:
         previousBoxes = SetMessageBoxHandler([](QWidget*, QMessageBox::Icon, const QString&, const QString&,
                                                 QMessageBox::StandardButtons) { return QMessageBox::Ok; });
         windows = CreateApplicationWindows();
-        ClientCmd = new TQKClientCmd("localhost", agency.Port(), frmMain->MemoAir, MainLog, kClientVersion);
+        TQKClientCmd& session =
+            frmMain->Services().NewClientCmd("localhost", agency.Port(), frmMain->MemoAir, MainLog);
         QByteArray message;
-        ASSERT_TRUE(ClientCmd->Login("demo", "demo", message)) << message.toStdString();
+        ASSERT_TRUE(session.Login("demo", "demo", message)) << message.toStdString();
         frmMain->LoginDone(message);
         ASSERT_TRUE(
             WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined && Friend("kim"); }));
@@ -61,7 +63,7 @@ protected:
         ASSERT_NE(menus, nullptr);
     }
     void TearDown() override {
-        if (ClientCmd) frmMain->actLogoutExecute();
+        if (frmMain->Services().ClientCmd()) frmMain->actLogoutExecute();
         DestroyApplicationWindows(windows);
         SetMessageBoxHandler(previousBoxes);
     }

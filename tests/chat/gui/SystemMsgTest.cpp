@@ -1,11 +1,12 @@
-#include "app/Main.h"
-#include "chat/ui/LinkView.h"
-#include "chat/ui/SystemMsg.h"
-#include "console/base/Gbk.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/browser/Browser.h"
-#include "console/ui/console/ConsoleEdit.h"
-#include "support/gui/NoticeDeskFixture.h"
+#include "Browser.h"
+#include "ClientServices.h"
+#include "ConsoleEdit.h"
+#include "Gbk.h"
+#include "LinkView.h"
+#include "Main.h"
+#include "NoticeDeskFixture.h"
+#include "QKClientCmd.h"
+#include "SystemMsg.h"
 
 #include <QImage>
 #include <QLabel>
@@ -123,11 +124,11 @@ TEST_F(SystemMsgTest, NoticesPileUpAndTheirLinksRunCommandsAndOpenTabs) {
 
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, 1));
     EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabTemp);
-    EXPECT_EQ(BrowserTemp->URL, ServerBase() + "qkair/x.php?a=1");
+    EXPECT_EQ(frmMain->Services().BrowserTemp->URL, ServerBase() + "qkair/x.php?a=1");
 
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, 2));
     EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabRemitter);
-    EXPECT_EQ(BrowserRemitter->URL, "HTTP://elsewhere.example/r");
+    EXPECT_EQ(frmMain->Services().BrowserRemitter->URL, "HTTP://elsewhere.example/r");
 
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, 3));
     EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabRemitter);
@@ -135,7 +136,7 @@ TEST_F(SystemMsgTest, NoticesPileUpAndTheirLinksRunCommandsAndOpenTabs) {
 
     // A "Jump 2" item does nothing.
     frmSystemMsg->rvChatJump("TEMP:other", 5);
-    EXPECT_EQ(BrowserTemp->URL, ServerBase() + "qkair/x.php?a=1");
+    EXPECT_EQ(frmMain->Services().BrowserTemp->URL, ServerBase() + "qkair/x.php?a=1");
 
     // Closing hides the window and keeps its history; sign-out hides it too.
     QTest::mouseClick(frmSystemMsg->RzBorder1, Qt::LeftButton);
@@ -147,7 +148,7 @@ TEST_F(SystemMsgTest, NoticesPileUpAndTheirLinksRunCommandsAndOpenTabs) {
 
     // Without a session a command link runs nothing.
     frmSystemMsg->rvChatJump(":cmd://HELP AV", 4);
-    EXPECT_EQ(ClientCmd, nullptr);
+    EXPECT_EQ(frmMain->Services().ClientCmd(), nullptr);
 }
 
 }  // namespace

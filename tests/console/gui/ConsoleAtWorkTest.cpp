@@ -1,7 +1,8 @@
-#include "console/gui/InputEvents.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/console/ConsoleEdit.h"
-#include "support/gui/SignInFixture.h"
+#include "ClientServices.h"
+#include "ConsoleEdit.h"
+#include "InputEvents.h"
+#include "QKClientCmd.h"
+#include "SignInFixture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -41,7 +42,7 @@ TEST_F(ConsoleAtWorkTest, TypedCommandsRunThroughTheInterpreterAndSignOutUnlocks
     EXPECT_TRUE(frmMain->MemoAir->toPlainText().contains("HELP TEXT"));
 
     Enter(frmMain->MemoAir, "lock");
-    ASSERT_EQ(ClientCmd->PidLock, 1);
+    ASSERT_EQ(frmMain->Services().ClientCmd()->PidLock, 1);
     EXPECT_EQ(frmMain->stbLock->text(), QString::number(Setting.PID_LOCK_MAXTIME));
     EXPECT_TRUE(frmMain->TimerLock->isActive());
 

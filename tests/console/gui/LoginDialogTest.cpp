@@ -1,9 +1,10 @@
-#include "app/About.h"
-#include "console/base/Cipher.h"
-#include "console/gui/InputEvents.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/terminal/QKClientCmd.h"
-#include "support/gui/SignInFixture.h"
+#include "About.h"
+#include "Cipher.h"
+#include "ClientServices.h"
+#include "GlobalSetting.h"
+#include "InputEvents.h"
+#include "QKClientCmd.h"
+#include "SignInFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,7 +59,7 @@ TEST_F(LoginDialogTest, TheFirstKeyInTheServerBoxLeavesOnlyTheListedEntries) {
 TEST_F(LoginDialogTest, ARefusedSignInShowsTheServersTextAndKeepsTheDialog) {
     Start();
     SignInThroughDialog("agent", "wrong");
-    EXPECT_EQ(ClientCmd, nullptr);
+    EXPECT_EQ(frmMain->Services().ClientCmd(), nullptr);
     EXPECT_FALSE(frmMain->SignedIn());
     EXPECT_TRUE(frmLogin->isVisible());
     EXPECT_TRUE(frmLogin->btLogin->isEnabled());
@@ -80,7 +81,7 @@ TEST_F(LoginDialogTest, AnUnreachableServerIsReportedAndChangesNoSetting) {
     const int closedPort = ClosedPort();
     frmLogin->cmbServer->setEditText(ServerEntry(closedPort));
     SignInThroughDialog("agent");
-    EXPECT_EQ(ClientCmd, nullptr);
+    EXPECT_EQ(frmMain->Services().ClientCmd(), nullptr);
     EXPECT_TRUE(frmLogin->isVisible());
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].Caption, Utf8("错误"));
@@ -103,7 +104,7 @@ TEST_F(LoginDialogTest, AServerTextWithoutANumericPortStopsBeforeAnySession) {
         boxes.clear();
         frmLogin->cmbServer->setEditText(c.Entry);
         SignInThroughDialog("agent");
-        EXPECT_EQ(ClientCmd, nullptr);
+        EXPECT_EQ(frmMain->Services().ClientCmd(), nullptr);
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0].Text, c.Message);
         EXPECT_TRUE(frmLogin->btLogin->isEnabled());
@@ -149,7 +150,7 @@ TEST_F(LoginDialogTest, ExitClosesWithoutSigningIn) {
     frmLogin->show();
     frmLogin->btExit->click();
     EXPECT_FALSE(frmLogin->isVisible());
-    EXPECT_EQ(ClientCmd, nullptr);
+    EXPECT_EQ(frmMain->Services().ClientCmd(), nullptr);
     EXPECT_TRUE(testbed.Requests().isEmpty());
 }
 
@@ -187,7 +188,7 @@ TEST_F(LoginDialogTest, EveryShowingStartsLikeTheFirst) {
             frmLogin->btExit->click();
             EXPECT_FALSE(frmLogin->isVisible());
         }
-        EXPECT_EQ(ClientCmd, nullptr);
+        EXPECT_EQ(frmMain->Services().ClientCmd(), nullptr);
         DestroyApplicationWindows(windows);
     }
 }

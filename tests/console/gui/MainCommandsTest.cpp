@@ -1,21 +1,22 @@
-#include "app/Main.h"
-#include "chat/ui/SystemMsg.h"
-#include "console/base/ClientFolder.h"
-#include "console/base/Gbk.h"
-#include "console/base/IniFile.h"
-#include "console/base/Log.h"
-#include "console/gui/AppWindowsFixture.h"
-#include "console/gui/BrowserWait.h"
-#include "console/settings/ClientVersion.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/browser/Browser.h"
-#include "console/ui/console/ConsoleEdit.h"
-#include "console/ui/console/TrayIcon.h"
-#include "phone/ui/Phone.h"
-#include "support/LocalWebServer.h"
-#include "support/MessageBoxRecorder.h"
-#include "support/Testbed.h"
+#include "AppWindowsFixture.h"
+#include "Browser.h"
+#include "BrowserWait.h"
+#include "ClientFolder.h"
+#include "ClientServices.h"
+#include "ClientVersion.h"
+#include "ConsoleEdit.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "IniFile.h"
+#include "LocalWebServer.h"
+#include "Log.h"
+#include "Main.h"
+#include "MessageBoxRecorder.h"
+#include "Phone.h"
+#include "QKClientCmd.h"
+#include "SystemMsg.h"
+#include "Testbed.h"
+#include "TrayIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,11 @@
 #include <vector>
 
 namespace {
+
+// The main window's owner of the session and the browsers.
+TClientServices& Services() {
+    return frmMain->Services();
+}
 
 QJsonObject LockReply(const char* cmd, const char* body) {
     QJsonObject reply = ScriptedReply("qkair/index.php?ctl=client&act=lock", QString::fromLatin1(body));
@@ -65,10 +71,8 @@ protected:
     void SetUp() override {
         AppWindowsFixture::SetUp();
         if (HasFatalFailure()) return;
-        session =
-            std::make_unique<TQKClientCmd>("localhost", testbed.Port(), nullptr, nullptr, kClientVersion);
+        session = &Services().NewClientCmd("localhost", testbed.Port(), nullptr, nullptr);
         session->UpdateLockStatus = [] { frmMain->UpdateLockStatus(); };
-        ClientCmd = session.get();
         frmMain->OpenThroughDesktop = [this](const QUrl& url) { opened << url; };
         // The commands as a signed-in agent finds them.
         for (const char* name :
@@ -77,12 +81,11 @@ protected:
             Item(name)->setEnabled(true);
     }
     void TearDown() override {
-        ClientCmd = nullptr;
-        session.reset();
+        Services().FreeClientCmd();
         AppWindowsFixture::TearDown();
     }
 
-    std::unique_ptr<TQKClientCmd> session;
+    TQKClientCmd* session = nullptr;
     TMessageBoxRecorder boxes;
     QList<QUrl> opened;
 };
@@ -140,8 +143,8 @@ TEST_F(MainCommandsTest, EditCommandsOnABrowserTabActOnItsPage) {
     frmMain->show();
     frmMain->pgcMain->show();
     frmMain->pgcMain->setCurrentWidget(frmMain->tabTemp);
-    ASSERT_EQ(ActiveBrowser, BrowserTemp);
-    ASSERT_TRUE(NavigateAndWait(*BrowserTemp, server.Url("/edit")));
+    ASSERT_EQ(Services().ActiveBrowser, Services().BrowserTemp.get());
+    ASSERT_TRUE(NavigateAndWait(*Services().BrowserTemp.get(), server.Url("/edit")));
     for (const char* name : {"menuDel", "pmenuCut", "pmenuCopy", "pmenuPaste", "pmenuDel"})
         Item(name)->setEnabled(true);
 
@@ -164,22 +167,23 @@ TEST_F(MainCommandsTest, EditCommandsOnABrowserTabActOnItsPage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         QApplication::clipboard()->setText("old");
-        Eval(*BrowserTemp,
+        Eval(*Services().BrowserTemp.get(),
              "var t = document.getElementById('t'); t.value = 'AV PEKSHA'; t.focus(); "
              "t.setSelectionRange(9, 9); t.value");
         c.Steps();
         EXPECT_TRUE(WaitUntil([&] {
-            return Eval(*BrowserTemp, value) == c.Value && QApplication::clipboard()->text() == c.Clipboard;
-        })) << Eval(*BrowserTemp, value).toStdString()
+            return Eval(*Services().BrowserTemp.get(), value) == c.Value &&
+                   QApplication::clipboard()->text() == c.Clipboard;
+        })) << Eval(*Services().BrowserTemp.get(), value).toStdString()
             << " / " << QApplication::clipboard()->text().toStdString();
     }
 
     // Clear empties the console only.
-    Eval(*BrowserTemp, "document.getElementById('t').value = 'AV PEKSHA'");
+    Eval(*Services().BrowserTemp.get(), "document.getElementById('t').value = 'AV PEKSHA'");
     frmMain->MemoAir->InsertAtCaret("AV PEKSHA");
     Item("menuClear")->trigger();
     EXPECT_EQ(frmMain->MemoAir->toPlainText(), "");
-    EXPECT_EQ(Eval(*BrowserTemp, value), "AV PEKSHA");
+    EXPECT_EQ(Eval(*Services().BrowserTemp.get(), value), "AV PEKSHA");
 }
 
 TEST_F(MainCommandsTest, CopyAndCutEnablePasteAndThePopUpMenuReplacesTheToolkitsMenu) {

@@ -1,11 +1,12 @@
-#include "app/Main.h"
-#include "app/WebTabs.h"
-#include "console/bridge/WebBridge.h"
-#include "console/gui/AppWindowsFixture.h"
-#include "console/settings/ClientVersion.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/terminal/QKClientCmd.h"
-#include "support/Testbed.h"
+#include "AppWindowsFixture.h"
+#include "ClientServices.h"
+#include "ClientVersion.h"
+#include "GlobalSetting.h"
+#include "Main.h"
+#include "QKClientCmd.h"
+#include "Testbed.h"
+#include "WebBridge.h"
+#include "WebTabs.h"
 
 #include <gtest/gtest.h>
 
@@ -27,18 +28,15 @@ protected:
     void SetUp() override {
         AppWindowsFixture::SetUp();
         if (HasFatalFailure()) return;
-        session =
-            std::make_unique<TQKClientCmd>("localhost", testbed.Port(), nullptr, nullptr, kClientVersion);
+        session = &frmMain->Services().NewClientCmd("localhost", testbed.Port(), nullptr, nullptr);
         session->UpdateLockStatus = [] { frmMain->UpdateLockStatus(); };
-        ClientCmd = session.get();
     }
     void TearDown() override {
-        ClientCmd = nullptr;
-        session.reset();
+        frmMain->Services().FreeClientCmd();
         AppWindowsFixture::TearDown();
     }
 
-    std::unique_ptr<TQKClientCmd> session;
+    TQKClientCmd* session = nullptr;
 };
 
 }  // namespace

@@ -1,18 +1,19 @@
-#include "app/ChkCodePrompt.h"
-#include "app/Main.h"
-#include "app/ShowChkCode.h"
-#include "console/base/Gbk.h"
-#include "console/base/Log.h"
-#include "console/gui/AppWindowsFixture.h"
-#include "console/gui/InputEvents.h"
-#include "console/screen/ConsoleRenderer.h"
-#include "console/settings/ClientVersion.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/console/ConsoleEdit.h"
-#include "console/ui/console/ConsoleInput.h"
-#include "support/TempFolder.h"
-#include "support/Testbed.h"
+#include "AppWindowsFixture.h"
+#include "ChkCodePrompt.h"
+#include "ClientServices.h"
+#include "ClientVersion.h"
+#include "ConsoleEdit.h"
+#include "ConsoleInput.h"
+#include "ConsoleRenderer.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "InputEvents.h"
+#include "Log.h"
+#include "Main.h"
+#include "QKClientCmd.h"
+#include "ShowChkCode.h"
+#include "TempFolder.h"
+#include "Testbed.h"
 
 #include <gtest/gtest.h>
 
@@ -122,17 +123,11 @@ protected:
     void SetUp() override {
         AppWindowsFixture::SetUp();
         if (HasFatalFailure()) return;
-        // The main window owns the session, as after a sign-in: closing it signs out and frees it.
-        session = new TQKClientCmd("localhost", testbed.Port(), frmMain->MemoAir, MainLog, kClientVersion);
-        ClientCmd = session;
+        // The owner keeps the session, as after a sign-in: closing the main window signs out and frees it.
+        session = &frmMain->Services().NewClientCmd("localhost", testbed.Port(), frmMain->MemoAir, MainLog);
         frmMain->PanelLogin->hide();
         frmMain->pgcMain->show();
         frmMain->show();
-    }
-    void TearDown() override {
-        AppWindowsFixture::TearDown();
-        delete ClientCmd;
-        ClientCmd = nullptr;
     }
 
     // Relays and shows the reply as the interpreter does; link mark-up is only read without wrapping.

@@ -1,12 +1,13 @@
-#include "console/base/Cipher.h"
-#include "console/session/CheckCodePrompt.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/browser/Browser.h"
-#include "console/ui/console/ConsoleEdit.h"
-#include "console/ui/console/ConsoleInput.h"
-#include "console/ui/console/TrayIcon.h"
-#include "support/gui/SignInFixture.h"
+#include "Browser.h"
+#include "CheckCodePrompt.h"
+#include "Cipher.h"
+#include "ClientServices.h"
+#include "ConsoleEdit.h"
+#include "ConsoleInput.h"
+#include "GlobalSetting.h"
+#include "QKClientCmd.h"
+#include "SignInFixture.h"
+#include "TrayIcon.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,6 +25,11 @@
 
 namespace {
 
+// The main window's owner of the session and the browsers.
+TClientServices& Services() {
+    return frmMain->Services();
+}
+
 QStringList VisibleTabs() {
     QStringList names;
     for (int i = 0; i < frmMain->pgcMain->count(); ++i)
@@ -38,8 +44,11 @@ QStringList OfficeItems() {
 }
 
 bool AllBrowsersEmpty() {
-    for (TBrowser* browser : {BrowserMain, BrowserBooking, BrowserRemitter, BrowserDelivery, BrowserDiffer,
-                              BrowserCar, BrowserB2C, BrowserTravel, BrowserTemp, BrowserUserInfo})
+    for (TBrowser* browser :
+         {Services().BrowserMain.get(), Services().BrowserBooking.get(), Services().BrowserRemitter.get(),
+          Services().BrowserDelivery.get(), Services().BrowserDiffer.get(), Services().BrowserCar.get(),
+          Services().BrowserB2C.get(), Services().BrowserTravel.get(), Services().BrowserTemp.get(),
+          Services().BrowserUserInfo.get()})
         if (!browser->URL.isEmpty()) return false;
     return true;
 }
@@ -66,7 +75,7 @@ TEST_F(SignInTest, TheLoginDialogOpensTheDeskWithTheReplysTextsOfficesAndNews) {
     QTimer::singleShot(0, [this] { SignInThroughDialog("agent"); });
     frmMain->actLoginExecute();
 
-    ASSERT_NE(ClientCmd, nullptr);
+    ASSERT_NE(Services().ClientCmd(), nullptr);
     EXPECT_TRUE(frmMain->SignedIn());
     EXPECT_FALSE(frmLogin->isVisible());
     // Server texts arrive as plain text, mark-up and all.
@@ -104,7 +113,7 @@ TEST_F(SignInTest, TheLoginDialogOpensTheDeskWithTheReplysTextsOfficesAndNews) {
     ASSERT_NE(notice, 0u);
     frmMain->ConsoleInput->MemoAirJump(notice, 4);
     EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabTemp);
-    EXPECT_EQ(BrowserTemp->URL,
+    EXPECT_EQ(Services().BrowserTemp->URL,
               "http://localhost:" + QByteArray::number(testbed.Port()) + "/qkair/index.php?ctl=admin");
 }
 
@@ -132,7 +141,7 @@ TEST_F(SignInTest, TheReplysPageTagsDecideWhichTabsShow) {
         EXPECT_EQ(VisibleTabs(), c.Visible);
         EXPECT_EQ(frmMain->pgcMain->currentWidget()->objectName(), c.Current);
         // Laying out the tabs loads no page: a tab loads when the agent first shows it.
-        EXPECT_TRUE(BrowserBooking->URL.isEmpty());
+        EXPECT_TRUE(Services().BrowserBooking->URL.isEmpty());
         frmMain->actLogoutExecute();
     }
 }
@@ -213,10 +222,10 @@ TEST_F(SignInTest, SignOutUnlocksFirstThenClearsTheDeskAndStopsTheCompanions) {
     };
     SignInThroughDialog("agent");
     ASSERT_TRUE(frmMain->SignedIn());
-    ClientCmd->PidLock = 1;
-    ClientCmd->PidLockId = 42;
+    Services().ClientCmd()->PidLock = 1;
+    Services().ClientCmd()->PidLockId = 42;
     frmMain->TimerMsgReconnect->start();
-    ASSERT_FALSE(BrowserMain->URL.isEmpty());
+    ASSERT_FALSE(Services().BrowserMain->URL.isEmpty());
 
     frmMain->actLogoutExecute();
 
@@ -227,7 +236,7 @@ TEST_F(SignInTest, SignOutUnlocksFirstThenClearsTheDeskAndStopsTheCompanions) {
     EXPECT_TRUE(unlock[0].AuthOk);
     EXPECT_EQ(steps, (QStringList{"messaging after unlock", "listeners after unlock",
                                   "box 3 after layout after unlock"}));
-    EXPECT_EQ(ClientCmd, nullptr);
+    EXPECT_EQ(Services().ClientCmd(), nullptr);
     EXPECT_FALSE(frmMain->SignedIn());
     EXPECT_FALSE(frmMain->pgcMain->isVisible());
     EXPECT_TRUE(frmMain->PanelLogin->isVisible());
@@ -268,17 +277,17 @@ TEST_F(SignInTest, AnUnlockedConsoleSignsOutWithoutAnyRequest) {
     const int before = testbed.Requests().size();
     frmMain->actLogoutExecute();
     EXPECT_EQ(testbed.Requests().size(), before);
-    EXPECT_EQ(ClientCmd, nullptr);
+    EXPECT_EQ(Services().ClientCmd(), nullptr);
 }
 
 TEST_F(SignInTest, ClosingTheWindowSignsOutLocally) {
     Start();
     SignInThroughDialog("agent");
     ASSERT_TRUE(frmMain->SignedIn());
-    ClientCmd->PidLock = 1;
-    ClientCmd->PidLockId = 7;
+    Services().ClientCmd()->PidLock = 1;
+    Services().ClientCmd()->PidLockId = 7;
     EXPECT_TRUE(frmMain->close());
-    EXPECT_EQ(ClientCmd, nullptr);
+    EXPECT_EQ(Services().ClientCmd(), nullptr);
     ASSERT_EQ(RequestsTo("act=lock").size(), 1);
     EXPECT_TRUE(QFile::exists(folder.File("toolbar.ini")));
 }
@@ -289,14 +298,14 @@ TEST_F(SignInTest, SignOutDuringACheckCodeWaitComesOnceTheRelayHasReturned) {
     Start();
     SignInThroughDialog("agent");
     ASSERT_TRUE(frmMain->SignedIn());
-    TQKClientCmd* session = ClientCmd;
+    TQKClientCmd* session = Services().ClientCmd();
 
     // The agent signs out (twice) while the check-code window waits.
     struct TSigningOutPrompt : ICheckCodePrompt {
         bool AskCheckCode(const QString&, QByteArray& code) override {
             frmMain->actLogoutExecute();
             frmMain->actLogoutExecute();
-            SignedInMeanwhile = frmMain->SignedIn() && ClientCmd;
+            SignedInMeanwhile = frmMain->SignedIn() && Services().ClientCmd();
             code = "7K3P";
             return true;
         }
@@ -307,10 +316,10 @@ TEST_F(SignInTest, SignOutDuringACheckCodeWaitComesOnceTheRelayHasReturned) {
     session->RelayCommand("ID:1001", 6, 1, reply);
     EXPECT_TRUE(prompt.SignedInMeanwhile);
     EXPECT_EQ(reply, "DONE");
-    EXPECT_EQ(ClientCmd, session);
+    EXPECT_EQ(Services().ClientCmd(), session);
 
     QCoreApplication::processEvents();
-    EXPECT_EQ(ClientCmd, nullptr);
+    EXPECT_EQ(Services().ClientCmd(), nullptr);
     EXPECT_FALSE(frmMain->SignedIn());
     EXPECT_TRUE(frmMain->PanelLogin->isVisible());
 }
@@ -330,13 +339,13 @@ TEST_F(SignInTest, TheMainPageOpensWithTheSessionCookie) {
         const QByteArray mainPage =
             "http://localhost:" + QByteArray::number(testbed.Port()) + "/" + Setting.URL_MAIN;
         // The Mozilla engine gets its first page from the timer a second later.
-        EXPECT_EQ(BrowserMain->URL, c.NavigatesNow ? mainPage : QByteArray());
+        EXPECT_EQ(Services().BrowserMain->URL, c.NavigatesNow ? mainPage : QByteArray());
         EXPECT_EQ(frmMain->TimerPageInit->isActive(), !c.NavigatesNow);
         // The console is the active page, so no tab browser is.
-        EXPECT_EQ(ActiveBrowser, nullptr);
+        EXPECT_EQ(Services().ActiveBrowser, nullptr);
 
         // Only the main tab's page is asked for, and it carries the session of the sign-in.
-        const QByteArray cookie = "PHPSESSID=" + ClientCmd->SessionId;
+        const QByteArray cookie = "PHPSESSID=" + Services().ClientCmd()->SessionId;
         QList<TTestbedRequest> pages;
         for (int i = 0; i < 600 && pages.isEmpty(); ++i) {
             WaitForEvents(50);
@@ -351,7 +360,7 @@ TEST_F(SignInTest, TheMainPageOpensWithTheSessionCookie) {
         ASSERT_EQ(pages.size(), 1);
         EXPECT_EQ(pages[0].Target, "/" + Setting.URL_MAIN);
         EXPECT_TRUE(pages[0].Header("Cookie").contains(cookie)) << pages[0].Header("Cookie").constData();
-        EXPECT_EQ(BrowserMain->URL, mainPage);
+        EXPECT_EQ(Services().BrowserMain->URL, mainPage);
         DestroyApplicationWindows(windows);
     }
 }
@@ -410,23 +419,26 @@ TEST_F(SignInTest, SigningOutAndInAgainReloadsEachTabOnItsFirstShowingAndMakesFr
     int messagingClients = 0;
     frmMain->Companions.CreateMessaging = [&] { ++messagingClients; };
     SignInThroughDialog("agent");
-    const QByteArray firstSession = ClientCmd->SessionId;
+    const QByteArray firstSession = Services().ClientCmd()->SessionId;
     frmMain->pgcMain->setCurrentWidget(frmMain->tabBooking);
-    EXPECT_EQ(ActiveBrowser, BrowserBooking);
-    const QByteArray bookingPage = BrowserBooking->URL;
+    EXPECT_EQ(Services().ActiveBrowser, Services().BrowserBooking.get());
+    const QByteArray bookingPage = Services().BrowserBooking->URL;
     EXPECT_TRUE(bookingPage.endsWith(Setting.URL_BOOKING));
 
     frmMain->actLogoutExecute();
-    for (TBrowser* browser : {BrowserMain, BrowserBooking, BrowserRemitter, BrowserDelivery, BrowserDiffer,
-                              BrowserCar, BrowserB2C, BrowserTravel, BrowserTemp, BrowserUserInfo})
+    for (TBrowser* browser :
+         {Services().BrowserMain.get(), Services().BrowserBooking.get(), Services().BrowserRemitter.get(),
+          Services().BrowserDelivery.get(), Services().BrowserDiffer.get(), Services().BrowserCar.get(),
+          Services().BrowserB2C.get(), Services().BrowserTravel.get(), Services().BrowserTemp.get(),
+          Services().BrowserUserInfo.get()})
         EXPECT_TRUE(browser->URL.isEmpty());
 
     SignInThroughDialog("agent");
     ASSERT_TRUE(frmMain->SignedIn());
-    EXPECT_NE(ClientCmd->SessionId, firstSession);
-    EXPECT_TRUE(BrowserBooking->URL.isEmpty());
+    EXPECT_NE(Services().ClientCmd()->SessionId, firstSession);
+    EXPECT_TRUE(Services().BrowserBooking->URL.isEmpty());
     frmMain->pgcMain->setCurrentWidget(frmMain->tabBooking);
-    EXPECT_EQ(BrowserBooking->URL, bookingPage);
+    EXPECT_EQ(Services().BrowserBooking->URL, bookingPage);
     EXPECT_EQ(messagingClients, 2);
     EXPECT_EQ(OfficeItems().size(), 3);
     // The hook above ends with this test.
@@ -459,7 +471,7 @@ TEST_F(SignInTest, AutomaticSignInAtStart) {
         const int before = RequestsTo("act=login").size();
         Start();
         EXPECT_EQ(frmMain->SignedIn(), c.SignedIn);
-        EXPECT_EQ(ClientCmd != nullptr, c.SessionKept);
+        EXPECT_EQ(Services().ClientCmd() != nullptr, c.SessionKept);
         EXPECT_EQ(RequestsTo("act=login").size() - before, c.LoginSent ? 1 : 0);
         EXPECT_EQ(frmMain->PanelLogin->isVisible(), !c.SignedIn);
         EXPECT_EQ(frmMain->btnLogin->isEnabled(), !c.SignedIn);
@@ -473,7 +485,8 @@ TEST_F(SignInTest, AutomaticSignInAtStart) {
             EXPECT_TRUE(frmMain->SignedIn());
         }
         DestroyApplicationWindows(windows);
-        EXPECT_EQ(ClientCmd, nullptr);
+        // The session went with its owner, which the main window frees.
+        EXPECT_EQ(frmMain, nullptr);
     }
 }
 
@@ -487,7 +500,7 @@ TEST_F(SignInTest, ASecondSignInDoesNothingAndTheButtonIsOffWhileOneRuns) {
     EXPECT_FALSE(buttonDuringWait);
     EXPECT_TRUE(frmLogin->btLogin->isEnabled());
 
-    TQKClientCmd* session = ClientCmd;
+    TQKClientCmd* session = Services().ClientCmd();
     bool dialogShown = false;
     // Fires inside the dialog's own loop when one opens, else right below.
     QTimer::singleShot(0, [&dialogShown] {
@@ -499,6 +512,6 @@ TEST_F(SignInTest, ASecondSignInDoesNothingAndTheButtonIsOffWhileOneRuns) {
     EXPECT_FALSE(dialogShown);
     // The dialog reached some other way leaves the desk alone too.
     SignInThroughDialog("agent");
-    EXPECT_EQ(ClientCmd, session);
+    EXPECT_EQ(Services().ClientCmd(), session);
     EXPECT_EQ(RequestsTo("act=login").size(), 1);
 }

@@ -1,15 +1,16 @@
-#include "app/AppWindows.h"
-#include "app/Main.h"
-#include "app/WebTabs.h"
-#include "console/base/Log.h"
-#include "console/gui/BrowserWait.h"
-#include "console/settings/ClientVersion.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/browser/Browser.h"
-#include "console/ui/console/ConsoleEdit.h"
-#include "support/MessageBoxRecorder.h"
-#include "support/TempFolder.h"
-#include "support/Testbed.h"
+#include "AppWindows.h"
+#include "Browser.h"
+#include "BrowserWait.h"
+#include "ClientServices.h"
+#include "ClientVersion.h"
+#include "ConsoleEdit.h"
+#include "Log.h"
+#include "Main.h"
+#include "MessageBoxRecorder.h"
+#include "QKClientCmd.h"
+#include "TempFolder.h"
+#include "Testbed.h"
+#include "WebTabs.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,11 @@
 
 namespace {
 
+// The main window's owner of the session and the browsers.
+TClientServices& Services() {
+    return frmMain->Services();
+}
+
 constexpr char kMainRoute[] = "/qkair/index.php?ctl=admin";
 
 // The main window signed in to a running testbed as the demo agent, with the navigation handlers bound and
@@ -30,11 +36,9 @@ protected:
     void SetUp() override {
         windows = CreateApplicationWindows();
         ASSERT_TRUE(testbed.Start()) << testbed.Error().toStdString();
-        session = std::make_unique<TQKClientCmd>("localhost", testbed.Port(), frmMain->MemoAir, MainLog,
-                                                 kClientVersion);
+        session = &Services().NewClientCmd("localhost", testbed.Port(), frmMain->MemoAir, MainLog);
         QByteArray message;
         ASSERT_TRUE(session->Login("demo", "demo", message)) << message.toStdString();
-        ClientCmd = session.get();
 
         frmMain->show();
         frmMain->pgcMain->show();
@@ -45,11 +49,13 @@ protected:
         tabs->Bridge.Targets.OpenPrintWindow = [this](TPrintSlip slip, const QByteArray& orderId) {
             prints << QString("%1 %2").arg(static_cast<int>(slip)).arg(QString::fromLatin1(orderId));
         };
-        ClientCmd->SetBrowserSession(BrowserMain);
-        ASSERT_TRUE(WaitForLoadAfter(*BrowserMain, [] { ClientCmd->OpenMainPage(BrowserMain); }));
+        Services().ClientCmd()->SetBrowserSession(Services().BrowserMain.get());
+        ASSERT_TRUE(WaitForLoadAfter(*Services().BrowserMain.get(), [] {
+            Services().ClientCmd()->OpenMainPage(Services().BrowserMain.get());
+        }));
     }
     void TearDown() override {
-        ClientCmd = nullptr;
+        Services().FreeClientCmd();
         DestroyApplicationWindows(windows);
     }
 
@@ -74,7 +80,7 @@ protected:
     TTempClientFolder folder;
     TTestbed testbed;
     QList<QWidget*> windows;
-    std::unique_ptr<TQKClientCmd> session;
+    TQKClientCmd* session = nullptr;
     TWebTabs* tabs = nullptr;
     QList<QByteArray> commands;
     QStringList prints;
@@ -84,49 +90,51 @@ protected:
 }  // namespace
 
 TEST_F(WebTabsTest, AgencyPageLinksRunInTheConsoleAndOpenPrintWindowsWhileThePageStays) {
-    EXPECT_TRUE(BrowserMain->GetPageSource().contains("Signed in as demo"));  // the session cookie arrived
-    const QByteArray mainPage = BrowserMain->GetLocationURL();
+    EXPECT_TRUE(
+        Services().BrowserMain->GetPageSource().contains("Signed in as demo"));  // the session cookie arrived
+    const QByteArray mainPage = Services().BrowserMain->GetLocationURL();
 
-    Click(BrowserMain, "rt");
+    Click(Services().BrowserMain.get(), "rt");
     ASSERT_TRUE(WaitUntil([&] { return !commands.isEmpty(); }));
     EXPECT_EQ(commands, QList<QByteArray>{"RT HX1234"});
     EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabAir);
     EXPECT_TRUE(frmMain->MemoAir->toPlainText().endsWith("RT HX1234\n"))
         << frmMain->MemoAir->toPlainText().toStdString();
 
-    Click(BrowserMain, "rtgroup");
+    Click(Services().BrowserMain.get(), "rtgroup");
     ASSERT_TRUE(WaitUntil([&] { return commands.size() == 2; }));
     EXPECT_EQ(commands[1], "RT HX5678");
 
-    Click(BrowserMain, "voucher");
-    Click(BrowserMain, "cardelivery");
+    Click(Services().BrowserMain.get(), "voucher");
+    Click(Services().BrowserMain.get(), "cardelivery");
     ASSERT_TRUE(WaitUntil([&] { return prints.size() == 2; }));
     EXPECT_EQ(prints, (QStringList{"0 10001", "2 20001"}));
 
-    Click(BrowserMain, "phone");  // no phone seat is signed in
+    Click(Services().BrowserMain.get(), "phone");  // no phone seat is signed in
     ASSERT_TRUE(WaitUntil([&] { return !boxes.Shown.isEmpty(); }));
     EXPECT_EQ(boxes.Shown, QStringList{QString::fromUtf8("警告: 座席未登录!")});
 
-    EXPECT_EQ(BrowserMain->GetLocationURL(), mainPage);
+    EXPECT_EQ(Services().BrowserMain->GetLocationURL(), mainPage);
     EXPECT_EQ(RequestsFor(kMainRoute), 1);
 }
 
 TEST_F(WebTabsTest, TheSameLinksFromAnotherOriginOrWithTheConsoleHiddenRunNothing) {
     // The testbed under its address instead of the session's host name is another origin.
     const QString elsewhere = QStringLiteral("http://127.0.0.1:%1%2").arg(testbed.Port()).arg(kMainRoute);
-    ASSERT_TRUE(NavigateAndWait(*BrowserMain, elsewhere));
-    Click(BrowserMain, "rt");
-    Click(BrowserMain, "voucher");
+    ASSERT_TRUE(NavigateAndWait(*Services().BrowserMain.get(), elsewhere));
+    Click(Services().BrowserMain.get(), "rt");
+    Click(Services().BrowserMain.get(), "voucher");
     ASSERT_TRUE(WaitUntil([&] { return LogHas("PRINTVOUCHER:10001"); }));
     EXPECT_TRUE(LogHas("ignored a pseudo-address from a page outside the agency server (http://127.0.0.1:"));
     EXPECT_TRUE(commands.isEmpty());
     EXPECT_TRUE(prints.isEmpty());
     EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabMain);
-    EXPECT_EQ(BrowserMain->GetLocationURL(), elsewhere.toLatin1());
+    EXPECT_EQ(Services().BrowserMain->GetLocationURL(), elsewhere.toLatin1());
 
-    ASSERT_TRUE(WaitForLoadAfter(*BrowserMain, [] { ClientCmd->OpenMainPage(BrowserMain); }));
+    ASSERT_TRUE(WaitForLoadAfter(*Services().BrowserMain.get(),
+                                 [] { Services().ClientCmd()->OpenMainPage(Services().BrowserMain.get()); }));
     frmMain->pgcMain->setTabVisible(frmMain->pgcMain->indexOf(frmMain->tabAir), false);
-    Click(BrowserMain, "av");
+    Click(Services().BrowserMain.get(), "av");
     ASSERT_TRUE(WaitUntil([&] { return LogHas("the console is not shown, command not run: AV PEKSHA"); }));
     EXPECT_TRUE(commands.isEmpty());
     EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabMain);
@@ -138,47 +146,52 @@ TEST_F(WebTabsTest, TabsLoadOnTheirFirstShowingOncePerSessionAndDoubleClickReloa
     const QByteArray b2c = "/qkair/index.php?ctl=dispatcher&act=b2c";
     QTabWidget* pages = frmMain->pgcMain;
 
-    ASSERT_TRUE(ShowAndWaitForLoad(frmMain->tabBooking, BrowserBooking));
-    EXPECT_EQ(ActiveBrowser, BrowserBooking);
-    EXPECT_TRUE(BrowserBooking->GetPageSource().contains("Signed in as demo"));  // one cookie store for all
+    ASSERT_TRUE(ShowAndWaitForLoad(frmMain->tabBooking, Services().BrowserBooking.get()));
+    EXPECT_EQ(Services().ActiveBrowser, Services().BrowserBooking.get());
+    EXPECT_TRUE(Services().BrowserBooking->GetPageSource().contains(
+        "Signed in as demo"));  // one cookie store for all
     pages->setCurrentWidget(frmMain->tabAir);
-    EXPECT_EQ(ActiveBrowser, nullptr);
+    EXPECT_EQ(Services().ActiveBrowser, nullptr);
     pages->setCurrentWidget(frmMain->tabBooking);  // already loaded: stays as it is
-    ASSERT_TRUE(ShowAndWaitForLoad(frmMain->tabRemitter, BrowserRemitter));
+    ASSERT_TRUE(ShowAndWaitForLoad(frmMain->tabRemitter, Services().BrowserRemitter.get()));
     EXPECT_EQ(RequestsFor(booking), 1);
     EXPECT_EQ(RequestsFor(remitter), 1);
 
     // A double click reloads booking-like tabs always, B2C never.
-    ASSERT_TRUE(ShowAndWaitForLoad(frmMain->tabB2C, BrowserB2C));
+    ASSERT_TRUE(ShowAndWaitForLoad(frmMain->tabB2C, Services().BrowserB2C.get()));
     frmMain->pgcMainDblClick();
     pages->setCurrentWidget(frmMain->tabBooking);
-    ASSERT_TRUE(WaitForLoadAfter(*BrowserBooking, [] { frmMain->pgcMainDblClick(); }));
+    ASSERT_TRUE(WaitForLoadAfter(*Services().BrowserBooking.get(), [] { frmMain->pgcMainDblClick(); }));
     EXPECT_EQ(RequestsFor(booking), 2);
     EXPECT_EQ(RequestsFor(b2c), 1);
 
     // After sign-out every tab loads again on its first showing.
     tabs->ClearAddresses();
-    for (TBrowser* b : {BrowserMain, BrowserBooking, BrowserRemitter, BrowserDelivery, BrowserDiffer,
-                        BrowserCar, BrowserB2C, BrowserTravel, BrowserTemp, BrowserUserInfo})
+    for (TBrowser* b :
+         {Services().BrowserMain.get(), Services().BrowserBooking.get(), Services().BrowserRemitter.get(),
+          Services().BrowserDelivery.get(), Services().BrowserDiffer.get(), Services().BrowserCar.get(),
+          Services().BrowserB2C.get(), Services().BrowserTravel.get(), Services().BrowserTemp.get(),
+          Services().BrowserUserInfo.get()})
         EXPECT_TRUE(b->URL.isEmpty());
     pages->setCurrentWidget(frmMain->tabAir);
-    ASSERT_TRUE(ShowAndWaitForLoad(frmMain->tabBooking, BrowserBooking));
+    ASSERT_TRUE(ShowAndWaitForLoad(frmMain->tabBooking, Services().BrowserBooking.get()));
     EXPECT_EQ(RequestsFor(booking), 3);
 
     // The temporary and user tabs load nothing by themselves.
     pages->setCurrentWidget(frmMain->tabTemp);
-    EXPECT_EQ(ActiveBrowser, BrowserTemp);
-    EXPECT_TRUE(BrowserTemp->URL.isEmpty());
+    EXPECT_EQ(Services().ActiveBrowser, Services().BrowserTemp.get());
+    EXPECT_TRUE(Services().BrowserTemp->URL.isEmpty());
 }
 
 TEST_F(WebTabsTest, NewWindowsOpenInTheTemporaryTabAndTheDelayedFirstLoadLoadsTheMainPage) {
-    ASSERT_TRUE(WaitForLoadAfter(*BrowserTemp, [&] { Click(BrowserMain, "newwindow"); }));
-    EXPECT_TRUE(BrowserTemp->GetLocationURL().endsWith("/qkair/index.php?ctl=user&act=info2"));
+    ASSERT_TRUE(WaitForLoadAfter(*Services().BrowserTemp.get(),
+                                 [&] { Click(Services().BrowserMain.get(), "newwindow"); }));
+    EXPECT_TRUE(Services().BrowserTemp->GetLocationURL().endsWith("/qkair/index.php?ctl=user&act=info2"));
     ASSERT_TRUE(WaitUntil([&] { return frmMain->pgcMain->currentWidget() == frmMain->tabTemp; }));
-    EXPECT_EQ(ActiveBrowser, BrowserTemp);
+    EXPECT_EQ(Services().ActiveBrowser, Services().BrowserTemp.get());
 
     frmMain->TimerPageInit->start();
-    ASSERT_TRUE(WaitForLoadAfter(*BrowserMain, [] {}));
+    ASSERT_TRUE(WaitForLoadAfter(*Services().BrowserMain.get(), [] {}));
     EXPECT_FALSE(frmMain->TimerPageInit->isActive());
     EXPECT_EQ(RequestsFor(kMainRoute), 2);
 }
@@ -186,7 +199,7 @@ TEST_F(WebTabsTest, NewWindowsOpenInTheTemporaryTabAndTheDelayedFirstLoadLoadsTh
 // A pseudo-address asked for as a new window (a link with a target, window.open) goes to the temporary tab,
 // whose handler runs it as the page's own link would.
 TEST_F(WebTabsTest, PseudoAddressesOfNewWindowsRunAsTheTemporaryTabsFirstNavigation) {
-    BrowserMain->RunScript(R"JS(
+    Services().BrowserMain->RunScript(R"JS(
         var link = document.createElement('a');
         link.id = 'newrt'; link.target = '_blank'; link.href = 'cmd://RT NEWWIN';
         document.body.appendChild(link);
@@ -195,9 +208,9 @@ TEST_F(WebTabsTest, PseudoAddressesOfNewWindowsRunAsTheTemporaryTabsFirstNavigat
         button.setAttribute('onclick', "window.open('cmd://RT OPENED')");
         document.body.appendChild(button);
     )JS");
-    Click(BrowserMain, "newrt");
+    Click(Services().BrowserMain.get(), "newrt");
     ASSERT_TRUE(WaitUntil([&] { return commands.size() == 1; }));
-    Click(BrowserMain, "openrt");
+    Click(Services().BrowserMain.get(), "openrt");
     ASSERT_TRUE(WaitUntil([&] { return commands.size() == 2; }));
     EXPECT_EQ(commands, (QList<QByteArray>{"RT NEWWIN", "RT OPENED"}));
     EXPECT_EQ(RequestsFor(kMainRoute), 1);

@@ -1,20 +1,21 @@
-#include "app/AppWindows.h"
-#include "app/Main.h"
-#include "app/PNRWinInfo.h"
-#include "app/WebTabs.h"
-#include "console/base/Gbk.h"
-#include "console/base/Log.h"
-#include "console/bridge/WebBridge.h"
-#include "console/payment/ChinaPNR.h"
-#include "console/settings/ClientVersion.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/browser/Browser.h"
-#include "console/ui/console/ConsoleEdit.h"
-#include "support/GatewayPeer.h"
-#include "support/MessageBoxRecorder.h"
-#include "support/TempFolder.h"
-#include "support/Testbed.h"
+#include "AppWindows.h"
+#include "Browser.h"
+#include "ChinaPNR.h"
+#include "ClientServices.h"
+#include "ClientVersion.h"
+#include "ConsoleEdit.h"
+#include "GatewayPeer.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Log.h"
+#include "Main.h"
+#include "MessageBoxRecorder.h"
+#include "PNRWinInfo.h"
+#include "QKClientCmd.h"
+#include "TempFolder.h"
+#include "Testbed.h"
+#include "WebBridge.h"
+#include "WebTabs.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,11 @@
 
 namespace {
 
+// The main window's owner of the session and the browsers.
+TClientServices& Services() {
+    return frmMain->Services();
+}
+
 constexpr int kWaitMs = 60000;
 
 QString Utf8(const char* text) {
@@ -58,17 +64,15 @@ protected:
                 "\r\nPNRWIN_RETURNURL=http://agency.example/notify.php\r\n"
                 "[AIRLINE_MU]\r\nAIRLINE_LOGIN_ID=mu-agent\r\nPNRWIN_ID=mu-payer\r\n");
         windows = CreateApplicationWindows();
-        session = std::make_unique<TQKClientCmd>("localhost", agency.Port(), frmMain->MemoAir, MainLog,
-                                                 kClientVersion);
+        session = &Services().NewClientCmd("localhost", agency.Port(), frmMain->MemoAir, MainLog);
         QByteArray message;
         ASSERT_TRUE(session->Login("demo", "demo", message)) << message.toStdString();
-        ClientCmd = session.get();
         ASSERT_TRUE(frmMain->Companions.CreatePaymentClient);
         frmMain->Companions.CreatePaymentClient();
-        ASSERT_NE(PNRWinConn, nullptr);
+        ASSERT_NE(Services().PNRWinConn(), nullptr);
     }
     void TearDown() override {
-        ClientCmd = nullptr;
+        Services().FreeClientCmd();
         DestroyApplicationWindows(windows);
     }
 
@@ -93,7 +97,7 @@ protected:
     TTestbed agency;
     TGatewayPeer gateway;
     QList<QWidget*> windows;
-    std::unique_ptr<TQKClientCmd> session;
+    TQKClientCmd* session = nullptr;
     TMessageBoxRecorder boxes;
 };
 
@@ -104,8 +108,8 @@ TEST_F(PaymentWindowTest, WindowHasItsControls) {
     EXPECT_EQ(frmPNRWin->btnPNRWINOut->text(), Utf8("单独出票"));
     EXPECT_TRUE(frmPNRWin->rbPNRPayTypeCredit->isChecked());
     EXPECT_EQ(frmPNRWin->edPNRPassword->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(PNRWinConn->Host(), "127.0.0.1");
-    EXPECT_EQ(PNRWinConn->Port(), QByteArray::number(gateway.Port()));
+    EXPECT_EQ(Services().PNRWinConn()->Host(), "127.0.0.1");
+    EXPECT_EQ(Services().PNRWinConn()->Port(), QByteArray::number(gateway.Port()));
 }
 
 TEST_F(PaymentWindowTest, PayThenIssueReportsEachOutcomeToTheAgencyServer) {
@@ -215,7 +219,7 @@ TEST_F(PaymentWindowTest, FailuresShowWhyAndNeverASuccessCaption) {
 
     // Without the installation's check key nothing goes to the gateway and the window says why.
     boxes.Shown.clear();
-    PNRWinConn->CheckKey.clear();
+    Services().PNRWinConn()->CheckKey.clear();
     const qsizetype sent = gateway.Requests().size();
     WithWindow([&] {
         EXPECT_TRUE(Info().contains("CHINAPAY_CHECKKEY"));
@@ -232,9 +236,9 @@ TEST_F(PaymentWindowTest, AgencyPagePaymentLinkOpensTheWindowWithTheGatewaysPoli
     frmMain->pgcMain->show();
     frmMain->pgcMain->setCurrentWidget(frmMain->tabMain);
     frmMain->WebTabs->BindNavigationHandlers();
-    ClientCmd->SetBrowserSession(BrowserMain);
-    QSignalSpy loaded(BrowserMain->Page(), &QWebEnginePage::loadFinished);
-    ClientCmd->OpenMainPage(BrowserMain);
+    Services().ClientCmd()->SetBrowserSession(Services().BrowserMain.get());
+    QSignalSpy loaded(Services().BrowserMain->Page(), &QWebEnginePage::loadFinished);
+    Services().ClientCmd()->OpenMainPage(Services().BrowserMain.get());
     ASSERT_TRUE(loaded.wait(kWaitMs));
 
     QString info;
@@ -248,7 +252,7 @@ TEST_F(PaymentWindowTest, AgencyPagePaymentLinkOpensTheWindowWithTheGatewaysPoli
         frmPNRWin->btnPNRWINAll->click();
     });
     watch.start();
-    BrowserMain->RunScript(QStringLiteral("document.getElementById('pay').click()"));
+    Services().BrowserMain->RunScript(QStringLiteral("document.getElementById('pay').click()"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return done && !frmPNRWin->isVisible(); }, kWaitMs));
     EXPECT_TRUE(info.contains(Utf8("PNR编码:HX1234"))) << info.toStdString();
     EXPECT_EQ(gateway.Requests().at(0).Value("FACEVALUE"), "1200.00");

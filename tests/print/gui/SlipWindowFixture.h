@@ -1,13 +1,14 @@
 #pragma once
 
-#include "app/AppWindows.h"
-#include "console/base/Gbk.h"
-#include "console/settings/ClientVersion.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/console/MessageBoxes.h"
-#include "support/TempFolder.h"
-#include "support/Testbed.h"
+#include "AppWindows.h"
+#include "ClientServices.h"
+#include "ClientVersion.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "MessageBoxes.h"
+#include "QKClientCmd.h"
+#include "TempFolder.h"
+#include "Testbed.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,7 @@ protected:
         Setting.LOCAL_USER = "relay";
         Setting.LOCAL_PASSWORD.Value = "relay-demo";
         Setting.PRINT_PDF_FILE = QStringToGbk(folder.File(pdfName));
-        session =
-            std::make_unique<TQKClientCmd>("localhost", testbed.Port(), nullptr, nullptr, kClientVersion);
-        ClientCmd = session.get();
+        session = &frmMain->Services().NewClientCmd("localhost", testbed.Port(), nullptr, nullptr);
         previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString&,
                                                const QString& text, QMessageBox::StandardButtons) {
             boxes.append(text);
@@ -38,8 +37,7 @@ protected:
     void TearDown() override {
         SetMessageBoxHandler(previous);
         // The main window frees the session it knows when it goes.
-        ClientCmd = nullptr;
-        session.reset();
+        frmMain->Services().FreeClientCmd();
         DestroyApplicationWindows(windows);
     }
 
@@ -55,7 +53,7 @@ protected:
     TTempClientFolder folder;
     TTestbed testbed;
     QList<QWidget*> windows;
-    std::unique_ptr<TQKClientCmd> session;
+    TQKClientCmd* session = nullptr;
     QStringList boxes;
     TMessageBoxHandler previous;
 };

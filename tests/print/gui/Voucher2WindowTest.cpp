@@ -1,14 +1,15 @@
-#include "app/AppWindows.h"
-#include "app/Main.h"
-#include "console/base/Gbk.h"
-#include "console/settings/ClientVersion.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/console/MessageBoxes.h"
-#include "print/gui/PdfWords.h"
-#include "print/ui/VoucherPrint2.h"
-#include "support/TempFolder.h"
-#include "support/Testbed.h"
+#include "AppWindows.h"
+#include "ClientServices.h"
+#include "ClientVersion.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "PdfWords.h"
+#include "QKClientCmd.h"
+#include "TempFolder.h"
+#include "Testbed.h"
+#include "VoucherPrint2.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +40,7 @@ protected:
             ASSERT_TRUE(QFile::copy(sheets.filePath(name), folder.File("3in1/" + name)));
         windows = CreateApplicationWindows();
         Setting.PRINT_PDF_FILE = QStringToGbk(folder.File("a4.pdf"));
-        session =
-            std::make_unique<TQKClientCmd>("localhost", testbed.Port(), nullptr, nullptr, kClientVersion);
-        ClientCmd = session.get();
+        session = &frmMain->Services().NewClientCmd("localhost", testbed.Port(), nullptr, nullptr);
         previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString&,
                                                const QString& text, QMessageBox::StandardButtons) {
             boxes.append(text);
@@ -50,15 +49,14 @@ protected:
     }
     void TearDown() override {
         SetMessageBoxHandler(previous);
-        ClientCmd = nullptr;
-        session.reset();
+        frmMain->Services().FreeClientCmd();
         DestroyApplicationWindows(windows);
     }
 
     TTempClientFolder folder;
     TTestbed testbed;
     QList<QWidget*> windows;
-    std::unique_ptr<TQKClientCmd> session;
+    TQKClientCmd* session = nullptr;
     QStringList boxes;
     TMessageBoxHandler previous;
 };

@@ -1,15 +1,16 @@
-#include "app/AppWindows.h"
-#include "app/Main.h"
-#include "app/WebTabs.h"
-#include "console/base/Gbk.h"
-#include "console/settings/ClientVersion.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/console/MessageBoxes.h"
-#include "print/gui/PdfWords.h"
-#include "print/ui/VoucherPrint.h"
-#include "support/TempFolder.h"
-#include "support/Testbed.h"
+#include "AppWindows.h"
+#include "ClientServices.h"
+#include "ClientVersion.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "PdfWords.h"
+#include "QKClientCmd.h"
+#include "TempFolder.h"
+#include "Testbed.h"
+#include "VoucherPrint.h"
+#include "WebTabs.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +48,7 @@ protected:
         Setting.LOCAL_USER = "relay";
         Setting.LOCAL_PASSWORD.Value = "relay-demo";
         Setting.PRINT_PDF_FILE = QStringToGbk(folder.File("receipt.pdf"));
-        session =
-            std::make_unique<TQKClientCmd>("localhost", testbed.Port(), nullptr, nullptr, kClientVersion);
-        ClientCmd = session.get();
+        session = &frmMain->Services().NewClientCmd("localhost", testbed.Port(), nullptr, nullptr);
         previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
                                                const QString& text, QMessageBox::StandardButtons buttons) {
             boxes.append({caption, text});
@@ -59,8 +58,7 @@ protected:
     void TearDown() override {
         SetMessageBoxHandler(previous);
         // The main window frees the session it knows when it goes.
-        ClientCmd = nullptr;
-        session.reset();
+        frmMain->Services().FreeClientCmd();
         DestroyApplicationWindows(windows);
     }
 
@@ -88,7 +86,7 @@ protected:
     TTempClientFolder folder;
     TTestbed testbed;
     QList<QWidget*> windows;
-    std::unique_ptr<TQKClientCmd> session;
+    TQKClientCmd* session = nullptr;
     QList<TBox> boxes;
     TMessageBoxHandler previous;
 };

@@ -1,14 +1,15 @@
-#include "app/AppWindows.h"
-#include "app/Login.h"
-#include "app/Main.h"
-#include "console/base/Gbk.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/ui/browser/Browser.h"
-#include "console/ui/console/MessageBoxes.h"
-#include "phone/ui/IDCardReader.h"
-#include "phone/ui/Phone.h"
-#include "support/TempFolder.h"
-#include "support/Testbed.h"
+#include "AppWindows.h"
+#include "Browser.h"
+#include "ClientServices.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "IDCardReader.h"
+#include "Login.h"
+#include "Main.h"
+#include "MessageBoxes.h"
+#include "Phone.h"
+#include "TempFolder.h"
+#include "Testbed.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +182,8 @@ TEST_F(IDCardWindowTest, AFullReadShowsTheHolderOpensTheCarOrdersAndUploadsTheCa
     EXPECT_FALSE(frmIDCard->imgPhoto->pixmap().isNull());
     EXPECT_TRUE(frmIDCard->btnSave->isEnabled());
     EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabCar);
-    EXPECT_TRUE(BrowserCar->URL.endsWith("&drivername_q=%E5%BC%A0%E4%B8%89")) << BrowserCar->URL.data();
+    EXPECT_TRUE(frmMain->Services().BrowserCar->URL.endsWith("&drivername_q=%E5%BC%A0%E4%B8%89"))
+        << frmMain->Services().BrowserCar->URL.data();
 
     // Saving twice sends the card twice.
     frmIDCard->btnSave->click();
