@@ -277,7 +277,7 @@ class VoucherFirstShowingTest : public VoucherWindowTest, public ::testing::With
 TEST_P(VoucherFirstShowingTest, TheReminderComesUpOverTheShownWindowAndLeavesItsColumnsAsTheyWere) {
     const bool fromWeb = GetParam();
     TfrmVoucher plain;
-    plain.CurrentSession = [this]() -> TClientSession* { return session.get(); };
+    plain.CurrentSession = [this]() -> TClientSession* { return session; };
     plain.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
     QCoreApplication::processEvents();
