@@ -1,6 +1,7 @@
 #include "app/About.h"
 
-#include "console/settings/ClientVersion.h"
+#include "ClientVersion.h"
+#include "Utf8Text.h"
 
 #include <QDate>
 #include <QLabel>
@@ -20,10 +21,6 @@ constexpr const char* kProductLines[] = {
     "联系电话：（由安装方填写）",
     "网址：（由安装方填写）",
 };
-
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // "yyyy-mm-dd" of a compiler date text such as "Mar  5 2026"; empty when it is not one.
 QString BuildDateText(const char* compilerDate) {

@@ -1,11 +1,12 @@
 #include "app/KeySetting.h"
 
-#include "console/base/ClientFolder.h"
-#include "console/base/Gbk.h"
-#include "console/base/IniFile.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/settings/KeyMapRows.h"
-#include "console/ui/console/MessageBoxes.h"
+#include "ClientFolder.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "IniFile.h"
+#include "KeyMapRows.h"
+#include "MessageBoxes.h"
+#include "Utf8Text.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -28,10 +29,6 @@ namespace {
 constexpr qint64 kMaxKeyListBytes = 64 * 1024;
 // On a row's command cell: the index in keptEntries of the key map entry the row was filled from.
 constexpr int kKeptEntryRole = Qt::UserRole;
-
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 QPushButton* FlatButton(QWidget* parent, const char* name, const char* caption) {
     auto* button = new QPushButton(Text(caption), parent);

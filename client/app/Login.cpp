@@ -11,6 +11,7 @@
 #include "QKClientCmd.h"
 #include "ServerEntry.h"
 #include "TextUtil.h"
+#include "Utf8Text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,10 +45,6 @@ constexpr const char* kServerEntries[] = {
 // lays itself out and asks the server for its offices with the window blocked, so what is already waiting
 // (the dialog's last drawing, input under way) is handled first.
 constexpr int kLoginSettleMs = 800;
-
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 }  // namespace
 

@@ -1,29 +1,30 @@
 #include "app/Main.h"
 
-#include "app/AirlineTab.h"
-#include "app/ChkCodePrompt.h"
-#include "app/ClientServices.h"
-#include "app/MainImages.h"
-#include "app/ScreenPlacement.h"
-#include "app/WebTabs.h"
-#include "chat/ui/ChatDesk.h"
-#include "console/airline/AirlineWebs.h"
-#include "console/base/ClientFolder.h"
-#include "console/base/ConsoleStyle.h"
-#include "console/base/Gbk.h"
-#include "console/base/IniFile.h"
-#include "console/base/Log.h"
-#include "console/base/MainImageIndex.h"
-#include "console/session/UpdateChecker.h"
-#include "console/settings/ClientVersion.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/terminal/QKClientCmd.h"
-#include "console/ui/console/ConsoleEdit.h"
-#include "console/ui/console/ConsoleInput.h"
-#include "console/ui/console/FocusKeystrokePlayer.h"
-#include "console/ui/console/MessageBoxes.h"
-#include "phone/VoipPhone.h"
-#include "phone/ui/PhoneSeat.h"
+#include "AirlineTab.h"
+#include "AirlineWebs.h"
+#include "ChatDesk.h"
+#include "ChkCodePrompt.h"
+#include "ClientFolder.h"
+#include "ClientServices.h"
+#include "ClientVersion.h"
+#include "ConsoleEdit.h"
+#include "ConsoleInput.h"
+#include "ConsoleStyle.h"
+#include "FocusKeystrokePlayer.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "IniFile.h"
+#include "Log.h"
+#include "MainImageIndex.h"
+#include "MainImages.h"
+#include "MessageBoxes.h"
+#include "PhoneSeat.h"
+#include "QKClientCmd.h"
+#include "ScreenPlacement.h"
+#include "UpdateChecker.h"
+#include "Utf8Text.h"
+#include "VoipPhone.h"
+#include "WebTabs.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -47,10 +48,6 @@
 TfrmMain* frmMain = nullptr;
 
 namespace {
-
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // Platform colour values keep red in the low byte, then green, then blue.
 QColor ToQColor(uint32_t value) {

@@ -17,6 +17,7 @@
 #include "QKClientCmd.h"
 #include "TrayIcon.h"
 #include "UpdateChecker.h"
+#include "Utf8Text.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -33,10 +34,6 @@
 #include <utility>
 
 namespace {
-
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // The standard edit command ids of the browser.
 constexpr int kBrowserCut = 11;

@@ -21,6 +21,7 @@
 #include "ScreenPlacement.h"
 #include "ToolbarLayout.h"
 #include "TrayIcon.h"
+#include "Utf8Text.h"
 #include "WebTabs.h"
 
 #include <QAction>
@@ -47,10 +48,6 @@ constexpr int kNewsBalloonMs = 10000;
 // is loaded right after it; a short plain pause of the main thread (no window events run) lets the cookie
 // arrive before that first request.
 constexpr unsigned long kBrowserHandOverPauseMs = 50;
-
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // The login reply's tags that show or hide a tab, in the order they are applied.
 struct TTabTag {

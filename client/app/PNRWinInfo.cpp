@@ -9,6 +9,7 @@
 #include "MessageBoxes.h"
 #include "PaymentSteps.h"
 #include "QKClientCmd.h"
+#include "Utf8Text.h"
 #include "WebBridge.h"
 #include "WebTabs.h"
 
@@ -27,10 +28,6 @@
 TfrmPNRWin* frmPNRWin = nullptr;
 
 namespace {
-
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 void WriteLog(const QByteArray& text) {
     if (MainLog) MainLog->WriteLine(text);

@@ -13,6 +13,7 @@
 #include "QKClientCmd.h"
 #include "SysSettingFields.h"
 #include "TrayIcon.h"
+#include "Utf8Text.h"
 #include "VoipPhone.h"
 
 #include <QAbstractButton>
@@ -40,14 +41,11 @@ TfrmSysSetting* frmSysSetting = nullptr;
 
 namespace {
 
-constexpr const char* kSettingsFile = "QKClient.ini";
+constexpr const char* kSettingsFileName = "QKClient.ini";
 constexpr int kVolumePositions = 10;
 // The page shown when the dialog first opens: the print windows' settings buttons open it.
 constexpr int kVoucherPage = 4;
 
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // No edit cuts what it shows: a stored value longer than a field's limit is shown whole and kept unless the
 // agent changes it; a longer one typed is refused on "确定" with the field named.
@@ -652,7 +650,7 @@ bool TfrmSysSetting::ApplyTaken(const TSysSettingTaken& taken) {
         gateway->SetServer(Setting.PNRWIN_HOST, Setting.PNRWIN_PORT);
     bool remembered = true;
     try {
-        remembered = SaveSettings(kSettingsFile, MainLog);
+        remembered = SaveSettings(kSettingsFileName, MainLog);
     } catch (const TIniWriteError& e) {
         if (MainLog) MainLog->WriteLine(e.what());
         ShowMessageBox(this, QMessageBox::Critical, Text("错误"), QString::fromLocal8Bit(e.what()));

@@ -31,7 +31,7 @@ struct TLaiDianTong {
     QString Error;
 };
 
-TLaiDianTong& Unit() {
+TLaiDianTong& LaiDianTongState() {
     static TLaiDianTong unit;
     return unit;
 }
@@ -67,7 +67,7 @@ uint16_t PopLaiDianTongEvent(TLaiDianTong& unit) {
 }  // namespace
 
 bool OpenLaiDianTong(int line, TLaiDianTongNumberRoutine numberRoutine) {
-    TLaiDianTong& unit = Unit();
+    TLaiDianTong& unit = LaiDianTongState();
     QString folder, error;
     {
         std::lock_guard lock(unit.Lock);
@@ -102,7 +102,7 @@ bool OpenLaiDianTong(int line, TLaiDianTongNumberRoutine numberRoutine) {
 }
 
 void CloseLaiDianTong(int line) {
-    TLaiDianTong& unit = Unit();
+    TLaiDianTong& unit = LaiDianTongState();
     void* library;
     TLineEnd end;
     {
@@ -126,7 +126,7 @@ void CloseLaiDianTong(int line) {
 }
 
 void LaiDianTongCallback(uint32_t code) {
-    TLaiDianTong& unit = Unit();
+    TLaiDianTong& unit = LaiDianTongState();
     uint16_t value;
     TLineGetNumber getNumber;
     {
@@ -144,11 +144,11 @@ void LaiDianTongCallback(uint32_t code) {
 }
 
 QString LaiDianTongError() {
-    std::lock_guard lock(Unit().Lock);
-    return Unit().Error;
+    std::lock_guard lock(LaiDianTongState().Lock);
+    return LaiDianTongState().Error;
 }
 
 void SetLaiDianTongFolder(const QString& folder) {
-    std::lock_guard lock(Unit().Lock);
-    Unit().Folder = folder;
+    std::lock_guard lock(LaiDianTongState().Lock);
+    LaiDianTongState().Folder = folder;
 }

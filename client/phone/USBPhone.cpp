@@ -29,7 +29,7 @@ struct TUSBPhone {
     QString Error;
 };
 
-TUSBPhone& Unit() {
+TUSBPhone& USBPhoneState() {
     static TUSBPhone unit;
     return unit;
 }
@@ -42,7 +42,7 @@ T Entry(void* library, const char* name) {
 }  // namespace
 
 void OpenUSBHandset(TUSBHandsetKeyRoutine keyRoutine) {
-    TUSBPhone& unit = Unit();
+    TUSBPhone& unit = USBPhoneState();
     QString folder;
     {
         std::lock_guard lock(unit.Lock);
@@ -81,7 +81,7 @@ void OpenUSBHandset(TUSBHandsetKeyRoutine keyRoutine) {
 }
 
 void CloseUSBHandset() {
-    TUSBPhone& unit = Unit();
+    TUSBPhone& unit = USBPhoneState();
     void* library;
     THandsetSwitch ring;
     THandsetCall close;
@@ -112,7 +112,7 @@ void CloseUSBHandset() {
 }
 
 void SetUSBHandsetRing(bool on) {
-    TUSBPhone& unit = Unit();
+    TUSBPhone& unit = USBPhoneState();
     THandsetSwitch ring;
     {
         std::lock_guard lock(unit.Lock);
@@ -124,20 +124,20 @@ void SetUSBHandsetRing(bool on) {
 }
 
 void USBHandsetKeyEvent(int32_t code) {
-    Unit().Keys.Post(code);
+    USBPhoneState().Keys.Post(code);
 }
 
 bool USBHandsetOpened() {
-    std::lock_guard lock(Unit().Lock);
-    return Unit().Opened;
+    std::lock_guard lock(USBPhoneState().Lock);
+    return USBPhoneState().Opened;
 }
 
 QString USBHandsetError() {
-    std::lock_guard lock(Unit().Lock);
-    return Unit().Error;
+    std::lock_guard lock(USBPhoneState().Lock);
+    return USBPhoneState().Error;
 }
 
 void SetUSBHandsetFolder(const QString& folder) {
-    std::lock_guard lock(Unit().Lock);
-    Unit().Folder = folder;
+    std::lock_guard lock(USBPhoneState().Lock);
+    USBPhoneState().Folder = folder;
 }

@@ -22,7 +22,7 @@ struct TYearLinkUSBPhone {
     QString Error;
 };
 
-TYearLinkUSBPhone& Unit() {
+TYearLinkUSBPhone& YearLinkState() {
     static TYearLinkUSBPhone unit;
     return unit;
 }
@@ -35,7 +35,7 @@ int Send(TYearLinkDeviceIoControl control, int32_t command, intptr_t p1 = 0, int
 }  // namespace
 
 bool OpenYearLinkHandset(TYearLinkEventRoutine eventRoutine) {
-    TYearLinkUSBPhone& unit = Unit();
+    TYearLinkUSBPhone& unit = YearLinkState();
     void* library;
     TYearLinkDeviceIoControl control;
     bool wasOpen;
@@ -79,7 +79,7 @@ bool OpenYearLinkHandset(TYearLinkEventRoutine eventRoutine) {
 }
 
 int CloseYearLinkHandset() {
-    TYearLinkUSBPhone& unit = Unit();
+    TYearLinkUSBPhone& unit = YearLinkState();
     void* library;
     TYearLinkDeviceIoControl control;
     bool opened;
@@ -103,24 +103,24 @@ int CloseYearLinkHandset() {
 int SetYearLinkHandsetRing(bool on, const QByteArray& number) {
     TYearLinkDeviceIoControl control;
     {
-        std::lock_guard lock(Unit().Lock);
-        if (!Unit().Opened || !Unit().Control) return 0;
-        control = Unit().Control;
+        std::lock_guard lock(YearLinkState().Lock);
+        if (!YearLinkState().Opened || !YearLinkState().Control) return 0;
+        control = YearLinkState().Control;
     }
     if (!on) return Send(control, kYearLinkIdle);
     return Send(control, kYearLinkRing, reinterpret_cast<intptr_t>(number.constData()), number.size());
 }
 
 void YearLinkHandsetEvent(int32_t event, uint8_t key) {
-    Unit().Events.Post(event, key);
+    YearLinkState().Events.Post(event, key);
 }
 
 QString YearLinkHandsetError() {
-    std::lock_guard lock(Unit().Lock);
-    return Unit().Error;
+    std::lock_guard lock(YearLinkState().Lock);
+    return YearLinkState().Error;
 }
 
 void SetYearLinkHandsetFolder(const QString& folder) {
-    std::lock_guard lock(Unit().Lock);
-    Unit().Folder = folder;
+    std::lock_guard lock(YearLinkState().Lock);
+    YearLinkState().Folder = folder;
 }

@@ -17,7 +17,7 @@ namespace {
 constexpr char kSuccessPattern[] = "(?i)成功";
 constexpr char kNextNumberPattern[] = R"re((?i)(OK):(\w+)\s*$)re";
 
-QByteArray G(const char* utf8) {
+QByteArray Gbk(const char* utf8) {
     return Utf8ToGbk(utf8);
 }
 
@@ -63,7 +63,7 @@ bool TVoucherForm::LoadRemarks(const QString& path) {
 bool TVoucherForm::Relay(const QByteArray& command, uint16_t kind, QByteArray& reply) {
     TClientSession* session = desk.Session();
     if (!session) {
-        desk.Message(G("请先登录系统！"), G("提示"));
+        desk.Message(Gbk("请先登录系统！"), Gbk("提示"));
         return false;
     }
     session->RelayCommand(command, kind, 1, reply);
@@ -83,7 +83,7 @@ void TVoucherForm::SetPrintLine(bool checked) {
     const bool turnedOn = checked && !PrintLine;
     PrintLine = checked;
     Setting.PRINT_VOUCHER_PRINTLINE = checked;
-    if (turnedOn) desk.Message(G("请注意：您已经选择打印包括表格线，文字在内的全部行程单内容！"), G("提醒"));
+    if (turnedOn) desk.Message(Gbk("请注意：您已经选择打印包括表格线，文字在内的全部行程单内容！"), Gbk("提醒"));
 }
 
 void TVoucherForm::FormShow() {
@@ -124,11 +124,11 @@ void TVoucherForm::GetData(const QByteArray& name, const QByteArray& value, bool
     if (!Relay(command, RelayKind::VoucherInfo, reply)) return;
     const TVoucherData data = TVoucherData::Read(reply);
     if (data.Kind == TVoucherData::TKind::Missing) {
-        desk.Message(G("PNR不存在"), G("提示"));
+        desk.Message(Gbk("PNR不存在"), Gbk("提示"));
         return;
     }
     if (data.Kind == TVoucherData::TKind::Cancelled) {
-        desk.Message(G("PNR已经取消"), G("提示"));
+        desk.Message(Gbk("PNR已经取消"), Gbk("提示"));
         return;
     }
 
@@ -202,14 +202,14 @@ bool TVoucherForm::VoucherCreate(const QByteArray& ticket, const QByteArray& num
         "VOUCHERCREATE:" + ticket + "/" + number + "/" + pnr + "/" + orderId + "/" + name;
     const bool sent = Relay(command, RelayKind::VoucherCreate, reply);
     bool created = false;
-    if (sent && RegexTest(G(kSuccessPattern), reply)) {
-        message = G("行程单创建成功，票号:") + ticket + G(" 行程单号:") + number;
+    if (sent && RegexTest(Gbk(kSuccessPattern), reply)) {
+        message = Gbk("行程单创建成功，票号:") + ticket + Gbk(" 行程单号:") + number;
         SetField("ed_voucherno", number);
         QByteArray next;
         if (RegexGroup(kNextNumberPattern, reply, 2, next)) SetField("ed_no", next);
         created = true;
     } else {
-        message = G("创建行程单失败，参考信息:") + reply;
+        message = Gbk("创建行程单失败，参考信息:") + reply;
     }
     if (FromWeb) desk.RefreshActiveTab();
     return created;
@@ -219,17 +219,17 @@ void TVoucherForm::CreateClick() {
     QByteArray message;
     if (!VoucherCreate(Field("ed_tkt"), Field("ed_no"), Field("ed_pnr"), Field("ed_id"), Field("ed_name"),
                        message)) {
-        desk.Message(message, G("行程单创建失败,请检查行程单号"));
+        desk.Message(message, Gbk("行程单创建失败,请检查行程单号"));
         return;
     }
     PrintEnabled = true;
-    if (PrintConfirm && !desk.Ask(message + "\r\n" + G(",您确定要进行打印吗?"), G("行程单创建成功"))) return;
+    if (PrintConfirm && !desk.Ask(message + "\r\n" + Gbk(",您确定要进行打印吗?"), Gbk("行程单创建成功"))) return;
     PrintClick();
 }
 
 bool TVoucherForm::PrintClick() {
     if (UserType.toUpper() != "Y") {
-        desk.Message(G("抱歉，不支持打印！"), G("确定"));
+        desk.Message(Gbk("抱歉，不支持打印！"), Gbk("确定"));
         return false;
     }
     if (!VoucherPrintCurrent()) return false;
@@ -247,7 +247,7 @@ bool TVoucherForm::VoucherPrintCurrent() {
         printer.SetOriginAndFont(Setting.PRINT_VOUCHER_X, Setting.PRINT_VOUCHER_Y);
         printer.BeginDoc();
         VoucherLayout::Print(printer, Fields, PrintLine);
-        if (!printer.EndDoc()) failure = G("打印任务未能完成");
+        if (!printer.EndDoc()) failure = Gbk("打印任务未能完成");
     } catch (const std::exception& error) {
         if (canvas) canvas->Abort();
         failure = Utf8ToGbk(error.what());
@@ -255,7 +255,7 @@ bool TVoucherForm::VoucherPrintCurrent() {
     jobFailed = !failure.isEmpty();
     if (jobFailed) {
         desk.Log("voucher print failed (" + Field("ed_tkt") + "): " + failure);
-        desk.Message(G("打印失败：") + failure, G("提示"));
+        desk.Message(Gbk("打印失败：") + failure, Gbk("提示"));
         return false;
     }
     desk.ShowPrintedTo(canvas->Destination());
@@ -287,8 +287,8 @@ bool TVoucherForm::VoucherPrintPage(int row) {
 
 void TVoucherForm::BatchPrintClick(const QList<int>& selectedRows) {
     if (!desk.Ask(
-            G("您确定要打印所选中的") + QByteArray::number(selectedRows.size()) + G("张电子客票报销凭证吗？"),
-            G("确定")))
+            Gbk("您确定要打印所选中的") + QByteArray::number(selectedRows.size()) + Gbk("张电子客票报销凭证吗？"),
+            Gbk("确定")))
         return;
     for (int row = 0; row < RowPassengers.size(); ++row) {
         if (!selectedRows.contains(row)) continue;

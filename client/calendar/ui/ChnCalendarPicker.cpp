@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kDefaultWidth = 170;
-constexpr int kDefaultHeight = 21;
+constexpr int kPickerWidth = 170;
+constexpr int kPickerHeight = 21;
 constexpr int kEditHeight = 13;
 constexpr int kLunarTextX = 64;
 
@@ -30,7 +30,7 @@ int EditNumber(const TMonthDayEdit* edit, int fallback) {
 
 TChnCalendarPicker::TChnCalendarPicker(QWidget* parent)
     : QWidget(parent), cnDateColor(TColorToQColor(32768)) {
-    resize(kDefaultWidth, kDefaultHeight);
+    resize(kPickerWidth, kPickerHeight);
     edYear = new TMonthDayEdit(this);
     edYear->setObjectName("edYear");
     edYear->setGeometry(3, 4, 25, kEditHeight);

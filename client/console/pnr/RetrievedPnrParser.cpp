@@ -1,7 +1,8 @@
 #include "console/pnr/RetrievedPnrParser.h"
 
-#include "console/base/Regex.h"
-#include "console/pnr/SDList.h"
+#include "FlightLineByHand.h"
+#include "Regex.h"
+#include "SDList.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,9 +48,7 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+using PatternChar::IsDigit;
 
 bool IsWordByte(char c) {
     return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';

@@ -10,12 +10,12 @@
 
 namespace {
 
-const QByteArray kCrLf = "\r\n";
+const QByteArray kLineEnd = "\r\n";
 // The console shows text between these two bytes highlighted.
 constexpr char kHighlightOn = '\x1C';
 constexpr char kHighlightOff = '\x1D';
 
-char AsciiLower(char c) {
+char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
@@ -23,8 +23,8 @@ char AsciiLower(char c) {
 int CompareText(const QByteArray& a, const QByteArray& b) {
     const qsizetype common = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < common; ++i) {
-        const auto x = static_cast<unsigned char>(AsciiLower(a[i]));
-        const auto y = static_cast<unsigned char>(AsciiLower(b[i]));
+        const auto x = static_cast<unsigned char>(LowerAscii(a[i]));
+        const auto y = static_cast<unsigned char>(LowerAscii(b[i]));
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
@@ -315,13 +315,13 @@ QByteArray TSDList::GetDisplayText() const {
     if (RetrievedCount < 1) {
         const int names = CountNumbered("NM");
         for (int i = 1; i <= names; ++i) text += Number2(i) + "." + ElementText(lines[i - 1]) + " ";
-        text += kCrLf;
+        text += kLineEnd;
         for (int i = names + 1; i <= Count(); ++i)
-            text += Number2(i) + "." + ElementText(lines[i - 1]) + kCrLf;
+            text += Number2(i) + "." + ElementText(lines[i - 1]) + kLineEnd;
         return text;
     }
 
-    if (!Header.isEmpty()) text += Header + kCrLf;
+    if (!Header.isEmpty()) text += Header + kLineEnd;
     const int retrieved = std::min(RetrievedCount, Count());
     for (int i = 0; i < retrieved; ++i) {
         const QByteArray number = ElementName(lines[i]).mid(2);
@@ -336,12 +336,12 @@ QByteArray TSDList::GetDisplayText() const {
         if (n >= 1 && n < PassengerCount)
             text += Number2(n) + "." + element + " ";  // names share a line
         else if (n == PassengerCount)
-            text += Number2(n) + "." + element + " " + PnrCode + kCrLf;
+            text += Number2(n) + "." + element + " " + PnrCode + kLineEnd;
         else
-            text += Number2(n) + "." + element + kCrLf;
+            text += Number2(n) + "." + element + kLineEnd;
     }
     for (int i = retrieved + 1; i <= Count(); ++i)
-        text += Number2(i) + "." + Highlighted(ElementText(lines[i - 1]), " [ADD]") + kCrLf;
+        text += Number2(i) + "." + Highlighted(ElementText(lines[i - 1]), " [ADD]") + kLineEnd;
     return text;
 }
 
@@ -442,16 +442,16 @@ bool TSDList::BuildRelayText(const QByteArray& separator, bool detailed, QByteAr
                 error = PageSpanError();
                 return false;
             }
-            marks += back + mark + kCrLf;
+            marks += back + mark + kLineEnd;
         }
         if (lines[number - 1].endsWith('-') && !marks.isEmpty()) {
-            pages += "PN" + kCrLf;
-            back = "PB" + kCrLf;
+            pages += "PN" + kLineEnd;
+            back = "PB" + kLineEnd;
         }
     }
     if (!marks.isEmpty()) commands = pages + marks;
     AppendElementCommands(retrieved, separator, detailed, commands, names);
-    text = names.isEmpty() ? commands : "NM:" + names + kCrLf + commands;
+    text = names.isEmpty() ? commands : "NM:" + names + kLineEnd + commands;
     return true;
 }
 

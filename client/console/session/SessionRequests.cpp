@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr char kUtf8Pattern[] = "(?i)UTF-?8";
+constexpr char kUtf8Charset[] = "(?i)UTF-?8";
 constexpr char kLoginPattern[] = R"re((?i)\<login\s*value="(\w*)"\s*msg="(.*)"\/>)re";
 // The cookie value ends at the first ";" (attributes follow it).
 constexpr char kSessionCookiePattern[] = "(?i)PHPSESSID=([^;]*)";
@@ -34,14 +34,14 @@ QByteArray NetworkFailureText() {
 }
 
 bool RepliesInUtf8() {
-    return RegexTest(kUtf8Pattern, Setting.ETERM_CODE_IN);
+    return RegexTest(kUtf8Charset, Setting.ETERM_CODE_IN);
 }
 
 QByteArray FromServer(const QByteArray& body) {
     return RepliesInUtf8() ? Utf8ToGbk(body) : body;
 }
 
-void WriteLog(TLog* log, const QByteArray& text) {
+void WriteSessionLog(TLog* log, const QByteArray& text) {
     if (log) log->WriteLine(text);
 }
 
@@ -59,7 +59,7 @@ void TSessionRequests::ReportFailure(const std::exception& failure, bool showOnC
     const QByteArray text = ErrorPrefix() + failure.what();
     // A reply over the size limit is always shown, so the agent learns why the request brought nothing.
     if (showOnConsole || dynamic_cast<const THttpReplyTooLarge*>(&failure)) session.ShowSystemMessage(text);
-    WriteLog(session.Log, text);
+    WriteSessionLog(session.Log, text);
     session.Http->Disconnect();
 }
 
@@ -74,7 +74,7 @@ bool TSessionRequests::Login(const QByteArray& user, const QByteArray& password,
         response = session.Http->PostForm(Address(Setting.URL_LOGIN), fields);
     } catch (const std::exception& failure) {
         message = NetworkFailureText();
-        WriteLog(session.Log, message + failure.what());
+        WriteSessionLog(session.Log, message + failure.what());
         session.Http->Disconnect();
         return false;
     }
@@ -248,7 +248,7 @@ void TSessionRequests::VoucherCommand(int form, const QByteArray& value, const Q
     } catch (const THttpReplyTooLarge& failure) {
         ReportFailure(failure, true);
     } catch (const std::exception& failure) {
-        WriteLog(session.Log, NetworkFailureText() + failure.what());
+        WriteSessionLog(session.Log, NetworkFailureText() + failure.what());
         session.Http->Disconnect();
     }
 }

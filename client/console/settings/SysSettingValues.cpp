@@ -120,21 +120,21 @@ void TakeSecret(TStoredSecret& secret, const QByteArray& typed) {
     if (typed != secret.Value) secret.Set(typed);
 }
 
-TAirlineWebSettings* FindAirline(TGlobalSetting& s, const QByteArray& code) {
+TAirlineWebSettings* FindAirlineByCode(TGlobalSetting& s, const QByteArray& code) {
     for (TAirlineWebSettings& a : s.Airlines)
         if (a.Section == "AIRLINE_" + code) return &a;
     return nullptr;
 }
 
-const TAirlineWebSettings* FindAirline(const TGlobalSetting& s, const QByteArray& code) {
-    return FindAirline(const_cast<TGlobalSetting&>(s), code);
+const TAirlineWebSettings* FindAirlineByCode(const TGlobalSetting& s, const QByteArray& code) {
+    return FindAirlineByCode(const_cast<TGlobalSetting&>(s), code);
 }
 
 void TakeAirlines(const V& v, const V& shown, TGlobalSetting& s, bool& passwordTyped) {
     for (int i = 0; i < kAirlineCount; ++i) {
         const TAirlineAccountValues& a = v.Airlines[i];
         const TAirlineAccountValues& before = shown.Airlines[i];
-        TAirlineWebSettings* airline = FindAirline(s, a.Code);
+        TAirlineWebSettings* airline = FindAirlineByCode(s, a.Code);
         if (!airline) continue;
         if (a.User != before.User) airline->AIRLINE_LOGIN_ID = a.User;
         if (a.Pass != before.Pass) {
@@ -263,7 +263,7 @@ TSysSettingValues SysSettingValuesFrom(const TGlobalSetting& s) {
     for (int i = 0; i < kAirlineCount; ++i) {
         TAirlineAccountValues& a = v.Airlines[i];
         a.Code = kAirlineGroupCodes[i];
-        if (const TAirlineWebSettings* airline = FindAirline(s, a.Code)) {
+        if (const TAirlineWebSettings* airline = FindAirlineByCode(s, a.Code)) {
             a.User = airline->AIRLINE_LOGIN_ID;
             a.Pass = airline->AIRLINE_LOGIN_PASSWD.Value;
             a.PnrWinId = airline->PNRWIN_ID;

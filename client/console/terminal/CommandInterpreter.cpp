@@ -1,17 +1,18 @@
 #include "console/terminal/CommandInterpreter.h"
 
-#include "console/base/CmdHistory.h"
-#include "console/base/Gbk.h"
-#include "console/base/Log.h"
-#include "console/base/Regex.h"
-#include "console/base/TextUtil.h"
-#include "console/pnr/SDList.h"
-#include "console/session/ClientSession.h"
-#include "console/session/RelayKind.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/terminal/CustomerListFormatter.h"
-#include "console/terminal/LocalPnrCommands.h"
-#include "console/terminal/MemberInfoParser.h"
+#include "ClientSession.h"
+#include "CmdHistory.h"
+#include "CommandTexts.h"
+#include "CustomerListFormatter.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "LocalPnrCommands.h"
+#include "Log.h"
+#include "MemberInfoParser.h"
+#include "Regex.h"
+#include "RelayKind.h"
+#include "SDList.h"
+#include "TextUtil.h"
 
 #include <QList>
 
@@ -23,13 +24,7 @@ using S = TCommandSteps;
 namespace K = RelayKind;
 using TPage = TRelayedCommands::TPage;
 
-const QByteArray kCrLf = "\r\n";
-const QByteArray kNoPnr = "NO PNR";
 const char* const kRetrieveFirst = "系统提示：请先执行RT命令提取订座记录！";
-
-QByteArray Gbk(const char* utf8) {
-    return Utf8ToGbk(utf8);
-}
 
 bool Match(const char* pattern, const QByteArray& text, TRegexMatch& match) {
     return TRegex(pattern).Match(text, match);

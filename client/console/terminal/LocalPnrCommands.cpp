@@ -1,13 +1,14 @@
 #include "console/terminal/LocalPnrCommands.h"
 
-#include "console/base/Gbk.h"
-#include "console/base/Log.h"
-#include "console/base/Regex.h"
-#include "console/base/TextUtil.h"
-#include "console/pnr/AvResult.h"
-#include "console/pnr/IBEQDateTime.h"
-#include "console/pnr/SDList.h"
-#include "console/screen/LinkMarkup.h"
+#include "AvResult.h"
+#include "CommandTexts.h"
+#include "Gbk.h"
+#include "IBEQDateTime.h"
+#include "LinkMarkup.h"
+#include "Log.h"
+#include "Regex.h"
+#include "SDList.h"
+#include "TextUtil.h"
 
 #include <QList>
 
@@ -15,8 +16,6 @@
 
 namespace {
 
-const QByteArray kCrLf = "\r\n";
-const QByteArray kNoPnr = "NO PNR";
 const char* const kBadCommand = "系统提示：命令输入有误！";
 const char* const kBadClass = "系统提示：请输入有效的舱位代码！";
 const char* const kNamesIncomplete = "系统提示：姓名组输入不全。";

@@ -1,23 +1,21 @@
 #include "console/terminal/RelayedCommands.h"
 
-#include "console/base/Gbk.h"
-#include "console/base/Regex.h"
-#include "console/base/TextUtil.h"
-#include "console/pnr/AvParser.h"
-#include "console/pnr/AvResult.h"
-#include "console/pnr/SDList.h"
-#include "console/session/ClientSession.h"
-#include "console/session/RelayKind.h"
-#include "console/terminal/CommandSteps.h"
-#include "console/terminal/CustomerListFormatter.h"
+#include "AvParser.h"
+#include "AvResult.h"
+#include "ClientSession.h"
+#include "CommandSteps.h"
+#include "CommandTexts.h"
+#include "CustomerListFormatter.h"
+#include "Gbk.h"
+#include "Regex.h"
+#include "RelayKind.h"
+#include "SDList.h"
+#include "TextUtil.h"
 
 namespace {
 
 using S = TCommandSteps;
 namespace K = RelayKind;
-
-const QByteArray kCrLf = "\r\n";
-const QByteArray kNoPnr = "NO PNR";
 
 // One-character option, cities, date (".", "+", "-" or day, month and year), and after a further "/" the
 // rest: the three forms an availability request may take.
@@ -28,10 +26,6 @@ const char* const kAvailabilityForms[] = {
     R"re((?i)^A[V\s]?:?(\w)?\s*\/?\s*([A-Za-z]{3})?([A-Za-z]{3})\s*\/?\s*)re"
     R"re((([\.\+\-])|(\d{1,2}\w{3}(\d{2,4})?))?\s*\/(.*)$)re",
 };
-
-QByteArray Gbk(const char* utf8) {
-    return Utf8ToGbk(utf8);
-}
 
 }  // namespace
 

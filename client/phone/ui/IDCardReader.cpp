@@ -1,13 +1,14 @@
 #include "phone/ui/IDCardReader.h"
 
-#include "console/base/ClientFolder.h"
-#include "console/base/Gbk.h"
-#include "console/base/Log.h"
-#include "console/base/MultipartForm.h"
-#include "console/session/ClientSession.h"
-#include "console/ui/console/MessageBoxes.h"
-#include "phone/TermbLibrary.h"
-#include "phone/ui/PhoneDesk.h"
+#include "ClientFolder.h"
+#include "ClientSession.h"
+#include "Gbk.h"
+#include "Log.h"
+#include "MessageBoxes.h"
+#include "MultipartForm.h"
+#include "PhoneDesk.h"
+#include "TermbLibrary.h"
+#include "Utf8Text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,10 +25,6 @@
 TfrmIDCard* frmIDCard = nullptr;
 
 namespace {
-
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 QLineEdit* AddField(QWidget* parent, const char* name, const char* label, int y, int width) {
     auto* caption = new QLabel(Text(label), parent);

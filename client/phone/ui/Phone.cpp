@@ -1,9 +1,10 @@
 #include "phone/ui/Phone.h"
 
-#include "console/base/Gbk.h"
-#include "console/base/MainImageIndex.h"
-#include "phone/VoipPhone.h"
-#include "phone/ui/PhoneDesk.h"
+#include "Gbk.h"
+#include "MainImageIndex.h"
+#include "PhoneDesk.h"
+#include "Utf8Text.h"
+#include "VoipPhone.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,10 +20,6 @@
 TfrmPhone* frmPhone = nullptr;
 
 namespace {
-
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 }  // namespace
 
