@@ -1,26 +1,19 @@
 #include "phone/ui/PhoneSeat.h"
 
-#include "console/base/ClientFolder.h"
-#include "console/base/Gbk.h"
-#include "console/base/Log.h"
-#include "console/base/MainImageIndex.h"
-#include "console/settings/GlobalSetting.h"
-#include "console/ui/console/MessageBoxes.h"
-#include "phone/IAXPhone.h"
-#include "phone/SIPPhone.h"
-#include "phone/SipUserAgent.h"
-#include "phone/VoipPhone.h"
-#include "phone/ui/PhoneDesk.h"
+#include "ClientFolder.h"
+#include "Gbk.h"
+#include "GlobalSetting.h"
+#include "IAXPhone.h"
+#include "Log.h"
+#include "MainImageIndex.h"
+#include "MessageBoxes.h"
+#include "PhoneDesk.h"
+#include "SIPPhone.h"
+#include "SipUserAgent.h"
+#include "Utf8Text.h"
+#include "VoipPhone.h"
 
 #include <exception>
-
-namespace {
-
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-}  // namespace
 
 TPhoneSeat::TPhoneSeat(IPhoneDesk& desk) : desk(desk) {}
 
