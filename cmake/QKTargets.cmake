@@ -10,7 +10,9 @@ function(qk_add_library name dir)
     endif()
     add_library(${name} STATIC ${sources})
     set_target_properties(${name} PROPERTIES UNITY_BUILD ${QK_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
-    target_include_directories(${name} PUBLIC "${dir}")
+    # Its headers are included from the client folder ("console/session/Relay.h"), so each include
+    # names the folder it reaches into.
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/client)
     target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 

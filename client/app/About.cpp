@@ -1,7 +1,7 @@
 #include "app/About.h"
 
-#include "ClientVersion.h"
-#include "Utf8Text.h"
+#include "console/base/Utf8Text.h"
+#include "console/settings/ClientVersion.h"
 
 #include <QDate>
 #include <QLabel>

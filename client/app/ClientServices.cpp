@@ -1,11 +1,11 @@
 #include "app/ClientServices.h"
 
-#include "Browser.h"
-#include "ChatClient.h"
-#include "ChinaPNR.h"
-#include "ClientVersion.h"
-#include "QKClientCmd.h"
-#include "VoipPhone.h"
+#include "chat/ChatClient.h"
+#include "console/payment/ChinaPNR.h"
+#include "console/settings/ClientVersion.h"
+#include "console/terminal/QKClientCmd.h"
+#include "console/ui/browser/Browser.h"
+#include "phone/VoipPhone.h"
 
 TClientServices::TClientServices() = default;
 

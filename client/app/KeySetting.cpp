@@ -1,12 +1,12 @@
 #include "app/KeySetting.h"
 
-#include "ClientFolder.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "IniFile.h"
-#include "KeyMapRows.h"
-#include "MessageBoxes.h"
-#include "Utf8Text.h"
+#include "console/base/ClientFolder.h"
+#include "console/base/Gbk.h"
+#include "console/base/IniFile.h"
+#include "console/base/Utf8Text.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/settings/KeyMapRows.h"
+#include "console/ui/console/MessageBoxes.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

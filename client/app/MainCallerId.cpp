@@ -1,13 +1,13 @@
 // The main window's incoming-call notices: the notice in the system-notice window and the customer page in
 // the user tab.
-#include "Browser.h"
-#include "CallerNotice.h"
-#include "ClientFolder.h"
-#include "ClientServices.h"
-#include "GlobalSetting.h"
-#include "Main.h"
-#include "QKClientCmd.h"
-#include "SoundPlayer.h"
+#include "app/ClientServices.h"
+#include "app/Main.h"
+#include "console/base/ClientFolder.h"
+#include "console/callerid/CallerNotice.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/terminal/QKClientCmd.h"
+#include "console/ui/browser/Browser.h"
+#include "console/ui/console/SoundPlayer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,15 +1,15 @@
 // The desk's side of the phone seat: the seat (TPhoneSeat) behind the seat button, and what the phone's
 // windows reach on the desk.
-#include "Browser.h"
-#include "ClientServices.h"
-#include "Main.h"
-#include "MainImageIndex.h"
-#include "PhoneSeat.h"
-#include "QKClientCmd.h"
-#include "SysSetting.h"
-#include "TrayIcon.h"
-#include "Utf8Text.h"
-#include "VoipPhone.h"
+#include "app/ClientServices.h"
+#include "app/Main.h"
+#include "app/SysSetting.h"
+#include "console/base/MainImageIndex.h"
+#include "console/base/Utf8Text.h"
+#include "console/terminal/QKClientCmd.h"
+#include "console/ui/browser/Browser.h"
+#include "console/ui/console/TrayIcon.h"
+#include "phone/VoipPhone.h"
+#include "phone/ui/PhoneSeat.h"
 
 #include <QSystemTrayIcon>
 #include <QTabWidget>

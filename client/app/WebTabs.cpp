@@ -1,15 +1,15 @@
 #include "app/WebTabs.h"
 
-#include "Browser.h"
-#include "ClientServices.h"
-#include "ConsoleEdit.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "Log.h"
-#include "Main.h"
-#include "MessageBoxes.h"
-#include "QKClientCmd.h"
-#include "VoipPhone.h"
+#include "app/ClientServices.h"
+#include "app/Main.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/terminal/QKClientCmd.h"
+#include "console/ui/browser/Browser.h"
+#include "console/ui/console/ConsoleEdit.h"
+#include "console/ui/console/MessageBoxes.h"
+#include "phone/VoipPhone.h"
 
 #include <QTabWidget>
 #include <QTimer>

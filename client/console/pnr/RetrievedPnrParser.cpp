@@ -1,8 +1,8 @@
 #include "console/pnr/RetrievedPnrParser.h"
 
-#include "FlightLineByHand.h"
-#include "Regex.h"
-#include "SDList.h"
+#include "console/base/Regex.h"
+#include "console/pnr/FlightLineByHand.h"
+#include "console/pnr/SDList.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Gbk.h"
+#include "console/base/Gbk.h"
 
 #include <QByteArray>
 

@@ -1,14 +1,14 @@
 #include "console/terminal/LocalPnrCommands.h"
 
-#include "AvResult.h"
-#include "CommandTexts.h"
-#include "Gbk.h"
-#include "IBEQDateTime.h"
-#include "LinkMarkup.h"
-#include "Log.h"
-#include "Regex.h"
-#include "SDList.h"
-#include "TextUtil.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/base/Regex.h"
+#include "console/base/TextUtil.h"
+#include "console/pnr/AvResult.h"
+#include "console/pnr/IBEQDateTime.h"
+#include "console/pnr/SDList.h"
+#include "console/screen/LinkMarkup.h"
+#include "console/terminal/CommandTexts.h"
 
 #include <QList>
 

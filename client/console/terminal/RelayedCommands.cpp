@@ -1,16 +1,16 @@
 #include "console/terminal/RelayedCommands.h"
 
-#include "AvParser.h"
-#include "AvResult.h"
-#include "ClientSession.h"
-#include "CommandSteps.h"
-#include "CommandTexts.h"
-#include "CustomerListFormatter.h"
-#include "Gbk.h"
-#include "Regex.h"
-#include "RelayKind.h"
-#include "SDList.h"
-#include "TextUtil.h"
+#include "console/base/Gbk.h"
+#include "console/base/Regex.h"
+#include "console/base/TextUtil.h"
+#include "console/pnr/AvParser.h"
+#include "console/pnr/AvResult.h"
+#include "console/pnr/SDList.h"
+#include "console/session/ClientSession.h"
+#include "console/session/RelayKind.h"
+#include "console/terminal/CommandSteps.h"
+#include "console/terminal/CommandTexts.h"
+#include "console/terminal/CustomerListFormatter.h"
 
 namespace {
 

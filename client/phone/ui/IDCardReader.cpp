@@ -1,14 +1,14 @@
 #include "phone/ui/IDCardReader.h"
 
-#include "ClientFolder.h"
-#include "ClientSession.h"
-#include "Gbk.h"
-#include "Log.h"
-#include "MessageBoxes.h"
-#include "MultipartForm.h"
-#include "PhoneDesk.h"
-#include "TermbLibrary.h"
-#include "Utf8Text.h"
+#include "console/base/ClientFolder.h"
+#include "console/base/Gbk.h"
+#include "console/base/Log.h"
+#include "console/base/MultipartForm.h"
+#include "console/base/Utf8Text.h"
+#include "console/session/ClientSession.h"
+#include "console/ui/console/MessageBoxes.h"
+#include "phone/TermbLibrary.h"
+#include "phone/ui/PhoneDesk.h"
 
 #include <QCoreApplication>
 #include <QDir>

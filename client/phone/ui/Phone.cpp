@@ -1,10 +1,10 @@
 #include "phone/ui/Phone.h"
 
-#include "Gbk.h"
-#include "MainImageIndex.h"
-#include "PhoneDesk.h"
-#include "Utf8Text.h"
-#include "VoipPhone.h"
+#include "console/base/Gbk.h"
+#include "console/base/MainImageIndex.h"
+#include "console/base/Utf8Text.h"
+#include "phone/VoipPhone.h"
+#include "phone/ui/PhoneDesk.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

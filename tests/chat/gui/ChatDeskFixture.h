@@ -1,16 +1,16 @@
 #pragma once
 
-#include "AppWindows.h"
-#include "Chatbed.h"
-#include "ClientServices.h"
-#include "ClientVersion.h"
-#include "ConsoleEdit.h"
-#include "Log.h"
-#include "Main.h"
-#include "MessageBoxRecorder.h"
-#include "QKClientCmd.h"
-#include "TempFolder.h"
-#include "Testbed.h"
+#include "app/AppWindows.h"
+#include "app/ClientServices.h"
+#include "app/Main.h"
+#include "console/base/Log.h"
+#include "console/settings/ClientVersion.h"
+#include "console/terminal/QKClientCmd.h"
+#include "console/ui/console/ConsoleEdit.h"
+#include "support/Chatbed.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TempFolder.h"
+#include "support/Testbed.h"
 
 #include <gtest/gtest.h>
 

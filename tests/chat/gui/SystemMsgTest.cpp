@@ -1,12 +1,12 @@
-#include "Browser.h"
-#include "ClientServices.h"
-#include "ConsoleEdit.h"
-#include "Gbk.h"
-#include "LinkView.h"
-#include "Main.h"
-#include "NoticeDeskFixture.h"
-#include "QKClientCmd.h"
-#include "SystemMsg.h"
+#include "app/ClientServices.h"
+#include "app/Main.h"
+#include "chat/ui/LinkView.h"
+#include "chat/ui/SystemMsg.h"
+#include "console/base/Gbk.h"
+#include "console/terminal/QKClientCmd.h"
+#include "console/ui/browser/Browser.h"
+#include "console/ui/console/ConsoleEdit.h"
+#include "support/gui/NoticeDeskFixture.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "ClientServices.h"
-#include "ConsoleEdit.h"
-#include "InputEvents.h"
-#include "QKClientCmd.h"
-#include "SignInFixture.h"
+#include "app/ClientServices.h"
+#include "console/gui/InputEvents.h"
+#include "console/terminal/QKClientCmd.h"
+#include "console/ui/console/ConsoleEdit.h"
+#include "support/gui/SignInFixture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,10 +1,10 @@
-#include "About.h"
-#include "Cipher.h"
-#include "ClientServices.h"
-#include "GlobalSetting.h"
-#include "InputEvents.h"
-#include "QKClientCmd.h"
-#include "SignInFixture.h"
+#include "app/About.h"
+#include "app/ClientServices.h"
+#include "console/base/Cipher.h"
+#include "console/gui/InputEvents.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/terminal/QKClientCmd.h"
+#include "support/gui/SignInFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

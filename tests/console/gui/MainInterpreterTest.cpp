@@ -1,12 +1,12 @@
-#include "AppWindowsFixture.h"
-#include "ClientServices.h"
-#include "ClientVersion.h"
-#include "GlobalSetting.h"
-#include "Main.h"
-#include "QKClientCmd.h"
-#include "Testbed.h"
-#include "WebBridge.h"
-#include "WebTabs.h"
+#include "app/ClientServices.h"
+#include "app/Main.h"
+#include "app/WebTabs.h"
+#include "console/bridge/WebBridge.h"
+#include "console/gui/AppWindowsFixture.h"
+#include "console/settings/ClientVersion.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/terminal/QKClientCmd.h"
+#include "support/Testbed.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "Browser.h"
-#include "CheckCodePrompt.h"
-#include "Cipher.h"
-#include "ClientServices.h"
-#include "ConsoleEdit.h"
-#include "ConsoleInput.h"
-#include "GlobalSetting.h"
-#include "QKClientCmd.h"
-#include "SignInFixture.h"
-#include "TrayIcon.h"
+#include "app/ClientServices.h"
+#include "console/base/Cipher.h"
+#include "console/session/CheckCodePrompt.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/terminal/QKClientCmd.h"
+#include "console/ui/browser/Browser.h"
+#include "console/ui/console/ConsoleEdit.h"
+#include "console/ui/console/ConsoleInput.h"
+#include "console/ui/console/TrayIcon.h"
+#include "support/gui/SignInFixture.h"
 
 #include <QAction>
 #include <QComboBox>

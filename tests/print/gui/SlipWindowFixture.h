@@ -1,14 +1,14 @@
 #pragma once
 
-#include "AppWindows.h"
-#include "ClientServices.h"
-#include "ClientVersion.h"
-#include "Gbk.h"
-#include "GlobalSetting.h"
-#include "MessageBoxes.h"
-#include "QKClientCmd.h"
-#include "TempFolder.h"
-#include "Testbed.h"
+#include "app/AppWindows.h"
+#include "app/ClientServices.h"
+#include "console/base/Gbk.h"
+#include "console/settings/ClientVersion.h"
+#include "console/settings/GlobalSetting.h"
+#include "console/terminal/QKClientCmd.h"
+#include "console/ui/console/MessageBoxes.h"
+#include "support/TempFolder.h"
+#include "support/Testbed.h"
 
 #include <gtest/gtest.h>
 
