@@ -8,6 +8,7 @@
 #include "chat/ui/FriendTreeView.h"
 #include "chat/ui/IChatDesk.h"
 #include "console/base/Gbk.h"
+#include "console/base/Utf8Text.h"
 #include "console/ui/console/TrayIcon.h"
 
 #include <QAction>
@@ -18,10 +19,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 struct TPresenceItem {
     const char* Name;

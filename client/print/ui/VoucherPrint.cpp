@@ -2,6 +2,7 @@
 
 #include "console/base/ClientFolder.h"
 #include "console/base/Gbk.h"
+#include "console/base/Utf8Text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,10 +28,6 @@ TfrmVoucher* frmVoucher = nullptr;
 namespace {
 
 constexpr char kHistoryFile[] = "history.dat";
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // The most characters an edit takes when nothing bounds it.
 constexpr int kUnboundedLength = 32767;
@@ -75,7 +72,7 @@ void UpperCase(QLineEdit* edit) {
 }
 
 QPushButton* NewButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(U(caption), parent);
+    auto* button = new QPushButton(Text(caption), parent);
     button->setObjectName(QString::fromLatin1(name));
     // Enter in an edit looks a booking up; it must not press a button of the dialog.
     button->setAutoDefault(false);
@@ -86,8 +83,8 @@ QPushButton* NewButton(QWidget* parent, const char* name, const char* caption) {
 QToolButton* NewToolButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setText(U(caption));
-    button->setToolTip(U(hint));
+    button->setText(Text(caption));
+    button->setToolTip(Text(hint));
     return button;
 }
 
@@ -129,7 +126,7 @@ void TfrmVoucher::Build() {
     ed_voucherno = NewEdit(this, "ed_voucherno", 10);
     ed_ver = NewEdit(this, "ed_ver", 4);
     ed_pnr = NewEdit(this, "ed_pnr");
-    ed_pnr->setToolTip(U("直接输入PNR（如 NCEFZ）"));
+    ed_pnr->setToolTip(Text("直接输入PNR（如 NCEFZ）"));
     ed_tkt = NewEdit(this, "ed_tkt");
     ed_name = NewEdit(this, "ed_name", 20);
     ed_card = NewEdit(this, "ed_card", 20);
@@ -156,7 +153,7 @@ void TfrmVoucher::Build() {
         {"填开单位", ed_issued},   {"销售单位代号", ed_iata},     {"填开日期", ed_date},
     };
     for (int i = 0; i < heads.size(); ++i) {
-        head->addWidget(new QLabel(U(heads[i].first), this), i / 3, (i % 3) * 2);
+        head->addWidget(new QLabel(Text(heads[i].first), this), i / 3, (i % 3) * 2);
         head->addWidget(heads[i].second, i / 3, (i % 3) * 2 + 1);
     }
 
@@ -169,7 +166,7 @@ void TfrmVoucher::Build() {
     const char* const captions[] = {"地点",     "代码",     "承运人",  "航班号",
                                     "舱位",     "日期",     "时间",    "客票级别/客票类型",
                                     "生效日期", "截止日期", "免费行李"};
-    for (int c = 0; c < 11; ++c) panel->addWidget(new QLabel(U(captions[c]), PanelFromTo), 0, c);
+    for (int c = 0; c < 11; ++c) panel->addWidget(new QLabel(Text(captions[c]), PanelFromTo), 0, c);
     for (int row = 1; row <= 5; ++row) {
         for (int c = 0; c < 11; ++c) {
             if (row == 5 && c > 1) break;
@@ -183,16 +180,16 @@ void TfrmVoucher::Build() {
                                                           {"ed_other", "其它税费"},
                                                           {"ed_total", "合计"}};
     for (int i = 0; i < fares.size(); ++i) {
-        panel->addWidget(new QLabel(U(fares[i].second), PanelFromTo), 6, i * 2);
+        panel->addWidget(new QLabel(Text(fares[i].second), PanelFromTo), 6, i * 2);
         panel->addWidget(NewEdit(PanelFromTo, fares[i].first), 6, i * 2 + 1);
     }
     right->addWidget(PanelFromTo);
 
     auto* options = new QHBoxLayout;
     right->addLayout(options);
-    cbPrintLine = new QCheckBox(U("打印全部内容"), this);
+    cbPrintLine = new QCheckBox(Text("打印全部内容"), this);
     cbPrintLine->setObjectName("cbPrintLine");
-    cbPrintConfirm = new QCheckBox(U("创建成功打印确认"), this);
+    cbPrintConfirm = new QCheckBox(Text("创建成功打印确认"), this);
     cbPrintConfirm->setObjectName("cbPrintConfirm");
     options->addWidget(cbPrintLine);
     options->addWidget(cbPrintConfirm);
@@ -200,10 +197,10 @@ void TfrmVoucher::Build() {
     auto* codePanel = new QWidget(this);
     codePanel->setObjectName("PanelCode");
     auto* codeLayout = new QHBoxLayout(codePanel);
-    rdPNR = new QRadioButton(U("小编码"), codePanel);
+    rdPNR = new QRadioButton(Text("小编码"), codePanel);
     rdPNR->setObjectName("rdPNR");
     rdPNR->setChecked(true);
-    rdBPNR = new QRadioButton(U("大编码"), codePanel);
+    rdBPNR = new QRadioButton(Text("大编码"), codePanel);
     rdBPNR->setObjectName("rdBPNR");
     codeLayout->addWidget(rdPNR);
     codeLayout->addWidget(rdBPNR);

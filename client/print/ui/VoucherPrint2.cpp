@@ -2,6 +2,7 @@
 
 #include "console/base/ClientFolder.h"
 #include "console/base/Gbk.h"
+#include "console/base/Utf8Text.h"
 #include "console/settings/GlobalSetting.h"
 #include "print/PdfJobFile.h"
 
@@ -52,22 +53,22 @@ QComboBox* Combo(QWidget* parent, const char* name, const QStringList& items, co
 
 TfrmVoucher2::TfrmVoucher2(QWidget* parent)
     : TPrintWindow("frmVoucher2", "A4行程单", parent), form(std::make_unique<TVoucher2Form>(Desk())) {
-    const auto u = [](const char* utf8) { return QString::fromUtf8(utf8); };
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 4, 4);
-    edVoucherType = Combo(bar, "edVoucherType", {u("行程单电子客票"), u("行程单普通"), u("行程单PNR")},
-                          form->VoucherType);
+    edVoucherType = Combo(bar, "edVoucherType",
+                          {Text("行程单电子客票"), Text("行程单普通"), Text("行程单PNR")}, form->VoucherType);
     edParam2 = new QLineEdit(bar);
     edParam2->setObjectName("edParam2");
-    lbParam2 = new QLabel(u("票号/记录编号(&N)"), bar);
+    lbParam2 = new QLabel(Text("票号/记录编号(&N)"), bar);
     lbParam2->setObjectName("lbParam2");
     lbParam2->setBuddy(edParam2);
-    edLanguage = Combo(bar, "edLanguage", {u("中文"), u("英文"), u("繁体")}, form->Language);
-    edVoucherTemplate = Combo(bar, "edVoucherTemplate", {u("标准"), u("国航"), u("东航")}, form->Template);
-    Button1 = new QPushButton(u("预览"), bar);
+    edLanguage = Combo(bar, "edLanguage", {Text("中文"), Text("英文"), Text("繁体")}, form->Language);
+    edVoucherTemplate =
+        Combo(bar, "edVoucherTemplate", {Text("标准"), Text("国航"), Text("东航")}, form->Template);
+    Button1 = new QPushButton(Text("预览"), bar);
     Button1->setObjectName("Button1");
-    Button2 = new QPushButton(u("打印"), bar);
+    Button2 = new QPushButton(Text("打印"), bar);
     Button2->setObjectName("Button2");
     for (QWidget* w : std::initializer_list<QWidget*>{edVoucherType, lbParam2, edParam2, edLanguage,
                                                       edVoucherTemplate, Button1, Button2})

@@ -1,6 +1,7 @@
 #include "app/AppWindows.h"
 #include "app/Main.h"
 #include "chat/ui/SystemMsg.h"
+#include "console/base/Utf8Text.h"
 #include "console/ui/console/TrayIcon.h"
 #include "phone/SIPPhone.h"
 #include "phone/ui/Phone.h"
@@ -23,10 +24,6 @@
 #include <memory>
 
 namespace {
-
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // The dial pad over the main window's phone, with a fake SIP agent; the seat is signed in.
 class DialPadTest : public ::testing::Test {

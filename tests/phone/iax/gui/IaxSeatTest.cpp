@@ -1,5 +1,6 @@
 #include "app/AppWindows.h"
 #include "app/Main.h"
+#include "console/base/Utf8Text.h"
 #include "console/ui/console/TrayIcon.h"
 #include "phone/IAXPhone.h"
 #include "phone/iax/control/FakeIax.h"
@@ -20,10 +21,6 @@
 #include <memory>
 
 namespace {
-
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // The IAX seat as the main window makes and drives it, with the stand-in library in the program's folder.
 class IaxSeatTest : public ::testing::Test {
