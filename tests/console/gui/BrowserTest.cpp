@@ -1,8 +1,8 @@
 #include "console/base/Gbk.h"
-#include "console/gui/BrowserWait.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/ui/browser/Browser.h"
 #include "support/LocalWebServer.h"
+#include "support/gui/BrowserWait.h"
 
 #include <gtest/gtest.h>
 

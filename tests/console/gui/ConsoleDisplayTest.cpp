@@ -1,8 +1,8 @@
 #include "console/base/Gbk.h"
 #include "console/base/StrHashTable.h"
-#include "console/gui/InputEvents.h"
 #include "console/screen/ConsoleRenderer.h"
 #include "console/ui/console/ConsoleEdit.h"
+#include "support/gui/InputEvents.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 #include "console/base/Gbk.h"
 #include "console/base/StrHashTable.h"
-#include "console/gui/InputEvents.h"
 #include "console/screen/ConsoleRenderer.h"
 #include "console/ui/console/ConsoleEdit.h"
 #include "support/RecordingConsoleSink.h"
+#include "support/gui/InputEvents.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,12 +3,12 @@
 #include "console/base/CmdHistory.h"
 #include "console/base/Gbk.h"
 #include "console/base/StrHashTable.h"
-#include "console/gui/InputEvents.h"
 #include "console/screen/ConsoleRenderer.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/ui/console/ConsoleEdit.h"
 #include "console/ui/console/ConsoleInput.h"
 #include "support/TempFolder.h"
+#include "support/gui/InputEvents.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@ namespace {
 
 TTestbed::TOptions SignInTestbed() {
     TTestbed::TOptions options;
-    options.DataFolder = QK_SOURCE_DIR "/tests/console/gui/data/signin";
+    options.DataFolder = QK_SOURCE_DIR "/tests/support/gui/data/signin";
     return options;
 }
 

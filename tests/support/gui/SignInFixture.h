@@ -25,7 +25,7 @@ struct TShownBox {
 };
 
 // A client folder whose settings point at a testbed agency server with the sign-in agents of
-// tests/console/gui/data/signin ("agent", "notabs" and "mixed", password "secret"), and the program's windows
+// tests/support/gui/data/signin ("agent", "notabs" and "mixed", password "secret"), and the program's windows
 // once Start() has made them.
 class SignInFixture : public ::testing::Test {
 protected:

@@ -2,11 +2,11 @@
 #include "app/Main.h"
 #include "console/base/Gbk.h"
 #include "console/base/IniFile.h"
-#include "console/gui/InputEvents.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/ui/console/ConsoleEdit.h"
 #include "console/ui/console/MessageBoxes.h"
 #include "support/TempFolder.h"
+#include "support/gui/InputEvents.h"
 #include "support/gui/SignInFixture.h"
 
 #include <QAction>

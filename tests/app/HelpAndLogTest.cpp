@@ -1,12 +1,12 @@
+#include "app/AppWindowsFixture.h"
 #include "app/DesktopOpener.h"
 #include "app/LogViewer.h"
 #include "app/Main.h"
 #include "console/base/Gbk.h"
 #include "console/base/Log.h"
-#include "console/gui/AppWindowsFixture.h"
-#include "console/gui/BrowserWait.h"
 #include "console/settings/GlobalSetting.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/gui/BrowserWait.h"
 
 #include <QAction>
 #include <QFile>

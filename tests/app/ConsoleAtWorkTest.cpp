@@ -1,7 +1,7 @@
 #include "app/ClientServices.h"
-#include "console/gui/InputEvents.h"
 #include "console/terminal/QKClientCmd.h"
 #include "console/ui/console/ConsoleEdit.h"
+#include "support/gui/InputEvents.h"
 #include "support/gui/SignInFixture.h"
 
 #include <QJsonArray>

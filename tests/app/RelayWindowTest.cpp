@@ -1,11 +1,10 @@
+#include "app/AppWindowsFixture.h"
 #include "app/ChkCodePrompt.h"
 #include "app/ClientServices.h"
 #include "app/Main.h"
 #include "app/ShowChkCode.h"
 #include "console/base/Gbk.h"
 #include "console/base/Log.h"
-#include "console/gui/AppWindowsFixture.h"
-#include "console/gui/InputEvents.h"
 #include "console/screen/ConsoleRenderer.h"
 #include "console/settings/ClientVersion.h"
 #include "console/settings/GlobalSetting.h"
@@ -14,6 +13,7 @@
 #include "console/ui/console/ConsoleInput.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/InputEvents.h"
 
 #include <gtest/gtest.h>
 

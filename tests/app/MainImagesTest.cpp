@@ -1,7 +1,7 @@
+#include "app/AppWindowsFixture.h"
 #include "app/Main.h"
 #include "app/MainImages.h"
 #include "chat/ui/ChatDesk.h"
-#include "console/gui/AppWindowsFixture.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/ui/console/TrayIcon.h"
 

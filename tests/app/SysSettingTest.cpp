@@ -1,3 +1,4 @@
+#include "app/AppWindowsFixture.h"
 #include "app/Main.h"
 #include "app/SysSetting.h"
 #include "console/airline/AirlineWeb.h"
@@ -5,7 +6,6 @@
 #include "console/base/Cipher.h"
 #include "console/base/Gbk.h"
 #include "console/base/IniFile.h"
-#include "console/gui/AppWindowsFixture.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/ui/console/MessageBoxes.h"
 #include "console/ui/console/TrayIcon.h"

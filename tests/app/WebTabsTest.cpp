@@ -3,7 +3,6 @@
 #include "app/Main.h"
 #include "app/WebTabs.h"
 #include "console/base/Log.h"
-#include "console/gui/BrowserWait.h"
 #include "console/settings/ClientVersion.h"
 #include "console/terminal/QKClientCmd.h"
 #include "console/ui/browser/Browser.h"
@@ -11,6 +10,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/BrowserWait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
+#include "app/AppWindowsFixture.h"
 #include "app/Main.h"
 #include "app/ToolbarCustomize.h"
 #include "console/base/ClientFolder.h"
 #include "console/base/IniFile.h"
-#include "console/gui/AppWindowsFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "app/AppWindowsFixture.h"
 #include "app/ClientServices.h"
 #include "app/Main.h"
 #include "chat/ui/SystemMsg.h"
@@ -5,8 +6,6 @@
 #include "console/base/Gbk.h"
 #include "console/base/IniFile.h"
 #include "console/base/Log.h"
-#include "console/gui/AppWindowsFixture.h"
-#include "console/gui/BrowserWait.h"
 #include "console/settings/ClientVersion.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/terminal/QKClientCmd.h"
@@ -17,6 +16,7 @@
 #include "support/LocalWebServer.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Testbed.h"
+#include "support/gui/BrowserWait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "app/About.h"
 #include "app/ClientServices.h"
 #include "console/base/Cipher.h"
-#include "console/gui/InputEvents.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/terminal/QKClientCmd.h"
+#include "support/gui/InputEvents.h"
 #include "support/gui/SignInFixture.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "console/gui/InputEvents.h"
+#include "support/gui/InputEvents.h"
 
 #include <QApplication>
 #include <QKeyEvent>

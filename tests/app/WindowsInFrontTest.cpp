@@ -1,7 +1,7 @@
+#include "app/AppWindowsFixture.h"
 #include "app/Main.h"
 #include "chat/ui/SystemMsg.h"
 #include "console/base/Gbk.h"
-#include "console/gui/AppWindowsFixture.h"
 #include "phone/ui/Phone.h"
 
 #include <QAction>
