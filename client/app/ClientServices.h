@@ -2,15 +2,19 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <memory>
 
 class IConsoleSink;
+class SipUserAgent;
 class TBrowser;
 class TChatClient;
+struct TChatWindows;
 class TChinaPNR;
 class TLog;
 class TQKClientCmd;
 class TVoipPhone;
+enum class TPhoneKind;
 
 // The one owner of the service objects and of the state the windows share. The program's start-up makes
 // it before any window and hands it to the main window, which frees it after everything it made; the
@@ -30,11 +34,6 @@ public:
     int InsertMode = 1;
     // The agent signed the messaging client out: no automatic reconnecting until the agent signs in again.
     bool MsgManualOff = false;
-    // The seat's phone, made when the desk is first shown.
-    std::unique_ptr<TVoipPhone> CurPhone;
-    // The messaging client of the current sign-in, made anew at each sign-in.
-    std::unique_ptr<TChatClient> ChatConn;
-
     // The ten web tabs' browsers, made with the main window's pages.
     std::unique_ptr<TBrowser> BrowserMain, BrowserBooking, BrowserRemitter, BrowserDelivery, BrowserDiffer,
         BrowserCar, BrowserB2C, BrowserTravel, BrowserTemp, BrowserUserInfo;
@@ -51,7 +50,19 @@ public:
     TChinaPNR* PNRWinConn() const { return pnrWinConn.get(); }
     TChinaPNR& NewPNRWinConn(const QByteArray& host, const QByteArray& port);
 
+    // The seat's phone, made once when the desk is first shown; null before. A SIP phone gets its user
+    // agent from makeSipAgent (unset: no engine) and rings with the client folder's ring.wav.
+    TVoipPhone* CurPhone() const { return curPhone.get(); }
+    TVoipPhone& NewPhone(TPhoneKind kind, const std::function<std::unique_ptr<SipUserAgent>()>& makeSipAgent);
+
+    // The messaging client of the current sign-in, made anew at each sign-in in place of the last one; empty
+    // before. The messaging windows keep the slot and look the client up at each use.
+    const std::unique_ptr<TChatClient>& ChatConn() const { return chatConn; }
+    TChatClient& NewChatConn(const QByteArray& host, int port, TChatWindows windows);
+
 private:
+    std::unique_ptr<TVoipPhone> curPhone;
+    std::unique_ptr<TChatClient> chatConn;
     std::unique_ptr<TQKClientCmd> clientCmd;
     std::unique_ptr<TChinaPNR> pnrWinConn;
 };

@@ -173,8 +173,7 @@ public:
     QWidget* DeskWindow() override { return this; }
     TClientSession* Session() override;
     TVoipPhone* Phone() override;
-    std::unique_ptr<TVoipPhone>& CurPhone() override;
-    std::function<std::unique_ptr<SipUserAgent>()> SipAgentMaker() override { return MakeSipAgent; }
+    TVoipPhone& NewPhone(TPhoneKind kind) override;
     void OfferSeat() override;
     bool SeatOffered() override;
     void ShowSeatSignedIn(bool signedIn) override;
@@ -239,7 +238,8 @@ public:
     void TimerMsgReconnectTimer();
 
     // The messaging windows reach the desk through these.
-    std::unique_ptr<TChatClient>& ChatConn() override;
+    const std::unique_ptr<TChatClient>& ChatConn() override;
+    TChatClient& NewChatConn(const QByteArray& host, int port, TChatWindows windows) override;
     bool& MsgManualOff() override;
     QTreeWidget* FriendList() override { return tvFriendList; }
     QTabWidget* MessagePages() override { return pgcMsg; }

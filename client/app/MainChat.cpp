@@ -3,6 +3,7 @@
 #include "app/ClientServices.h"
 #include "app/Main.h"
 #include "chat/ChatClient.h"
+#include "chat/ChatWindows.h"
 #include "chat/ui/ChatDesk.h"
 #include "console/base/MainImageIndex.h"
 #include "console/terminal/QKClientCmd.h"
@@ -48,8 +49,12 @@ void TfrmMain::TimerMsgReconnectTimer() {
     chat->TimerMsgReconnectTimer();
 }
 
-std::unique_ptr<TChatClient>& TfrmMain::ChatConn() {
-    return services->ChatConn;
+const std::unique_ptr<TChatClient>& TfrmMain::ChatConn() {
+    return services->ChatConn();
+}
+
+TChatClient& TfrmMain::NewChatConn(const QByteArray& host, int port, TChatWindows windows) {
+    return services->NewChatConn(host, port, std::move(windows));
 }
 
 bool& TfrmMain::MsgManualOff() {

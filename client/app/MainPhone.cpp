@@ -16,7 +16,7 @@
 #include <QToolButton>
 
 void TfrmMain::CreatePhone() {
-    if (!CurPhone()) connect(btnPhone, &QToolButton::clicked, this, &TfrmMain::btnPhoneClick);
+    if (!Phone()) connect(btnPhone, &QToolButton::clicked, this, &TfrmMain::btnPhoneClick);
     seat->CreatePhone();
 }
 
@@ -25,11 +25,11 @@ void TfrmMain::btnPhoneClick() {
 }
 
 TVoipPhone* TfrmMain::Phone() {
-    return services->CurPhone.get();
+    return services->CurPhone();
 }
 
-std::unique_ptr<TVoipPhone>& TfrmMain::CurPhone() {
-    return services->CurPhone;
+TVoipPhone& TfrmMain::NewPhone(TPhoneKind kind) {
+    return services->NewPhone(kind, MakeSipAgent);
 }
 
 TClientSession* TfrmMain::SignedInSession() {

@@ -5,6 +5,9 @@
 
 #include <functional>
 
+// The engines a seat's phone is made with, chosen by the settings' phone type.
+enum class TPhoneKind { IAX, SIP };
+
 // The seat's soft phone as the rest of the program sees it. One object lives from the first showing of
 // the main window to the end of the run. Text fields are GBK bytes. The base phone has no engine: it is
 // what a seat gets when no engine of its type exists, never usable and doing nothing.

@@ -1,4 +1,5 @@
 #include "app/AppWindows.h"
+#include "app/ClientServices.h"
 #include "app/Main.h"
 #include "app/QKApplication.h"
 #include "app/ScreenPlacement.h"
@@ -131,10 +132,9 @@ TEST_F(StartupTest, APlacementLargerThanTheScreenIsKeptOnIt) {
 
 TEST_F(StartupTest, CloseIsRefusedWhileThePhoneSeatIsSignedIn) {
     windows = CreateApplicationWindows();
-    TVoipPhone phone;
+    // A SIP phone without an engine, marked signed in.
+    TVoipPhone& phone = frmMain->Services().NewPhone(TPhoneKind::SIP, nullptr);
     phone.Logined = true;
-    // The desk holds this phone for the test only.
-    frmMain->CurPhone().reset(&phone);
     frmMain->show();
     windows[1]->show();
     EXPECT_FALSE(frmMain->close());
@@ -148,5 +148,4 @@ TEST_F(StartupTest, CloseIsRefusedWhileThePhoneSeatIsSignedIn) {
 
     phone.Logined = false;
     EXPECT_TRUE(frmMain->close());
-    (void)frmMain->CurPhone().release();
 }

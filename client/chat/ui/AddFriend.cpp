@@ -18,7 +18,7 @@ constexpr int kMaxIdLength = 12;
 
 }  // namespace
 
-TfrmAddFriend::TfrmAddFriend(std::unique_ptr<TChatClient>& chatConn, QWidget* parent)
+TfrmAddFriend::TfrmAddFriend(const std::unique_ptr<TChatClient>& chatConn, QWidget* parent)
     : TSingleWindow("frmAddFriend", "添加好友", parent), chatConn(chatConn) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);

@@ -15,7 +15,7 @@ class TChatClient;
 class TfrmAddFriend : public TSingleWindow {
     Q_OBJECT
 public:
-    explicit TfrmAddFriend(std::unique_ptr<TChatClient>& chatConn, QWidget* parent = nullptr);
+    explicit TfrmAddFriend(const std::unique_ptr<TChatClient>& chatConn, QWidget* parent = nullptr);
 
     void btnAddFriendClick();
     void btnCloseClick();
@@ -29,7 +29,7 @@ public:
     QPushButton* btnClose = nullptr;
 
 private:
-    std::unique_ptr<TChatClient>& chatConn;
+    const std::unique_ptr<TChatClient>& chatConn;
 };
 
 extern TfrmAddFriend* frmAddFriend;

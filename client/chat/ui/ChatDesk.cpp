@@ -59,8 +59,7 @@ TChatDesk::TChatDesk(IChatDesk& desk)
 TChatDesk::~TChatDesk() = default;
 
 void TChatDesk::CreateMessaging() {
-    // The previous sign-in's client is idle since its sign-out.
-    chatConn.reset();
+    // The previous sign-in's client is idle since its sign-out; the owner frees it for the new one.
     friendRequests->ShowRequests({});
 
     TChatWindows w;
@@ -93,11 +92,11 @@ void TChatDesk::CreateMessaging() {
         if (chatConn) friendRequests->ShowRequests(chatConn->FriendRequests().Waiting());
     };
     w.WriteLog = &WriteLog;
-    chatConn = std::make_unique<TChatClient>(Setting.QKCHAT_HOST, Setting.QKCHAT_PORT, std::move(w));
-    connect(chatConn.get(), &TChatClient::OnLogined, this, &TChatDesk::chatLogined);
-    connect(chatConn.get(), &TChatClient::OnLogouted, this, &TChatDesk::chatLogouted);
-    connect(chatConn.get(), &TChatClient::OnMsged, this, &TChatDesk::chatMsged);
-    connect(chatConn.get(), &TChatClient::OnMsgEntered, this, &TChatDesk::chatMsgEntered);
+    TChatClient& client = desk.NewChatConn(Setting.QKCHAT_HOST, Setting.QKCHAT_PORT, std::move(w));
+    connect(&client, &TChatClient::OnLogined, this, &TChatDesk::chatLogined);
+    connect(&client, &TChatClient::OnLogouted, this, &TChatDesk::chatLogouted);
+    connect(&client, &TChatClient::OnMsged, this, &TChatDesk::chatMsged);
+    connect(&client, &TChatClient::OnMsgEntered, this, &TChatDesk::chatMsgEntered);
 }
 
 void TChatDesk::AnswerFriendRequest(const QByteArray& asker, bool accept) {

@@ -37,7 +37,7 @@ private:
     void AnswerFriendRequest(const QByteArray& asker, bool accept);
 
     IChatDesk& desk;
-    std::unique_ptr<TChatClient>& chatConn;
+    const std::unique_ptr<TChatClient>& chatConn;
     std::unique_ptr<TFriendTreeView> treeView;
     TChatPages* chatPages;
     TSoundPlayer* sounds;

@@ -21,7 +21,7 @@ constexpr qsizetype kCaptionBytes = 64;
 
 }  // namespace
 
-TChatPages::TChatPages(QTabWidget* pages, std::unique_ptr<TChatClient>& chatConn)
+TChatPages::TChatPages(QTabWidget* pages, const std::unique_ptr<TChatClient>& chatConn)
     : QObject(pages), pages(pages), chatConn(chatConn) {
     pages->setTabsClosable(true);
     connect(pages, &QTabWidget::tabCloseRequested, this, &TChatPages::Close);

@@ -21,7 +21,7 @@ public:
     static constexpr int kMaxChatTabs = 30;
 
     // chatConn: the messaging client of the current sign-in, looked up at each use.
-    TChatPages(QTabWidget* pages, std::unique_ptr<TChatClient>& chatConn);
+    TChatPages(QTabWidget* pages, const std::unique_ptr<TChatClient>& chatConn);
 
     // The peer's page, made with that caption when there is none yet; it becomes the active page.
     TChatTabSheet* GetChatSheet(const QByteArray& peerId, const QByteArray& caption);
@@ -40,6 +40,6 @@ private:
     void Close(int index);
 
     QTabWidget* pages;
-    std::unique_ptr<TChatClient>& chatConn;
+    const std::unique_ptr<TChatClient>& chatConn;
     quint64 useCount = 0;
 };

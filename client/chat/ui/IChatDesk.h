@@ -13,6 +13,7 @@ class QWidget;
 class TChatClient;
 class TClientSession;
 class TTrayIcon;
+struct TChatWindows;
 
 // What the messaging windows need from the desk around them; the main window implements it.
 class IChatDesk {
@@ -23,7 +24,9 @@ public:
     // The agent's session, or null before the first sign-in.
     virtual TClientSession* Session() = 0;
     // The messaging client of the current sign-in (ChatConn), made anew at each sign-in; empty before.
-    virtual std::unique_ptr<TChatClient>& ChatConn() = 0;
+    virtual const std::unique_ptr<TChatClient>& ChatConn() = 0;
+    // Has the owner make the messaging client of a new sign-in in place of the last one, and returns it.
+    virtual TChatClient& NewChatConn(const QByteArray& host, int port, TChatWindows windows) = 0;
     // Set when the agent signs messaging out: no automatic reconnecting until the agent signs in again.
     virtual bool& MsgManualOff() = 0;
     // Where the desk's sign-in finds the messaging client to make, switch and sign out.

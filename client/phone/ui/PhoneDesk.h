@@ -6,13 +6,12 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class QWidget;
-class SipUserAgent;
 class TClientSession;
 class TVoipPhone;
+enum class TPhoneKind;
 
 // The dial pad as the phone handlers of the main window reach it. Each hook is checked before it is called.
 struct TDialPadLink {
@@ -55,10 +54,8 @@ public:
     virtual QWidget* DeskWindow() = 0;
     // The seat's phone (CurPhone), or null before it is made.
     virtual TVoipPhone* Phone() = 0;
-    // Where the seat's phone is kept, for the seat that makes it.
-    virtual std::unique_ptr<TVoipPhone>& CurPhone() = 0;
-    // Makes the SIP phone's user agent; empty when the SIP phone has no engine.
-    virtual std::function<std::unique_ptr<SipUserAgent>()> SipAgentMaker() = 0;
+    // Has the owner make the seat's phone with this engine, and returns it.
+    virtual TVoipPhone& NewPhone(TPhoneKind kind) = 0;
     // The seat button comes on, and the seat's tray icon shows where there is a tray.
     virtual void OfferSeat() = 0;
     virtual bool SeatOffered() = 0;

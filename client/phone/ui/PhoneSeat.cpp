@@ -1,15 +1,11 @@
 #include "phone/ui/PhoneSeat.h"
 
-#include "console/base/ClientFolder.h"
 #include "console/base/Gbk.h"
 #include "console/base/Log.h"
 #include "console/base/MainImageIndex.h"
 #include "console/base/Utf8Text.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/ui/console/MessageBoxes.h"
-#include "phone/IAXPhone.h"
-#include "phone/SIPPhone.h"
-#include "phone/SipUserAgent.h"
 #include "phone/VoipPhone.h"
 #include "phone/ui/PhoneDesk.h"
 
@@ -18,19 +14,10 @@
 TPhoneSeat::TPhoneSeat(IPhoneDesk& desk) : desk(desk) {}
 
 void TPhoneSeat::CreatePhone() {
-    std::unique_ptr<TVoipPhone>& phone = desk.CurPhone();
+    TVoipPhone* phone = desk.Phone();
     if (!phone) {
-        if (Setting.PHONE_TYPE.compare("SIP", Qt::CaseInsensitive) == 0) {
-            auto sipPhone = std::make_unique<TSIPPhone>(desk.SipAgentMaker());
-            sipPhone->RingFile = ClientPath("ring.wav");
-            phone = std::move(sipPhone);
-        } else {
-            phone = std::make_unique<TIAXPhone>(
-                [](const QByteArray& text) {
-                    if (MainLog) MainLog->WriteLine(text);
-                },
-                TIAXPhone::DefaultLibraryFolders());
-        }
+        phone = &desk.NewPhone(Setting.PHONE_TYPE.compare("SIP", Qt::CaseInsensitive) == 0 ? TPhoneKind::SIP
+                                                                                           : TPhoneKind::IAX);
         phone->WarningBox = [this](const QByteArray& caption, const QByteArray& text) {
             ShowMessageBox(desk.DeskWindow(), QMessageBox::Warning, GbkToQString(caption),
                            GbkToQString(text));
@@ -38,15 +25,15 @@ void TPhoneSeat::CreatePhone() {
         phone->LogLine = [](const QByteArray& text) {
             if (MainLog) MainLog->WriteLine(text);
         };
-        connect(phone.get(), &TVoipPhone::OnLogined, this, &TPhoneSeat::phoneLogined);
-        connect(phone.get(), &TVoipPhone::OnLogouted, this, &TPhoneSeat::phoneLogouted);
-        connect(phone.get(), &TVoipPhone::OnCallIn, this, &TPhoneSeat::phoneCallIn);
-        connect(phone.get(), &TVoipPhone::OnCallInStop, this, &TPhoneSeat::phoneCallInStop);
-        connect(phone.get(), &TVoipPhone::OnDTMFDigit, this, &TPhoneSeat::phoneDTMFDigit);
-        connect(phone.get(), &TVoipPhone::OnDTMFString, this, &TPhoneSeat::phoneDTMFString);
-        connect(phone.get(), &TVoipPhone::OnConnected, this, &TPhoneSeat::phoneConnected);
-        connect(phone.get(), &TVoipPhone::OnHangUped, this, &TPhoneSeat::phoneHangUped);
-        connect(phone.get(), &TVoipPhone::OnMsged, this, &TPhoneSeat::phoneMsged);
+        connect(phone, &TVoipPhone::OnLogined, this, &TPhoneSeat::phoneLogined);
+        connect(phone, &TVoipPhone::OnLogouted, this, &TPhoneSeat::phoneLogouted);
+        connect(phone, &TVoipPhone::OnCallIn, this, &TPhoneSeat::phoneCallIn);
+        connect(phone, &TVoipPhone::OnCallInStop, this, &TPhoneSeat::phoneCallInStop);
+        connect(phone, &TVoipPhone::OnDTMFDigit, this, &TPhoneSeat::phoneDTMFDigit);
+        connect(phone, &TVoipPhone::OnDTMFString, this, &TPhoneSeat::phoneDTMFString);
+        connect(phone, &TVoipPhone::OnConnected, this, &TPhoneSeat::phoneConnected);
+        connect(phone, &TVoipPhone::OnHangUped, this, &TPhoneSeat::phoneHangUped);
+        connect(phone, &TVoipPhone::OnMsged, this, &TPhoneSeat::phoneMsged);
     }
     if (phone->Usable) desk.OfferSeat();
     if (desk.SeatOffered() && Setting.PHONE_IS_AUTO_CONNECT) btnPhoneClick();

@@ -6,15 +6,15 @@
 class IPhoneDesk;
 class TVoipPhone;
 
-// The seat on the desk: makes the seat's phone once, by PHONE_TYPE, signs the seat in and out from the
-// desk's seat button, and shows the phone's events on the dial pad, the seat's button and tray icon, the
-// handsets and the incoming-call notice. The desk owns one and forwards its seat button to it.
+// The seat on the desk: has the desk's owner make the seat's phone once, by PHONE_TYPE, signs the seat in
+// and out from the desk's seat button, and shows the phone's events on the dial pad, the seat's button and
+// tray icon, the handsets and the incoming-call notice. The desk owns one and forwards its seat button to it.
 class TPhoneSeat : public QObject {
     Q_OBJECT
 public:
     explicit TPhoneSeat(IPhoneDesk& desk);
 
-    // Makes the desk's phone once and binds its events; offers the seat when the phone is usable and signs
+    // Has the desk's phone made once and binds its events; offers the seat when the phone is usable and signs
     // it in when set to.
     void CreatePhone();
     // The seat button: signs the seat in (and shows the dial pad) or out.
