@@ -16,12 +16,13 @@ int main(int argc, char* argv[]) {
     int result = 1;
     try {
         windows = CreateApplicationWindows();
+        TfrmMain& desk = *static_cast<TfrmMain*>(windows.first());
         // Only the program itself listens for the call centre: window tests start their own listeners
         // where they need them, on ports of their own.
-        InstallCallerIdListeners(*frmMain);
-        InstallCallerIdBox(*frmMain);
-        InstallUSBHandsets(*frmMain, *frmPhone);
-        frmMain->show();
+        InstallCallerIdListeners(desk);
+        InstallCallerIdBox(desk);
+        InstallUSBHandsets(desk, *frmPhone);
+        desk.show();
         result = app.exec();
     } catch (const std::exception& e) {
         TQKApplication::ReportUnhandled(QString::fromLocal8Bit(e.what()));

@@ -124,12 +124,8 @@ bool TAirlineTab::SubmitForm(const QByteArray& submitName, const QByteArray& ori
 }
 
 void EnsureAirlineTab(TAirlineWeb& shop) {
-    if (shop.Created || !frmMain) return;
-    TfrmMain* form = frmMain;
-    shop.CreateTab([form](TAirlineWeb& s) {
-        return std::make_unique<TAirlineTab>(s, form->pgcMain, form->tabTemp,
-                                             form->Services().BrowserTemp.get());
-    });
+    if (shop.Created || !shop.MakeTab) return;
+    shop.CreateTab(shop.MakeTab);
 }
 
 bool OpenAirlineShop(TAirlineWeb& shop, const QByteArray& pnr) {
@@ -151,6 +147,10 @@ void ConnectAirlineWebs(TfrmMain& form) {
         TAirlineWeb* shop = AirlineWebAt(i);
         if (!shop) continue;
         shop->Log = WriteMainLog;
+        shop->MakeTab = [&form](TAirlineWeb& s) {
+            return std::make_unique<TAirlineTab>(s, form.pgcMain, form.tabTemp,
+                                                 form.Services().BrowserTemp.get());
+        };
         shop->ShowMessage = [&form](const QByteArray& text) {
             ShowMessageBox(&form, QMessageBox::Information, QString::fromUtf8("提示信息"),
                            GbkToQString(text));

@@ -44,14 +44,14 @@ private:
     TAirlineWeb& shop;
 };
 
-// The tab of a shop in the main window (its page control, new windows to the temporary tab), made when
-// the shop has none.
+// The tab of a shop in the main window (its page control, new windows to the temporary tab), made through
+// the factory the desk gave the shop when the shop has none.
 void EnsureAirlineTab(TAirlineWeb& shop);
 // A request for a shop, in the fixed order: the tab made when missing, shown, then the PNR query when the
 // shop is signed in, else the sign-in (which opens pnr afterwards). False when the shop refused (busy).
 bool OpenAirlineShop(TAirlineWeb& shop, const QByteArray& pnr);
 // The shop's browser when page is one of the shops' tabs, else null.
 TBrowser* AirlineTabBrowser(QWidget* page);
-// Wires the eleven shops into the main window: the "AIRLINEWEB:" pages' requests, the tab change and
-// double click, the session log and message boxes.
+// Wires the eleven shops into the main window: their tabs' factory, the "AIRLINEWEB:" pages' requests, the
+// tab change and double click, the session log and message boxes.
 void ConnectAirlineWebs(TfrmMain& form);

@@ -42,12 +42,12 @@ void ShowWindow(TSingleWindow* window) {
 constexpr int kPrintNoticeMs = 20000;
 
 // The print windows: the main window's print commands and the web pages' print requests.
-void WirePrintWindows(TClientServices& services) {
+void WirePrintWindows(TfrmMain& desk, TClientServices& services) {
     for (TPrintWindow* window :
          std::initializer_list<TPrintWindow*>{frmVoucher, frmDelivery, frmCarDelivery, frmVoucher2}) {
         window->CurrentSession = [&services]() -> TClientSession* { return services.ClientCmd(); };
-        window->ShowNotice = [](const QString& text) {
-            if (frmMain) frmMain->statusBar()->showMessage(text, kPrintNoticeMs);
+        window->ShowNotice = [&desk](const QString& text) {
+            desk.statusBar()->showMessage(text, kPrintNoticeMs);
         };
     }
     for (TPrintWindow* window :
@@ -65,17 +65,17 @@ void WirePrintWindows(TClientServices& services) {
     const auto showDelivery = [] {
         if (frmDelivery) ShowWindow(frmDelivery);
     };
-    QObject::connect(frmMain->menuPrint1, &QAction::triggered, frmVoucher, showVoucher);
-    QObject::connect(frmMain->btnPrint1, &QToolButton::clicked, frmVoucher, showVoucher);
-    QObject::connect(frmMain->menuPrint2, &QAction::triggered, frmDelivery, showDelivery);
-    QObject::connect(frmMain->btnPrint2, &QToolButton::clicked, frmDelivery, showDelivery);
-    QObject::connect(frmMain->menuPrint3, &QAction::triggered, frmCarDelivery, [] {
+    QObject::connect(desk.menuPrint1, &QAction::triggered, frmVoucher, showVoucher);
+    QObject::connect(desk.btnPrint1, &QToolButton::clicked, frmVoucher, showVoucher);
+    QObject::connect(desk.menuPrint2, &QAction::triggered, frmDelivery, showDelivery);
+    QObject::connect(desk.btnPrint2, &QToolButton::clicked, frmDelivery, showDelivery);
+    QObject::connect(desk.menuPrint3, &QAction::triggered, frmCarDelivery, [] {
         if (frmCarDelivery) ShowWindow(frmCarDelivery);
     });
-    QObject::connect(frmMain->menuPrint4, &QAction::triggered, frmVoucher2, [] {
+    QObject::connect(desk.menuPrint4, &QAction::triggered, frmVoucher2, [] {
         if (frmVoucher2) ShowWindow(frmVoucher2);
     });
-    frmMain->WebTabs->Bridge.Targets.OpenPrintWindow = [](TPrintSlip slip, const QByteArray& orderId) {
+    desk.WebTabs->Bridge.Targets.OpenPrintWindow = [](TPrintSlip slip, const QByteArray& orderId) {
         if (slip == TPrintSlip::Voucher && frmVoucher) {
             ShowWindow(frmVoucher);
             frmVoucher->GetData("ID", orderId, true);
@@ -96,17 +96,18 @@ void WirePrintWindows(TClientServices& services) {
 QList<QWidget*> CreateApplicationWindows() {
     QList<QWidget*> windows;
     // The owner of the service objects comes first, before any window; the main window frees it last.
-    windows << new TfrmMain(std::make_unique<TClientServices>());
-    TClientServices& services = frmMain->Services();
-    frmMain->PlaceCalendar(new TChnCalendarPicker);
+    auto* desk = new TfrmMain(std::make_unique<TClientServices>());
+    windows << desk;
+    TClientServices& services = desk->Services();
+    desk->PlaceCalendar(new TChnCalendarPicker);
     windows << (frmPhone = new TfrmPhone);
     windows << (frmAbout = new TfrmAbout);
     windows << (frmVoucher = new TfrmVoucher);
     windows << (frmSysSetting = new TfrmSysSetting);
-    windows << (frmLogin = new TfrmLogin(services));
+    windows << (frmLogin = new TfrmLogin(services, *desk));
     windows << (frmKeySetting = new TfrmKeySetting);
     windows << (frmCarDelivery = new TfrmCarDelivery);
-    windows << (frmAddFriend = new TfrmAddFriend(frmMain->ChatConn()));
+    windows << (frmAddFriend = new TfrmAddFriend(desk->ChatConn()));
     windows << (frmFace = new TfrmFace);
     windows << (frmSystemMsg = new TfrmSystemMsg);
     windows << (frmDelivery = new TfrmDelivery);
@@ -114,55 +115,57 @@ QList<QWidget*> CreateApplicationWindows() {
     windows << (frmVoucher2 = new TfrmVoucher2);
     windows << (frmPNRWin = new TfrmPNRWin);
     windows << (frmIDCard = new TfrmIDCard);
-    frmMain->MakeSipAgent = []() -> std::unique_ptr<SipUserAgent> {
+    desk->MakeSipAgent = []() -> std::unique_ptr<SipUserAgent> {
         SipEngineClient::Options options;
         options.Program = SipEngineClient::DefaultProgram();
         // Without the engine's program the seat stays unavailable.
         if (!QFileInfo(options.Program).isExecutable()) return nullptr;
         return std::make_unique<SipEngineClient>(options);
     };
-    frmPhone->BindToDesk(*frmMain);
-    frmIDCard->BindToDesk(*frmMain);
-    frmMain->ShowDialPad = [] {
+    frmPhone->BindToDesk(*desk);
+    frmIDCard->BindToDesk(*desk);
+    desk->ShowDialPad = [] {
         if (!frmPhone) return;
         ShowWindow(frmPhone);
         frmPhone->setFocus();
     };
-    frmPNRWin->BindToMain(*frmMain);
-    frmSystemMsg->BindToDesk(*frmMain);
-    frmMain->HideSystemMsg = [] {
+    frmPNRWin->BindToMain(*desk);
+    frmSystemMsg->BindToDesk(*desk);
+    desk->HideSystemMsg = [] {
         if (frmSystemMsg) frmSystemMsg->hide();
     };
-    QObject::connect(frmMain->menuShowSystemMsg, &QAction::triggered, frmSystemMsg, [] {
+    QObject::connect(desk->menuShowSystemMsg, &QAction::triggered, frmSystemMsg, [] {
         if (frmSystemMsg) ShowWindow(frmSystemMsg);
     });
-    frmMain->ShowSystemNotice = [](const QByteArray& markup) {
+    desk->ShowSystemNotice = [](const QByteArray& markup) {
         if (!frmSystemMsg) return;
         const bool wasShown = frmSystemMsg->isVisible();
         frmSystemMsg->ShowNotice(markup);
         // A notice of an incoming call must not open over the pad's answer button.
         if (!wasShown && frmPhone) frmPhone->PlaceBeside(frmSystemMsg);
     };
-    WirePrintWindows(services);
+    WirePrintWindows(*desk, services);
     frmSysSetting->Services = &services;
-    QObject::connect(frmMain->menuParameter, &QAction::triggered, frmSysSetting, [] {
+    QObject::connect(desk->menuParameter, &QAction::triggered, frmSysSetting, [] {
         if (frmSysSetting) frmSysSetting->exec();
     });
+    frmSysSetting->CurrentPhone = [desk] { return desk->Phone(); };
+    frmSysSetting->ShowAVMode = [desk] { desk->ShowAVMode(); };
+    frmSysSetting->HideOnMinimize = [desk](bool hide) { desk->SetTrayIconsHideOnMinimize(hide); };
     // The settings dialog's test buttons try a shop with placeholder record locators that only exercise its
     // pages: the PNR page when signed in, else the sign-in.
-    frmSysSetting->CurrentPhone = [] { return frmMain ? frmMain->Phone() : nullptr; };
     frmSysSetting->OpenAirlineTest = [](const QByteArray& code) {
         if (TAirlineWeb* shop = AirlineWebForSection("AIRLINE_" + code))
             OpenAirlineShop(*shop, shop->LoggedIn ? "45678" : "abcde");
     };
-    QObject::connect(frmMain->menuKey, &QAction::triggered, frmKeySetting, [] {
+    QObject::connect(desk->menuKey, &QAction::triggered, frmKeySetting, [] {
         if (frmKeySetting) frmKeySetting->exec();
     });
     // Reading a card needs no session, so the identity-card button works from the start.
-    QObject::connect(frmMain->btnIDCard, &QToolButton::clicked, frmIDCard, [] {
+    QObject::connect(desk->btnIDCard, &QToolButton::clicked, frmIDCard, [] {
         if (frmIDCard) ShowWindow(frmIDCard);
     });
-    frmMain->btnIDCard->setEnabled(true);
+    desk->btnIDCard->setEnabled(true);
     return windows;
 }
 

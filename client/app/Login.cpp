@@ -1,7 +1,7 @@
 #include "app/Login.h"
 
 #include "app/ClientServices.h"
-#include "app/Main.h"
+#include "app/LoginDesk.h"
 #include "console/base/Gbk.h"
 #include "console/base/Log.h"
 #include "console/base/TextUtil.h"
@@ -10,7 +10,6 @@
 #include "console/settings/GlobalSetting.h"
 #include "console/settings/ServerEntry.h"
 #include "console/terminal/QKClientCmd.h"
-#include "console/ui/console/ConsoleEdit.h"
 #include "console/ui/console/MessageBoxes.h"
 
 #include <QCheckBox>
@@ -48,8 +47,8 @@ constexpr int kLoginSettleMs = 800;
 
 }  // namespace
 
-TfrmLogin::TfrmLogin(TClientServices& services, QWidget* parent)
-    : TSingleWindow("frmLogin", "用户登录", parent), services(services) {
+TfrmLogin::TfrmLogin(TClientServices& services, ILoginDesk& desk, QWidget* parent)
+    : TSingleWindow("frmLogin", "用户登录", parent), services(services), desk(desk) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
 
@@ -156,8 +155,7 @@ bool TfrmLogin::SignIn(const QByteArray& host, int port, const QByteArray& user,
                        QByteArray& reply) {
     try {
         // A session left from a refused automatic sign-in is replaced, not leaked.
-        TQKClientCmd& session =
-            services.NewClientCmd(host, port, frmMain ? frmMain->MemoAir : nullptr, MainLog);
+        TQKClientCmd& session = services.NewClientCmd(host, port, desk.SessionConsole(), MainLog);
         session.AvMode = Setting.ENCODE != 0 ? 1 : 0;
         if (session.Login(user, password, reply)) return true;
     } catch (const std::exception& e) {
@@ -171,7 +169,7 @@ bool TfrmLogin::SignIn(const QByteArray& host, int port, const QByteArray& user,
 
 void TfrmLogin::btLoginClick() {
     // One sign-in at a time: the button stays off while this one runs, and a signed-in desk is left alone.
-    if (!btLogin->isEnabled() || (frmMain && frmMain->SignedIn())) return;
+    if (!btLogin->isEnabled() || desk.SignedIn()) return;
 
     TServerEntry server;
     QByteArray error;
@@ -198,5 +196,5 @@ void TfrmLogin::btLoginClick() {
         Setting.DEFAULT_PASSWORD.Set(password);
     }
     btLogin->setEnabled(true);
-    if (frmMain) frmMain->LoginDone(reply);
+    desk.LoginDone(reply);
 }

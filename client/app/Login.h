@@ -2,6 +2,7 @@
 
 #include "console/ui/console/SingleWindow.h"
 
+class ILoginDesk;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -13,8 +14,8 @@ class TClientServices;
 class TfrmLogin : public TSingleWindow {
     Q_OBJECT
 public:
-    // services: where the session is made.
-    explicit TfrmLogin(TClientServices& services, QWidget* parent = nullptr);
+    // services: where the session is made; desk: the window the signed-in session goes to.
+    TfrmLogin(TClientServices& services, ILoginDesk& desk, QWidget* parent = nullptr);
 
     QLineEdit* User_ID = nullptr;
     QLineEdit* Passwd = nullptr;
@@ -41,6 +42,7 @@ private:
                 QByteArray& reply);
 
     TClientServices& services;
+    ILoginDesk& desk;
 };
 
 extern TfrmLogin* frmLogin;

@@ -45,8 +45,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TfrmMain* frmMain = nullptr;
-
 namespace {
 
 // Platform colour values keep red in the low byte, then green, then blue.
@@ -77,7 +75,6 @@ TfrmMain::TfrmMain(std::unique_ptr<TClientServices> services, QWidget* parent)
     : QMainWindow(parent), services(std::move(services)) {
     setObjectName("frmMain");
     resize(1024, 720);
-    frmMain = this;
     chkCodePrompt = std::make_unique<TChkCodePrompt>();
     SetDefaultCheckCodePrompt(chkCodePrompt.get());
     BuildToolbar();
@@ -99,7 +96,6 @@ TfrmMain::~TfrmMain() {
     FreeAirlineWebs();
     SetKeystrokePlayer(nullptr);
     if (DefaultCheckCodePrompt() == chkCodePrompt.get()) SetDefaultCheckCodePrompt(nullptr);
-    if (frmMain == this) frmMain = nullptr;
     // The pages go after the owner of the service objects: a page change while they go must not reach it.
     pgcMain->disconnect(this);
 }
@@ -292,6 +288,10 @@ void TfrmMain::BuildTimers() {
     connect(TimerClock, &QTimer::timeout, this, &TfrmMain::UpdateClock);
     TimerClock->start();
     UpdateClock();
+}
+
+IConsoleSink* TfrmMain::SessionConsole() {
+    return MemoAir;
 }
 
 void TfrmMain::UpdateClock() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LoginDesk.h"
 #include "chat/ui/IChatDesk.h"
 #include "console/callerid/ui/CallerDesk.h"
 #include "console/ui/console/SignInCompanions.h"
@@ -51,7 +52,11 @@ struct TPersonInfo;
 // The main window: tool bar, status bar, login panel and the page control with the console and the web
 // tabs. It loads the settings and opens the session log while it is created, before any other window of
 // the program exists.
-class TfrmMain : public QMainWindow, public IPhoneDesk, public ICallerDesk, public IChatDesk {
+class TfrmMain : public QMainWindow,
+                 public IPhoneDesk,
+                 public ICallerDesk,
+                 public IChatDesk,
+                 public ILoginDesk {
     Q_OBJECT
     // Declared first: freed after everything else of the window.
     std::unique_ptr<TClientServices> services;
@@ -92,6 +97,8 @@ public:
 
     // Tray icons
     TTrayIcon *TrayIcon = nullptr, *TrayIconChat = nullptr, *trayIconPhone = nullptr;
+    // Whether every tray icon hides the window on minimising (the settings' HIDE_ON_MINIMIZE).
+    void SetTrayIconsHideOnMinimize(bool hide);
 
     // Tool bar
     QToolBar* toolbarMain = nullptr;
@@ -149,7 +156,7 @@ public:
     void TimerPageInitTimer();
 
     // Sign-in and sign-out. LoginDone takes the message of a successful login of ClientCmd.
-    void LoginDone(const QByteArray& reply);
+    void LoginDone(const QByteArray& reply) override;
     void LogoutReset();
     void actLoginExecute();
     void actLogoutExecute();
@@ -167,7 +174,9 @@ public:
     // The seat button: signs the seat in (and shows the dial pad) or out.
     void btnPhoneClick();
     // True from LoginDone until the next sign-out.
-    bool SignedIn() const { return signedIn; }
+    bool SignedIn() const override { return signedIn; }
+    // The console a new session writes to.
+    IConsoleSink* SessionConsole() override;
 
     // The phone's windows and the call-centre listeners reach the desk through these.
     QWidget* DeskWindow() override { return this; }
@@ -304,6 +313,3 @@ private:
     void EditBrowser(int commandId);
     bool ConsoleTabActive() const;
 };
-
-// Process-wide globals of the main window.
-extern TfrmMain* frmMain;

@@ -131,3 +131,8 @@ void TfrmMain::BuildTrayIcons() {
         TrayIconChat->show();
     }
 }
+
+void TfrmMain::SetTrayIconsHideOnMinimize(bool hide) {
+    for (TTrayIcon* icon : {TrayIcon, TrayIconChat, trayIconPhone})
+        if (icon) icon->HideOnMinimize = hide;
+}

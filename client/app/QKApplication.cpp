@@ -1,6 +1,5 @@
 #include "app/QKApplication.h"
 
-#include "app/Main.h"
 #include "console/base/Gbk.h"
 #include "console/base/Log.h"
 #include "console/settings/ClientVersion.h"

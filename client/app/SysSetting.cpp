@@ -1,7 +1,6 @@
 #include "app/SysSetting.h"
 
 #include "app/ClientServices.h"
-#include "app/Main.h"
 #include "console/base/ClientFolder.h"
 #include "console/base/Gbk.h"
 #include "console/base/IniFile.h"
@@ -13,7 +12,6 @@
 #include "console/terminal/QKClientCmd.h"
 #include "console/ui/browser/Browser.h"
 #include "console/ui/console/MessageBoxes.h"
-#include "console/ui/console/TrayIcon.h"
 #include "phone/VoipPhone.h"
 
 #include <QAbstractButton>
@@ -45,7 +43,6 @@ constexpr const char* kSettingsFileName = "QKClient.ini";
 constexpr int kVolumePositions = 10;
 // The page shown when the dialog first opens: the print windows' settings buttons open it.
 constexpr int kVoucherPage = 4;
-
 
 // No edit cuts what it shows: a stored value longer than a field's limit is shown whole and kept unless the
 // agent changes it; a longer one typed is refused on "确定" with the field named.
@@ -177,35 +174,35 @@ void ReadField(const QObject& dialog, const TSysSettingField& f, TSysSettingValu
     using V = TSysSettingValues;
     using K = TSysSettingFieldKind;
     switch (f.Kind) {
-    case K::Text:
-    case K::TrimmedText:
-    case K::Number:
-    case K::Secret:
-        if (auto* combo = qobject_cast<QComboBox*>(Control<QWidget>(dialog, f.Control)))
-            v.*std::get<QByteArray V::*>(f.Value) = Gbk(combo);
-        else
-            v.*std::get<QByteArray V::*>(f.Value) = Gbk(Control<QLineEdit>(dialog, f.Control));
-        break;
-    case K::Switch:
-    case K::LocalRelay:
-    case K::Word:
-        v.*std::get<bool V::*>(f.Value) = Control<QAbstractButton>(dialog, f.Control)->isChecked();
-        break;
-    case K::Position:
-    case K::FlightRows:
-        v.*std::get<int V::*>(f.Value) = Control<QSpinBox>(dialog, f.Control)->value();
-        break;
-    case K::Item:
-        v.*std::get<int V::*>(f.Value) = ItemIndex(Items(dialog, f));
-        break;
-    case K::Codec: {
-        // None checked reads as the first codec.
-        QByteArray& codec = v.*std::get<QByteArray V::*>(f.Value);
-        codec = kSysSettingCodecs[0];
-        for (const char* name : kSysSettingCodecs)
-            if (Control<QRadioButton>(dialog, f.Control + QByteArray(name))->isChecked()) codec = name;
-        break;
-    }
+        case K::Text:
+        case K::TrimmedText:
+        case K::Number:
+        case K::Secret:
+            if (auto* combo = qobject_cast<QComboBox*>(Control<QWidget>(dialog, f.Control)))
+                v.*std::get<QByteArray V::*>(f.Value) = Gbk(combo);
+            else
+                v.*std::get<QByteArray V::*>(f.Value) = Gbk(Control<QLineEdit>(dialog, f.Control));
+            break;
+        case K::Switch:
+        case K::LocalRelay:
+        case K::Word:
+            v.*std::get<bool V::*>(f.Value) = Control<QAbstractButton>(dialog, f.Control)->isChecked();
+            break;
+        case K::Position:
+        case K::FlightRows:
+            v.*std::get<int V::*>(f.Value) = Control<QSpinBox>(dialog, f.Control)->value();
+            break;
+        case K::Item:
+            v.*std::get<int V::*>(f.Value) = ItemIndex(Items(dialog, f));
+            break;
+        case K::Codec: {
+            // None checked reads as the first codec.
+            QByteArray& codec = v.*std::get<QByteArray V::*>(f.Value);
+            codec = kSysSettingCodecs[0];
+            for (const char* name : kSysSettingCodecs)
+                if (Control<QRadioButton>(dialog, f.Control + QByteArray(name))->isChecked()) codec = name;
+            break;
+        }
     }
 }
 
@@ -214,39 +211,39 @@ void ShowField(const QObject& dialog, const TSysSettingField& f, const TSysSetti
     using V = TSysSettingValues;
     using K = TSysSettingFieldKind;
     switch (f.Kind) {
-    case K::Text:
-    case K::TrimmedText:
-    case K::Number:
-    case K::Secret:
-        if (auto* combo = qobject_cast<QComboBox*>(Control<QWidget>(dialog, f.Control)))
-            Show(combo, v.*std::get<QByteArray V::*>(f.Value));
-        else
-            Show(Control<QLineEdit>(dialog, f.Control), v.*std::get<QByteArray V::*>(f.Value));
-        break;
-    case K::Switch:
-    case K::LocalRelay:
-        Control<QCheckBox>(dialog, f.Control)->setChecked(v.*std::get<bool V::*>(f.Value));
-        break;
-    case K::Word:
-        Control<QRadioButton>(dialog, v.*std::get<bool V::*>(f.Value) ? f.Control : f.Words->OffControl)
-            ->setChecked(true);
-        break;
-    case K::Position:
-    case K::FlightRows:
-        Show(Control<QSpinBox>(dialog, f.Control), {f.Min, f.Max}, v.*std::get<int V::*>(f.Value));
-        break;
-    case K::Item:
-        SetItemIndex(Items(dialog, f), v.*std::get<int V::*>(f.Value));
-        break;
-    case K::Codec: {
-        // A codec the buttons do not name checks the first one.
-        const QByteArray& codec = v.*std::get<QByteArray V::*>(f.Value);
-        const char* shown = kSysSettingCodecs[0];
-        for (const char* name : kSysSettingCodecs)
-            if (codec == name) shown = name;
-        Control<QRadioButton>(dialog, f.Control + QByteArray(shown))->setChecked(true);
-        break;
-    }
+        case K::Text:
+        case K::TrimmedText:
+        case K::Number:
+        case K::Secret:
+            if (auto* combo = qobject_cast<QComboBox*>(Control<QWidget>(dialog, f.Control)))
+                Show(combo, v.*std::get<QByteArray V::*>(f.Value));
+            else
+                Show(Control<QLineEdit>(dialog, f.Control), v.*std::get<QByteArray V::*>(f.Value));
+            break;
+        case K::Switch:
+        case K::LocalRelay:
+            Control<QCheckBox>(dialog, f.Control)->setChecked(v.*std::get<bool V::*>(f.Value));
+            break;
+        case K::Word:
+            Control<QRadioButton>(dialog, v.*std::get<bool V::*>(f.Value) ? f.Control : f.Words->OffControl)
+                ->setChecked(true);
+            break;
+        case K::Position:
+        case K::FlightRows:
+            Show(Control<QSpinBox>(dialog, f.Control), {f.Min, f.Max}, v.*std::get<int V::*>(f.Value));
+            break;
+        case K::Item:
+            SetItemIndex(Items(dialog, f), v.*std::get<int V::*>(f.Value));
+            break;
+        case K::Codec: {
+            // A codec the buttons do not name checks the first one.
+            const QByteArray& codec = v.*std::get<QByteArray V::*>(f.Value);
+            const char* shown = kSysSettingCodecs[0];
+            for (const char* name : kSysSettingCodecs)
+                if (codec == name) shown = name;
+            Control<QRadioButton>(dialog, f.Control + QByteArray(shown))->setChecked(true);
+            break;
+        }
     }
 }
 
@@ -635,16 +632,14 @@ bool TfrmSysSetting::ApplyTaken(const TSysSettingTaken& taken) {
     };
     if (taken.IsLocal) {
         if (TQKClientCmd* session = Services ? Services->ClientCmd() : nullptr) session->AvMode = 1;
-        if (frmMain) frmMain->ShowAVMode();
+        if (ShowAVMode) ShowAVMode();
     }
     if (taken.PhoneTypeChanged) warn(Text("更改座席类型需要关闭Tarnwick，重新启动程序!"));
     if (TVoipPhone* phone = CurrentPhone ? CurrentPhone() : nullptr; phone && phone->Logined)
         phone->SetCodec(Setting.PHONE_CODEC);
     if (taken.BrowserChanged) warn(Text("更改浏览器需要重新登录!"));
     // Every tray icon hides the window alike.
-    if (frmMain)
-        for (TTrayIcon* icon : {frmMain->TrayIcon, frmMain->TrayIconChat, frmMain->trayIconPhone})
-            if (icon) icon->HideOnMinimize = Setting.HIDE_ON_MINIMIZE;
+    if (HideOnMinimize) HideOnMinimize(Setting.HIDE_ON_MINIMIZE);
     if (taken.FlightNumDiffers) warn(Text("更改配送单模板要关闭Tarnwick，重新启动程序!"));
     if (TChinaPNR* gateway = Services ? Services->PNRWinConn() : nullptr)
         gateway->SetServer(Setting.PNRWIN_HOST, Setting.PNRWIN_PORT);

@@ -90,6 +90,10 @@ public:
     // The owner of the session and the payment-gateway client the taken settings reach; unset while the
     // dialog has no desk.
     TClientServices* Services = nullptr;
+    // The desk's parts the taken settings reach: the availability mode's display, and whether its tray icons
+    // hide the window on minimising. Unset while the dialog has no desk.
+    std::function<void()> ShowAVMode;
+    std::function<void(bool hide)> HideOnMinimize;
 
     // The controls as values, and back.
     TSysSettingValues Values() const;

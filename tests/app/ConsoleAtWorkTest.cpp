@@ -1,6 +1,7 @@
 #include "app/ClientServices.h"
 #include "console/terminal/QKClientCmd.h"
 #include "console/ui/console/ConsoleEdit.h"
+#include "support/gui/DeskParts.h"
 #include "support/gui/InputEvents.h"
 #include "support/gui/SignInFixture.h"
 
@@ -33,24 +34,24 @@ TEST_F(ConsoleAtWorkTest, TypedCommandsRunThroughTheInterpreterAndSignOutUnlocks
                         LockReply("^LOCK$", "PID LOCKED:42"), LockReply("^UNLOCK$", "UNLOCK:OK")});
     Start();
     SignInThroughDialog("agent");
-    ASSERT_TRUE(frmMain->SignedIn());
+    ASSERT_TRUE(Desk()->SignedIn());
 
-    Enter(frmMain->MemoAir, "help av");
+    Enter(Desk()->MemoAir, "help av");
     const QList<TTestbedRequest> help = RequestsTo("act=help");
     ASSERT_EQ(help.size(), 1);
     EXPECT_EQ(help[0].FormValue("cmd"), "HELP:AV");
-    EXPECT_TRUE(frmMain->MemoAir->toPlainText().contains("HELP TEXT"));
+    EXPECT_TRUE(Desk()->MemoAir->toPlainText().contains("HELP TEXT"));
 
-    Enter(frmMain->MemoAir, "lock");
-    ASSERT_EQ(frmMain->Services().ClientCmd()->PidLock, 1);
-    EXPECT_EQ(frmMain->stbLock->text(), QString::number(Setting.PID_LOCK_MAXTIME));
-    EXPECT_TRUE(frmMain->TimerLock->isActive());
+    Enter(Desk()->MemoAir, "lock");
+    ASSERT_EQ(Desk()->Services().ClientCmd()->PidLock, 1);
+    EXPECT_EQ(Desk()->stbLock->text(), QString::number(Setting.PID_LOCK_MAXTIME));
+    EXPECT_TRUE(Desk()->TimerLock->isActive());
 
     // Signing out sends UNLOCK through the interpreter, which ends the count-down.
-    frmMain->actLogoutExecute();
+    Desk()->actLogoutExecute();
     const QList<TTestbedRequest> lock = RequestsTo("act=lock");
     ASSERT_EQ(lock.size(), 2);
     EXPECT_EQ(lock[1].Form, (TBytePairs{{"cmd", "UNLOCK"}, {"pid", "42"}}));
-    EXPECT_EQ(frmMain->stbLock->text(), "000");
-    EXPECT_FALSE(frmMain->TimerLock->isActive());
+    EXPECT_EQ(Desk()->stbLock->text(), "000");
+    EXPECT_FALSE(Desk()->TimerLock->isActive());
 }

@@ -7,6 +7,7 @@
 #include "console/settings/GlobalSetting.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/gui/BrowserWait.h"
+#include "support/gui/DeskParts.h"
 
 #include <QAction>
 #include <QFile>
@@ -47,7 +48,7 @@ protected:
     void SetUp() override {
         AppWindowsFixture::SetUp();
         if (HasFatalFailure()) return;
-        for (QAction* item : {frmMain->menuHelp, frmMain->menuLog}) item->setEnabled(true);
+        for (QAction* item : {Desk()->menuHelp, Desk()->menuLog}) item->setEnabled(true);
     }
 
     // xdg-open as on a desktop without a desktop environment: it opens a web address with $BROWSER.
@@ -61,7 +62,7 @@ protected:
     }
 
     QString ShownLog() const {
-        return frmMain->LogViewer ? frmMain->LogViewer->Text->toPlainText() : QString();
+        return Desk()->LogViewer ? Desk()->LogViewer->Text->toPlainText() : QString();
     }
 
     TEnvironment environment;
@@ -100,13 +101,13 @@ TEST_F(HelpAndLogTest, HelpOpensInTheDesktopsBrowserOrTheAgentIsToldWhyNot) {
         SCOPED_TRACE(c.What);
         boxes.Shown.clear();
         PlainDesktop(c.Browser);
-        frmMain->DesktopOpener->Program = c.Program;
+        Desk()->DesktopOpener->Program = c.Program;
         bool done = false;
         const auto opened =
-            QObject::connect(frmMain->DesktopOpener, &TDesktopOpener::Opened, [&] { done = true; });
+            QObject::connect(Desk()->DesktopOpener, &TDesktopOpener::Opened, [&] { done = true; });
         const auto failed =
-            QObject::connect(frmMain->DesktopOpener, &TDesktopOpener::Failed, [&] { done = true; });
-        frmMain->menuHelp->trigger();
+            QObject::connect(Desk()->DesktopOpener, &TDesktopOpener::Failed, [&] { done = true; });
+        Desk()->menuHelp->trigger();
         ASSERT_TRUE(WaitUntil([&] { return done; }));
         QObject::disconnect(opened);
         QObject::disconnect(failed);
@@ -127,11 +128,11 @@ TEST_F(HelpAndLogTest, TheLogOpensReadableInTheProgramsOwnViewer) {
     const QString path = MainLog->Path();
     const QString odd = QString::fromUtf8("回复：张三 LI/SI <b>&amp; \t") + QString(3000, 'x') + "|";
     MainLog->WriteLine(QStringToGbk(odd));
-    frmMain->menuLog->trigger();
-    ASSERT_NE(frmMain->LogViewer, nullptr);
-    EXPECT_TRUE(frmMain->LogViewer->isVisible());
-    EXPECT_TRUE(frmMain->LogViewer->Text->isReadOnly());
-    EXPECT_TRUE(frmMain->LogViewer->windowTitle().contains(path));
+    Desk()->menuLog->trigger();
+    ASSERT_NE(Desk()->LogViewer, nullptr);
+    EXPECT_TRUE(Desk()->LogViewer->isVisible());
+    EXPECT_TRUE(Desk()->LogViewer->Text->isReadOnly());
+    EXPECT_TRUE(Desk()->LogViewer->windowTitle().contains(path));
     EXPECT_TRUE(ShownLog().contains("===\n" + odd + "\n")) << ShownLog().left(200).toStdString();
     EXPECT_FALSE(ShownLog().contains('\r'));
 
@@ -142,7 +143,7 @@ TEST_F(HelpAndLogTest, TheLogOpensReadableInTheProgramsOwnViewer) {
     for (qint64 written = 0; written <= TLogViewer::kShownBytes; written += line.size()) file.write(line);
     file.close();
     MainLog->WriteLine(Utf8ToGbk("最新的一行"));
-    frmMain->menuLog->trigger();
+    Desk()->menuLog->trigger();
     const QStringList lines = ShownLog().split('\n');
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("（日志有 "))) << lines[0].toStdString();
@@ -153,7 +154,7 @@ TEST_F(HelpAndLogTest, TheLogOpensReadableInTheProgramsOwnViewer) {
 
     // A log that cannot be read is named to the agent.
     ASSERT_TRUE(QFile::remove(path));
-    frmMain->menuLog->trigger();
+    Desk()->menuLog->trigger();
     ASSERT_EQ(boxes.Shown.size(), 1);
     EXPECT_TRUE(boxes.Shown[0].startsWith(QString::fromUtf8("提示: 无法打开日志文件 %1\n").arg(path)))
         << boxes.Shown[0].toStdString();

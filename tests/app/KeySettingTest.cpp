@@ -6,6 +6,7 @@
 #include "console/ui/console/ConsoleEdit.h"
 #include "console/ui/console/MessageBoxes.h"
 #include "support/TempFolder.h"
+#include "support/gui/DeskParts.h"
 #include "support/gui/InputEvents.h"
 #include "support/gui/SignInFixture.h"
 
@@ -277,7 +278,7 @@ TEST_F(KeySettingAtWorkTest, TheMenuOpensTheDialogAndASavedHotkeyWorksInTheConso
     folder.Write("keys.dat", shipped.readAll());
     Start();
     SignInThroughDialog("agent");
-    ASSERT_TRUE(frmMain->SignedIn());
+    ASSERT_TRUE(Desk()->SignedIn());
     ASSERT_TRUE(frmKeySetting);
 
     bool shown = false;
@@ -289,13 +290,13 @@ TEST_F(KeySettingAtWorkTest, TheMenuOpensTheDialogAndASavedHotkeyWorksInTheConso
         frmKeySetting->btOkClick();
         frmKeySetting->btCloseClick();
     });
-    ASSERT_TRUE(frmMain->menuKey->isEnabled());
-    frmMain->menuKey->trigger();
+    ASSERT_TRUE(Desk()->menuKey->isEnabled());
+    Desk()->menuKey->trigger();
     EXPECT_TRUE(shown);
     EXPECT_FALSE(frmKeySetting->isVisible());
 
-    Key(frmMain->MemoAir, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(frmMain->MemoAir->toPlainText().contains("AV:PEKSHA/+"))
-        << frmMain->MemoAir->toPlainText().toStdString();
+    Key(Desk()->MemoAir, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(Desk()->MemoAir->toPlainText().contains("AV:PEKSHA/+"))
+        << Desk()->MemoAir->toPlainText().toStdString();
     EXPECT_TRUE(folder.Read("keymap.ini").contains("AV:PEKSHA/+"));
 }

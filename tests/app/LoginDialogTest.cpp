@@ -3,6 +3,7 @@
 #include "console/base/Cipher.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/terminal/QKClientCmd.h"
+#include "support/gui/DeskParts.h"
 #include "support/gui/InputEvents.h"
 #include "support/gui/SignInFixture.h"
 
@@ -59,8 +60,8 @@ TEST_F(LoginDialogTest, TheFirstKeyInTheServerBoxLeavesOnlyTheListedEntries) {
 TEST_F(LoginDialogTest, ARefusedSignInShowsTheServersTextAndKeepsTheDialog) {
     Start();
     SignInThroughDialog("agent", "wrong");
-    EXPECT_EQ(frmMain->Services().ClientCmd(), nullptr);
-    EXPECT_FALSE(frmMain->SignedIn());
+    EXPECT_EQ(Desk()->Services().ClientCmd(), nullptr);
+    EXPECT_FALSE(Desk()->SignedIn());
     EXPECT_TRUE(frmLogin->isVisible());
     EXPECT_TRUE(frmLogin->btLogin->isEnabled());
     ASSERT_EQ(boxes.size(), 1);
@@ -71,7 +72,7 @@ TEST_F(LoginDialogTest, ARefusedSignInShowsTheServersTextAndKeepsTheDialog) {
 
     // The next try makes a fresh session and gets in.
     SignInThroughDialog("agent", "secret");
-    EXPECT_TRUE(frmMain->SignedIn());
+    EXPECT_TRUE(Desk()->SignedIn());
     EXPECT_FALSE(frmLogin->isVisible());
     EXPECT_EQ(RequestsTo("act=login").size(), 2);
 }
@@ -81,7 +82,7 @@ TEST_F(LoginDialogTest, AnUnreachableServerIsReportedAndChangesNoSetting) {
     const int closedPort = ClosedPort();
     frmLogin->cmbServer->setEditText(ServerEntry(closedPort));
     SignInThroughDialog("agent");
-    EXPECT_EQ(frmMain->Services().ClientCmd(), nullptr);
+    EXPECT_EQ(Desk()->Services().ClientCmd(), nullptr);
     EXPECT_TRUE(frmLogin->isVisible());
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].Caption, Utf8("错误"));
@@ -104,7 +105,7 @@ TEST_F(LoginDialogTest, AServerTextWithoutANumericPortStopsBeforeAnySession) {
         boxes.clear();
         frmLogin->cmbServer->setEditText(c.Entry);
         SignInThroughDialog("agent");
-        EXPECT_EQ(frmMain->Services().ClientCmd(), nullptr);
+        EXPECT_EQ(Desk()->Services().ClientCmd(), nullptr);
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0].Text, c.Message);
         EXPECT_TRUE(frmLogin->btLogin->isEnabled());
@@ -123,8 +124,8 @@ TEST_F(LoginDialogTest, TheChosenServerIsKeptAndTheCredentialsOnlyWhenAskedTo) {
         frmLogin->cmbServer->setEditText(ServerEntry(testbed.Port()));
         frmLogin->cbSave->setChecked(save);
         SignInThroughDialog("agent");
-        ASSERT_TRUE(frmMain->SignedIn());
-        ASSERT_TRUE(frmMain->close());
+        ASSERT_TRUE(Desk()->SignedIn());
+        ASSERT_TRUE(Desk()->close());
 
         const QByteArray ini = folder.Read("QKClient.ini");
         EXPECT_TRUE(ini.contains("DEFAULT_HOST=localhost\r\n"));
@@ -150,7 +151,7 @@ TEST_F(LoginDialogTest, ExitClosesWithoutSigningIn) {
     frmLogin->show();
     frmLogin->btExit->click();
     EXPECT_FALSE(frmLogin->isVisible());
-    EXPECT_EQ(frmMain->Services().ClientCmd(), nullptr);
+    EXPECT_EQ(Desk()->Services().ClientCmd(), nullptr);
     EXPECT_TRUE(testbed.Requests().isEmpty());
 }
 
@@ -188,7 +189,7 @@ TEST_F(LoginDialogTest, EveryShowingStartsLikeTheFirst) {
             frmLogin->btExit->click();
             EXPECT_FALSE(frmLogin->isVisible());
         }
-        EXPECT_EQ(frmMain->Services().ClientCmd(), nullptr);
+        EXPECT_EQ(Desk()->Services().ClientCmd(), nullptr);
         DestroyApplicationWindows(windows);
     }
 }

@@ -17,6 +17,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/Testbed.h"
 #include "support/gui/BrowserWait.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ namespace {
 
 // The main window's owner of the session and the browsers.
 TClientServices& Services() {
-    return frmMain->Services();
+    return Desk()->Services();
 }
 
 QJsonObject LockReply(const char* cmd, const char* body) {
@@ -53,7 +54,7 @@ QJsonObject LockReply(const char* cmd, const char* body) {
 }
 
 QAction* Item(const char* name) {
-    return frmMain->findChild<QAction*>(QString::fromLatin1(name));
+    return Desk()->findChild<QAction*>(QString::fromLatin1(name));
 }
 
 // The steps of a case: the named commands in turn. The names are copied, since the steps outlive the list
@@ -72,8 +73,8 @@ protected:
         AppWindowsFixture::SetUp();
         if (HasFatalFailure()) return;
         session = &Services().NewClientCmd("localhost", testbed.Port(), nullptr, nullptr);
-        session->UpdateLockStatus = [] { frmMain->UpdateLockStatus(); };
-        frmMain->OpenThroughDesktop = [this](const QUrl& url) { opened << url; };
+        session->UpdateLockStatus = [] { Desk()->UpdateLockStatus(); };
+        Desk()->OpenThroughDesktop = [this](const QUrl& url) { opened << url; };
         // The commands as a signed-in agent finds them.
         for (const char* name :
              {"menuUndo", "menuRedo", "menuCut", "menuCopy", "menuPaste", "menuSelectAll", "menuClear",
@@ -109,29 +110,29 @@ TEST_F(MainCommandsTest, EditCommandsOfTheMenuAndThePopUpMenuActOnTheConsole) {
         {"clear", Trigger({"pmenuClear"}), "", "old"},
         {"clear on another tab",
          [] {
-             frmMain->pgcMain->setCurrentWidget(frmMain->tabChat);
+             Desk()->pgcMain->setCurrentWidget(Desk()->tabChat);
              Item("menuClear")->trigger();
          },
          "", "old"},
         {"nothing on the messaging tab",
          [] {
-             frmMain->pgcMain->setCurrentWidget(frmMain->tabChat);
+             Desk()->pgcMain->setCurrentWidget(Desk()->tabChat);
              Item("menuSelectAll")->trigger();
              Item("menuCut")->trigger();
              Item("menuPaste")->trigger();
          },
          "AV PEKSHA", "old"},
     };
-    frmMain->pgcMain->show();
+    Desk()->pgcMain->show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        frmMain->pgcMain->setCurrentWidget(frmMain->tabAir);
-        frmMain->MemoAir->Clear();
-        frmMain->MemoAir->document()->clearUndoRedoStacks();
-        ASSERT_TRUE(frmMain->MemoAir->InsertAtCaret("AV PEKSHA"));
+        Desk()->pgcMain->setCurrentWidget(Desk()->tabAir);
+        Desk()->MemoAir->Clear();
+        Desk()->MemoAir->document()->clearUndoRedoStacks();
+        ASSERT_TRUE(Desk()->MemoAir->InsertAtCaret("AV PEKSHA"));
         QApplication::clipboard()->setText("old");
         c.Steps();
-        EXPECT_EQ(frmMain->MemoAir->toPlainText(), c.Text);
+        EXPECT_EQ(Desk()->MemoAir->toPlainText(), c.Text);
         EXPECT_EQ(QApplication::clipboard()->text(), c.Clipboard);
     }
 }
@@ -140,9 +141,9 @@ TEST_F(MainCommandsTest, EditCommandsOnABrowserTabActOnItsPage) {
     TLocalWebServer server;
     server.SetPage("/edit", "<html><body><textarea id=t></textarea></body></html>");
     // The engine edits only a page that is on the screen.
-    frmMain->show();
-    frmMain->pgcMain->show();
-    frmMain->pgcMain->setCurrentWidget(frmMain->tabTemp);
+    Desk()->show();
+    Desk()->pgcMain->show();
+    Desk()->pgcMain->setCurrentWidget(Desk()->tabTemp);
     ASSERT_EQ(Services().ActiveBrowser, Services().BrowserTemp.get());
     ASSERT_TRUE(NavigateAndWait(*Services().BrowserTemp.get(), server.Url("/edit")));
     for (const char* name : {"menuDel", "pmenuCut", "pmenuCopy", "pmenuPaste", "pmenuDel"})
@@ -180,22 +181,22 @@ TEST_F(MainCommandsTest, EditCommandsOnABrowserTabActOnItsPage) {
 
     // Clear empties the console only.
     Eval(*Services().BrowserTemp.get(), "document.getElementById('t').value = 'AV PEKSHA'");
-    frmMain->MemoAir->InsertAtCaret("AV PEKSHA");
+    Desk()->MemoAir->InsertAtCaret("AV PEKSHA");
     Item("menuClear")->trigger();
-    EXPECT_EQ(frmMain->MemoAir->toPlainText(), "");
+    EXPECT_EQ(Desk()->MemoAir->toPlainText(), "");
     EXPECT_EQ(Eval(*Services().BrowserTemp.get(), value), "AV PEKSHA");
 }
 
 TEST_F(MainCommandsTest, CopyAndCutEnablePasteAndThePopUpMenuReplacesTheToolkitsMenu) {
     for (const char* name : {"menuPaste", "pmenuPaste"}) Item(name)->setEnabled(false);
-    ASSERT_TRUE(frmMain->MemoAir->InsertAtCaret("RT HX9Y2"));
+    ASSERT_TRUE(Desk()->MemoAir->InsertAtCaret("RT HX9Y2"));
     Item("menuSelectAll")->trigger();
     Item("menuCopy")->trigger();
     EXPECT_TRUE(Item("menuPaste")->isEnabled());
     EXPECT_TRUE(Item("pmenuPaste")->isEnabled());
 
     QStringList captions;
-    for (QAction* action : frmMain->PopupMenu->actions())
+    for (QAction* action : Desk()->PopupMenu->actions())
         if (!action->isSeparator()) captions << action->text();
     EXPECT_EQ(captions, QString::fromUtf8("撤销 重做 剪切 复制 粘贴 删除 全选 清屏").split(' '));
     EXPECT_EQ(Item("menuPaste")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -205,21 +206,21 @@ TEST_F(MainCommandsTest, CopyAndCutEnablePasteAndThePopUpMenuReplacesTheToolkits
 TEST_F(MainCommandsTest, TheLockCountDownStepsToZeroAndThenUnlocks) {
     Setting.PID_LOCK_MAXTIME = 3;
     testbed.SetReplies({LockReply("^LOCK$", "PID LOCKED:42"), LockReply("^UNLOCK$", "UNLOCK:OK")});
-    frmMain->btnLock->setEnabled(true);
-    frmMain->btnLock->click();
+    Desk()->btnLock->setEnabled(true);
+    Desk()->btnLock->click();
     ASSERT_EQ(session->PidLock, 1);
-    EXPECT_EQ(frmMain->stbLock->text(), "3");
-    EXPECT_TRUE(frmMain->TimerLock->isActive());
+    EXPECT_EQ(Desk()->stbLock->text(), "3");
+    EXPECT_TRUE(Desk()->TimerLock->isActive());
 
-    frmMain->TimerLockTimer();
-    EXPECT_EQ(frmMain->stbLock->text(), "002");
-    frmMain->TimerLockTimer();
-    EXPECT_EQ(frmMain->stbLock->text(), "001");
+    Desk()->TimerLockTimer();
+    EXPECT_EQ(Desk()->stbLock->text(), "002");
+    Desk()->TimerLockTimer();
+    EXPECT_EQ(Desk()->stbLock->text(), "001");
     EXPECT_EQ(session->PidLock, 1);
-    frmMain->TimerLockTimer();
+    Desk()->TimerLockTimer();
     EXPECT_EQ(session->PidLock, 0);
-    EXPECT_EQ(frmMain->stbLock->text(), "000");
-    EXPECT_FALSE(frmMain->TimerLock->isActive());
+    EXPECT_EQ(Desk()->stbLock->text(), "000");
+    EXPECT_FALSE(Desk()->TimerLock->isActive());
 
     QList<QByteArray> sent;
     for (const TTestbedRequest& request : testbed.Requests())
@@ -237,24 +238,24 @@ TEST_F(MainCommandsTest, AVModeCyclesThroughTheModesTheSettingsAllow) {
         Setting.LOCAL_HOST = c.LocalHost;
         Setting.ENCODE = 0;
         for (int mode : c.Modes) {
-            frmMain->btnAVMode->setEnabled(true);
-            frmMain->btnAVMode->click();
+            Desk()->btnAVMode->setEnabled(true);
+            Desk()->btnAVMode->click();
             EXPECT_EQ(Setting.ENCODE, mode);
             EXPECT_EQ(Setting.IS_LOCAL, mode == 2);
             EXPECT_EQ(session->AvMode, mode != 0 ? 1 : 0);
-            EXPECT_EQ(frmMain->btnAVMode->property("imageIndex").toInt(), 20 + mode);
-            EXPECT_EQ(frmMain->TrayIcon->property("iconIndex").toInt(), 20 + mode);
+            EXPECT_EQ(Desk()->btnAVMode->property("imageIndex").toInt(), 20 + mode);
+            EXPECT_EQ(Desk()->TrayIcon->property("iconIndex").toInt(), 20 + mode);
         }
     }
 }
 
 TEST_F(MainCommandsTest, TheOfficeChoiceRunsUseEtermOnTheConsoleTabOnly) {
     testbed.SetReplies({ScriptedReply("qkair/index.php?ctl=client&act=useibeeterm", "OK")});
-    frmMain->cbOffice->addItems({QString::fromUtf8("随机"), "BJS123"});
-    frmMain->pgcMain->setCurrentWidget(frmMain->tabAir);
+    Desk()->cbOffice->addItems({QString::fromUtf8("随机"), "BJS123"});
+    Desk()->pgcMain->setCurrentWidget(Desk()->tabAir);
     for (int index : {0, 1}) {
-        frmMain->cbOffice->setCurrentIndex(index);
-        frmMain->cbOfficeChange();
+        Desk()->cbOffice->setCurrentIndex(index);
+        Desk()->cbOfficeChange();
     }
     QList<QByteArray> sent;
     for (const TTestbedRequest& request : testbed.Requests())
@@ -263,12 +264,12 @@ TEST_F(MainCommandsTest, TheOfficeChoiceRunsUseEtermOnTheConsoleTabOnly) {
     EXPECT_TRUE(boxes.Shown.isEmpty());
 
     // Refused on another tab: nothing is sent and the box shows the office in force again.
-    frmMain->pgcMain->setCurrentWidget(frmMain->tabMain);
-    frmMain->cbOffice->setCurrentIndex(0);
-    frmMain->cbOfficeChange();
+    Desk()->pgcMain->setCurrentWidget(Desk()->tabMain);
+    Desk()->cbOffice->setCurrentIndex(0);
+    Desk()->cbOfficeChange();
     EXPECT_EQ(boxes.Shown, QStringList{QString::fromUtf8("警告: 请切换到黑屏下进行操作")});
     EXPECT_EQ(testbed.Requests().size(), 2);
-    EXPECT_EQ(frmMain->cbOffice->currentText(), "BJS123");
+    EXPECT_EQ(Desk()->cbOffice->currentText(), "BJS123");
 }
 
 TEST_F(MainCommandsTest, HelpOpensThroughTheDesktop) {
@@ -279,22 +280,22 @@ TEST_F(MainCommandsTest, HelpOpensThroughTheDesktop) {
 
 TEST_F(MainCommandsTest, TheConfirmedDisplayTakesEffectAtOnceAndIsSavedAndReadBack) {
     const auto configured = Setting.TermStyles;
-    frmMain->spFontSize->setEnabled(true);
-    frmMain->spFontSize->setValue(frmMain->spFontSize->value() == 15 ? 16 : 15);
-    EXPECT_TRUE(frmMain->btnColorOK->isEnabled());
-    const int size = frmMain->spFontSize->value();
+    Desk()->spFontSize->setEnabled(true);
+    Desk()->spFontSize->setValue(Desk()->spFontSize->value() == 15 ? 16 : 15);
+    EXPECT_TRUE(Desk()->btnColorOK->isEnabled());
+    const int size = Desk()->spFontSize->value();
     const std::pair<QToolButton*, uint32_t> colours[] = {
-        {frmMain->edBackColor, 0x102030},   {frmMain->edCmdColor, 0x0000FF},
-        {frmMain->edResultColor, 0x00FF00}, {frmMain->edSystemInfoColor, 0xFF},
-        {frmMain->edJump1Color, 0x808080},  {frmMain->edJump2Color, 0x123456},
+        {Desk()->edBackColor, 0x102030},   {Desk()->edCmdColor, 0x0000FF},
+        {Desk()->edResultColor, 0x00FF00}, {Desk()->edSystemInfoColor, 0xFF},
+        {Desk()->edJump1Color, 0x808080},  {Desk()->edJump2Color, 0x123456},
     };
     for (const auto& [editor, value] : colours) editor->setProperty("colorValue", value);
     const uint32_t disOrder = Setting.TermStyles[3].Color;
 
-    frmMain->btnColorOK->click();
-    EXPECT_FALSE(frmMain->btnColorOK->isEnabled());
-    const auto& shown = frmMain->MemoAir->Styles();
-    EXPECT_EQ(frmMain->MemoAir->Background(), 0x102030u);
+    Desk()->btnColorOK->click();
+    EXPECT_FALSE(Desk()->btnColorOK->isEnabled());
+    const auto& shown = Desk()->MemoAir->Styles();
+    EXPECT_EQ(Desk()->MemoAir->Background(), 0x102030u);
     const uint32_t expected[] = {0x0000FF, 0x00FF00, 0xFF, disOrder, 0x808080, 0x123456};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(shown[i].FontSize, size) << i;
@@ -322,16 +323,16 @@ TEST_F(MainCommandsTest, TheDisplayConfirmationGivesEveryStyleOnlyWhatTheAgentCh
     Setting.TermStyles[2].FontName = Utf8ToGbk("宋体");
     Setting.TermStyles[2].FontSize = 9;
     Setting.TermStyles[5].FontSize = 14;
-    frmMain->ShowSettingsOnToolbar();
+    Desk()->ShowSettingsOnToolbar();
     const auto configured = Setting.TermStyles;
-    ASSERT_NE(frmMain->edFont->currentFont().family(), "No Such Face QK");
+    ASSERT_NE(Desk()->edFont->currentFont().family(), "No Such Face QK");
 
     const auto confirm = [] {
-        frmMain->btnColorOK->setEnabled(true);
-        frmMain->btnColorOK->click();
+        Desk()->btnColorOK->setEnabled(true);
+        Desk()->btnColorOK->click();
     };
     // A colour alone.
-    frmMain->edCmdColor->setProperty("colorValue", 0x0000FF);
+    Desk()->edCmdColor->setProperty("colorValue", 0x0000FF);
     confirm();
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(Setting.TermStyles[i].FontName, configured[i].FontName) << i;
@@ -344,12 +345,12 @@ TEST_F(MainCommandsTest, TheDisplayConfirmationGivesEveryStyleOnlyWhatTheAgentCh
 
     // The face the agent chooses goes to every style; the sizes stay.
     int other = 0;
-    while (other < frmMain->edFont->count() &&
-           frmMain->edFont->itemText(other) == frmMain->edFont->currentFont().family())
+    while (other < Desk()->edFont->count() &&
+           Desk()->edFont->itemText(other) == Desk()->edFont->currentFont().family())
         ++other;
-    ASSERT_LT(other, frmMain->edFont->count());
-    frmMain->edFont->setCurrentFont(QFont(frmMain->edFont->itemText(other)));
-    const QByteArray face = QStringToGbk(frmMain->edFont->currentFont().family());
+    ASSERT_LT(other, Desk()->edFont->count());
+    Desk()->edFont->setCurrentFont(QFont(Desk()->edFont->itemText(other)));
+    const QByteArray face = QStringToGbk(Desk()->edFont->currentFont().family());
     confirm();
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(Setting.TermStyles[i].FontName, face) << i;
@@ -357,23 +358,23 @@ TEST_F(MainCommandsTest, TheDisplayConfirmationGivesEveryStyleOnlyWhatTheAgentCh
     }
 
     // Then a size: every style takes it, and the chosen face stays.
-    frmMain->spFontSize->setValue(frmMain->spFontSize->value() + 1);
+    Desk()->spFontSize->setValue(Desk()->spFontSize->value() + 1);
     confirm();
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(Setting.TermStyles[i].FontName, face) << i;
-        EXPECT_EQ(Setting.TermStyles[i].FontSize, frmMain->spFontSize->value()) << i;
+        EXPECT_EQ(Setting.TermStyles[i].FontSize, Desk()->spFontSize->value()) << i;
     }
 }
 
 TEST_F(MainCommandsTest, TrayIconsBringTheirPagesForward) {
-    frmMain->pgcMain->show();
-    frmMain->pgcMain->setCurrentWidget(frmMain->tabMain);
-    frmMain->TrayIconChatBalloonHintClick();
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabChat);
-    frmMain->TrayIconLButtonDblClick();
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabAir);
-    frmMain->TrayIconChatLButtonDblClick();
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabChat);
+    Desk()->pgcMain->show();
+    Desk()->pgcMain->setCurrentWidget(Desk()->tabMain);
+    Desk()->TrayIconChatBalloonHintClick();
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabChat);
+    Desk()->TrayIconLButtonDblClick();
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabAir);
+    Desk()->TrayIconChatLButtonDblClick();
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabChat);
 }
 
 TEST_F(MainCommandsTest, MenuItemsShowTheNoticeWindowAndTheDialPad) {

@@ -4,6 +4,7 @@
 #include "chat/ui/ChatDesk.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/ui/console/TrayIcon.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -48,14 +49,14 @@ TEST(MainImageList, EveryIndexTheWindowUsesHasItsOwnPicture) {
 
 TEST_F(MainImagesTest, ControlsShowThePictureOfTheirImageIndex) {
     // At start: signed out everywhere, the availability mode of the settings.
-    EXPECT_EQ(Picture(frmMain->btnMsg->icon()), Picture(MainImage(2)));
-    EXPECT_EQ(Picture(frmMain->btnPhone->icon()), Picture(MainImage(26)));
-    EXPECT_EQ(Picture(frmMain->btnLock->icon()), Picture(MainImage(27)));
-    EXPECT_EQ(Picture(frmMain->btnAVMode->icon()), Picture(MainImage(20 + Setting.ENCODE)));
-    EXPECT_EQ(Picture(frmMain->TrayIcon->icon()), Picture(MainImage(20 + Setting.ENCODE)));
-    EXPECT_EQ(Picture(frmMain->trayIconPhone->icon()), Picture(MainImage(26)));
-    EXPECT_FALSE(frmMain->btnLogin->icon().isNull());
-    EXPECT_FALSE(frmMain->btnIDCard->icon().isNull());
+    EXPECT_EQ(Picture(Desk()->btnMsg->icon()), Picture(MainImage(2)));
+    EXPECT_EQ(Picture(Desk()->btnPhone->icon()), Picture(MainImage(26)));
+    EXPECT_EQ(Picture(Desk()->btnLock->icon()), Picture(MainImage(27)));
+    EXPECT_EQ(Picture(Desk()->btnAVMode->icon()), Picture(MainImage(20 + Setting.ENCODE)));
+    EXPECT_EQ(Picture(Desk()->TrayIcon->icon()), Picture(MainImage(20 + Setting.ENCODE)));
+    EXPECT_EQ(Picture(Desk()->trayIconPhone->icon()), Picture(MainImage(26)));
+    EXPECT_FALSE(Desk()->btnLogin->icon().isNull());
+    EXPECT_FALSE(Desk()->btnIDCard->icon().isNull());
 
     // The handlers set indexes; the pictures follow.
     const struct {
@@ -64,16 +65,16 @@ TEST_F(MainImagesTest, ControlsShowThePictureOfTheirImageIndex) {
         int Index;
         std::function<QIcon()> Shown;
     } cases[] = {
-        {frmMain->btnAVMode, "imageIndex", 22, [] { return frmMain->btnAVMode->icon(); }},
-        {frmMain->TrayIcon, "iconIndex", 21, [] { return frmMain->TrayIcon->icon(); }},
-        {frmMain->btnMsg, "imageIndex", 33, [] { return frmMain->btnMsg->icon(); }},
-        {frmMain->btnLock, "imageIndex", 28, [] { return frmMain->btnLock->icon(); }},
-        {frmMain->trayIconPhone, "imageIndex", 40, [] { return frmMain->trayIconPhone->icon(); }},
-        {frmMain->trayIconPhone, "imageIndex", 24, [] { return frmMain->trayIconPhone->icon(); }},
-        {frmMain->tabChat, "imageIndex", 38,
-         [] { return frmMain->pgcMain->tabIcon(frmMain->pgcMain->indexOf(frmMain->tabChat)); }},
-        {frmMain->stbLock, "imageIndex", 28,
-         [] { return QIcon(frmMain->stbLock->findChild<QLabel*>("stbLockImage")->pixmap()); }},
+        {Desk()->btnAVMode, "imageIndex", 22, [] { return Desk()->btnAVMode->icon(); }},
+        {Desk()->TrayIcon, "iconIndex", 21, [] { return Desk()->TrayIcon->icon(); }},
+        {Desk()->btnMsg, "imageIndex", 33, [] { return Desk()->btnMsg->icon(); }},
+        {Desk()->btnLock, "imageIndex", 28, [] { return Desk()->btnLock->icon(); }},
+        {Desk()->trayIconPhone, "imageIndex", 40, [] { return Desk()->trayIconPhone->icon(); }},
+        {Desk()->trayIconPhone, "imageIndex", 24, [] { return Desk()->trayIconPhone->icon(); }},
+        {Desk()->tabChat, "imageIndex", 38,
+         [] { return Desk()->pgcMain->tabIcon(Desk()->pgcMain->indexOf(Desk()->tabChat)); }},
+        {Desk()->stbLock, "imageIndex", 28,
+         [] { return QIcon(Desk()->stbLock->findChild<QLabel*>("stbLockImage")->pixmap()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Index);
@@ -81,16 +82,16 @@ TEST_F(MainImagesTest, ControlsShowThePictureOfTheirImageIndex) {
         EXPECT_EQ(Picture(c.Shown()), Picture(MainImage(c.Index)));
     }
     // A tray icon keeps its last picture for an index without one; a tab loses its icon.
-    frmMain->trayIconPhone->setProperty("imageIndex", 99);
-    EXPECT_EQ(Picture(frmMain->trayIconPhone->icon()), Picture(MainImage(24)));
-    frmMain->tabChat->setProperty("imageIndex", -1);
-    EXPECT_TRUE(frmMain->pgcMain->tabIcon(frmMain->pgcMain->indexOf(frmMain->tabChat)).isNull());
+    Desk()->trayIconPhone->setProperty("imageIndex", 99);
+    EXPECT_EQ(Picture(Desk()->trayIconPhone->icon()), Picture(MainImage(24)));
+    Desk()->tabChat->setProperty("imageIndex", -1);
+    EXPECT_TRUE(Desk()->pgcMain->tabIcon(Desk()->pgcMain->indexOf(Desk()->tabChat)).isNull());
 }
 
 TEST_F(MainImagesTest, AMessageMarksTheMessagingTabAndReadingItClearsTheMark) {
-    frmMain->Chat().chatMsged(nullptr);
-    const int tab = frmMain->pgcMain->indexOf(frmMain->tabChat);
-    EXPECT_EQ(Picture(frmMain->pgcMain->tabIcon(tab)), Picture(MainImage(38)));
-    frmMain->Chat().chatMsgEntered(nullptr);
-    EXPECT_EQ(Picture(frmMain->pgcMain->tabIcon(tab)), Picture(MainImage(33)));
+    Desk()->Chat().chatMsged(nullptr);
+    const int tab = Desk()->pgcMain->indexOf(Desk()->tabChat);
+    EXPECT_EQ(Picture(Desk()->pgcMain->tabIcon(tab)), Picture(MainImage(38)));
+    Desk()->Chat().chatMsgEntered(nullptr);
+    EXPECT_EQ(Picture(Desk()->pgcMain->tabIcon(tab)), Picture(MainImage(33)));
 }

@@ -7,6 +7,7 @@
 #include "console/settings/GlobalSetting.h"
 #include "console/terminal/QKClientCmd.h"
 #include "support/Testbed.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,11 @@ protected:
     void SetUp() override {
         AppWindowsFixture::SetUp();
         if (HasFatalFailure()) return;
-        session = &frmMain->Services().NewClientCmd("localhost", testbed.Port(), nullptr, nullptr);
-        session->UpdateLockStatus = [] { frmMain->UpdateLockStatus(); };
+        session = &Desk()->Services().NewClientCmd("localhost", testbed.Port(), nullptr, nullptr);
+        session->UpdateLockStatus = [] { Desk()->UpdateLockStatus(); };
     }
     void TearDown() override {
-        frmMain->Services().FreeClientCmd();
+        Desk()->Services().FreeClientCmd();
         AppWindowsFixture::TearDown();
     }
 
@@ -46,27 +47,27 @@ TEST_F(MainInterpreterTest, LockAndUnlockShowOnTheStatusBarAndRunTheCountDown) {
     testbed.SetReplies({ScriptedReply(kLockRoute, "PID LOCKED:42")});
     session->ExecCommand("LOCK");
     ASSERT_EQ(session->PidLock, 1);
-    EXPECT_EQ(frmMain->stbLock->text(), "90");
-    EXPECT_EQ(frmMain->stbLock->property("imageIndex").toInt(), 28);
-    EXPECT_EQ(frmMain->btnLock->property("imageIndex").toInt(), 28);
-    EXPECT_TRUE(frmMain->TimerLock->isActive());
+    EXPECT_EQ(Desk()->stbLock->text(), "90");
+    EXPECT_EQ(Desk()->stbLock->property("imageIndex").toInt(), 28);
+    EXPECT_EQ(Desk()->btnLock->property("imageIndex").toInt(), 28);
+    EXPECT_TRUE(Desk()->TimerLock->isActive());
 
     // A command while locked starts the count-down afresh.
-    frmMain->stbLock->setText("017");
+    Desk()->stbLock->setText("017");
     session->ExecCommand("RT HX9Y2");
-    EXPECT_EQ(frmMain->stbLock->text(), "90");
+    EXPECT_EQ(Desk()->stbLock->text(), "90");
 
     session->ExecCommand("UNLOCK");
     EXPECT_EQ(session->PidLock, 0);
-    EXPECT_EQ(frmMain->stbLock->text(), "000");
-    EXPECT_EQ(frmMain->stbLock->property("imageIndex").toInt(), 27);
-    EXPECT_EQ(frmMain->btnLock->property("imageIndex").toInt(), 27);
-    EXPECT_FALSE(frmMain->TimerLock->isActive());
+    EXPECT_EQ(Desk()->stbLock->text(), "000");
+    EXPECT_EQ(Desk()->stbLock->property("imageIndex").toInt(), 27);
+    EXPECT_EQ(Desk()->btnLock->property("imageIndex").toInt(), 27);
+    EXPECT_FALSE(Desk()->TimerLock->isActive());
 }
 
 TEST_F(MainInterpreterTest, ACommandFromAWebPageRunsThroughTheInterpreter) {
     testbed.SetReplies({ScriptedReply("qkair/index.php?ctl=client&act=help", "HELP TEXT")});
-    frmMain->WebTabs->Bridge.Targets.RunConsoleCommand("HELP AV");
+    Desk()->WebTabs->Bridge.Targets.RunConsoleCommand("HELP AV");
     const TTestbedRequest request = testbed.LastRequest();
     EXPECT_EQ(request.Target, "/qkair/index.php?ctl=client&act=help");
     EXPECT_EQ(request.FormValue("cmd"), "HELP:AV");

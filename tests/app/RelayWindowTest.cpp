@@ -13,6 +13,7 @@
 #include "console/ui/console/ConsoleInput.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/DeskParts.h"
 #include "support/gui/InputEvents.h"
 
 #include <gtest/gtest.h>
@@ -124,10 +125,10 @@ protected:
         AppWindowsFixture::SetUp();
         if (HasFatalFailure()) return;
         // The owner keeps the session, as after a sign-in: closing the main window signs out and frees it.
-        session = &frmMain->Services().NewClientCmd("localhost", testbed.Port(), frmMain->MemoAir, MainLog);
-        frmMain->PanelLogin->hide();
-        frmMain->pgcMain->show();
-        frmMain->show();
+        session = &Desk()->Services().NewClientCmd("localhost", testbed.Port(), Desk()->MemoAir, MainLog);
+        Desk()->PanelLogin->hide();
+        Desk()->pgcMain->show();
+        Desk()->show();
     }
 
     // Relays and shows the reply as the interpreter does; link mark-up is only read without wrapping.
@@ -164,10 +165,10 @@ TEST_F(RelayWindowTest, RelayedReplyShowsInTheConsoleWithWorkingLinks) {
         ran.append(command);
         Relay(command, 7);
     };
-    frmMain->ConsoleInput->SetSession(input);
+    Desk()->ConsoleInput->SetSession(input);
 
     Relay("DETR:TN/7812345678901", 1, false);
-    TConsoleEdit* console = frmMain->MemoAir;
+    TConsoleEdit* console = Desk()->MemoAir;
     EXPECT_TRUE(console->toPlainText().contains("TICKET 7812345678901 HX9Y2 OPEN FOR USE"));
     uint64_t tag = 0;
     for (int i = 0; i < console->ItemCount() && !tag; ++i)
@@ -186,7 +187,7 @@ TEST_F(RelayWindowTest, RelayedReplyShowsInTheConsoleWithWorkingLinks) {
     EXPECT_EQ(retrieval.Target, "/qkair/index.php?ctl=client&act=rt");
     EXPECT_EQ(retrieval.FormValue("cmd"), "RTN/HX9Y2");
     EXPECT_TRUE(console->toPlainText().contains("1.ZHANG/SAN HX9Y2"));
-    frmMain->ConsoleInput->SetSession({});
+    Desk()->ConsoleInput->SetSession({});
 }
 
 TEST_F(RelayWindowTest, CheckCodeRoundTripThroughTheWindow) {
@@ -204,7 +205,7 @@ TEST_F(RelayWindowTest, CheckCodeRoundTripThroughTheWindow) {
     EXPECT_EQ(shownText, "OLD");
     EXPECT_EQ(pictureSize, QSize(68, 28));
     EXPECT_FALSE(frmShowChkCode->isVisible());
-    EXPECT_TRUE(frmMain->MemoAir->toPlainText().contains(Text("验证码正确，指令已执行。")));
+    EXPECT_TRUE(Desk()->MemoAir->toPlainText().contains(Text("验证码正确，指令已执行。")));
     ASSERT_EQ(CheckCodePosts().size(), 1);
     EXPECT_EQ(CheckCodePosts()[0].Body, "cmd=checkcode%3A7K3P&pid=42");
 }
@@ -226,7 +227,7 @@ TEST_F(RelayWindowTest, ClosingTheMainWindowWaitsForTheRelay) {
     testbed.SetReplies({ScriptedReply(kMemberRoute, "NEEDCODE:42:checkcode.png")});
     bool closedInside = true;
     WhenCheckCodeShown([&] {
-        closedInside = frmMain->close();
+        closedInside = Desk()->close();
         // A second command meanwhile does nothing.
         QByteArray second = "untouched";
         session->RelayCommand("ID:2002", 6, 1, second);
@@ -238,11 +239,11 @@ TEST_F(RelayWindowTest, ClosingTheMainWindowWaitsForTheRelay) {
     session->RelayCommand("ID:1001", 6, 1, reply);
     EXPECT_FALSE(closedInside);
     EXPECT_EQ(reply, Utf8ToGbk("验证码正确，指令已执行。"));
-    EXPECT_TRUE(frmMain->isVisible());
+    EXPECT_TRUE(Desk()->isVisible());
     EXPECT_FALSE(QFile::exists(folder.File("QKClient.ini")));
     EXPECT_EQ(testbed.Requests().size(), 3);
 
     QApplication::processEvents();
-    EXPECT_FALSE(frmMain->isVisible());
+    EXPECT_FALSE(Desk()->isVisible());
     EXPECT_TRUE(QFile::exists(folder.File("QKClient.ini")));
 }

@@ -7,6 +7,7 @@
 #include "console/ui/console/ConsoleEdit.h"
 #include "console/ui/console/ConsoleInput.h"
 #include "console/ui/console/TrayIcon.h"
+#include "support/gui/DeskParts.h"
 #include "support/gui/SignInFixture.h"
 
 #include <QAction>
@@ -27,19 +28,19 @@ namespace {
 
 // The main window's owner of the session and the browsers.
 TClientServices& Services() {
-    return frmMain->Services();
+    return Desk()->Services();
 }
 
 QStringList VisibleTabs() {
     QStringList names;
-    for (int i = 0; i < frmMain->pgcMain->count(); ++i)
-        if (frmMain->pgcMain->isTabVisible(i)) names << frmMain->pgcMain->widget(i)->objectName();
+    for (int i = 0; i < Desk()->pgcMain->count(); ++i)
+        if (Desk()->pgcMain->isTabVisible(i)) names << Desk()->pgcMain->widget(i)->objectName();
     return names;
 }
 
 QStringList OfficeItems() {
     QStringList items;
-    for (int i = 0; i < frmMain->cbOffice->count(); ++i) items << frmMain->cbOffice->itemText(i);
+    for (int i = 0; i < Desk()->cbOffice->count(); ++i) items << Desk()->cbOffice->itemText(i);
     return items;
 }
 
@@ -67,40 +68,40 @@ class SignInTest : public SignInFixture {};
 TEST_F(SignInTest, TheLoginDialogOpensTheDeskWithTheReplysTextsOfficesAndNews) {
     Start();
     QList<QPair<QString, QString>> balloons;
-    QObject::connect(frmMain->TrayIcon, &TTrayIcon::BalloonShown,
+    QObject::connect(Desk()->TrayIcon, &TTrayIcon::BalloonShown,
                      [&balloons](const QString& title, const QString& text) {
                          balloons.append({title, text});
                      });
     // The dialog runs modally, as the agent meets it.
     QTimer::singleShot(0, [this] { SignInThroughDialog("agent"); });
-    frmMain->actLoginExecute();
+    Desk()->actLoginExecute();
 
     ASSERT_NE(Services().ClientCmd(), nullptr);
-    EXPECT_TRUE(frmMain->SignedIn());
+    EXPECT_TRUE(Desk()->SignedIn());
     EXPECT_FALSE(frmLogin->isVisible());
     // Server texts arrive as plain text, mark-up and all.
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].Caption, Utf8("消息"));
     EXPECT_EQ(boxes[0].Icon, QMessageBox::Information);
     EXPECT_EQ(boxes[0].Text, Utf8("请<b>注意</b>：今日盘点"));
-    EXPECT_EQ(frmMain->windowTitle(), Utf8("测试票务中心 --Tarnwick1.0.1.33--"));
+    EXPECT_EQ(Desk()->windowTitle(), Utf8("测试票务中心 --Tarnwick1.0.1.33--"));
     ASSERT_EQ(balloons.size(), 1);
     EXPECT_EQ(balloons[0].first, Utf8("公告"));
     EXPECT_EQ(balloons[0].second, Utf8("测试公告：<i>系统维护</i>"));
 
-    EXPECT_TRUE(frmMain->pgcMain->isVisible());
-    EXPECT_FALSE(frmMain->PanelLogin->isVisible());
+    EXPECT_TRUE(Desk()->pgcMain->isVisible());
+    EXPECT_FALSE(Desk()->PanelLogin->isVisible());
     EXPECT_EQ(OfficeItems(), (QStringList{Utf8("随机"), "BJS001", "SHA002"}));
-    EXPECT_TRUE(frmMain->cbOffice->isEnabled());
-    EXPECT_EQ(frmMain->stbConnected->text(), "Connected");
-    EXPECT_EQ(frmMain->stbConnected->property("imageIndex").toInt(), 1);
-    EXPECT_EQ(frmMain->stbPhone->property("imageIndex").toInt(), 26);
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabAir);
-    EXPECT_EQ(frmMain->focusWidget(), frmMain->MemoAir);
-    EXPECT_FALSE(frmMain->MemoAir->isReadOnly());
-    for (TTrayIcon* icon : {frmMain->TrayIcon, frmMain->TrayIconChat, frmMain->trayIconPhone})
+    EXPECT_TRUE(Desk()->cbOffice->isEnabled());
+    EXPECT_EQ(Desk()->stbConnected->text(), "Connected");
+    EXPECT_EQ(Desk()->stbConnected->property("imageIndex").toInt(), 1);
+    EXPECT_EQ(Desk()->stbPhone->property("imageIndex").toInt(), 26);
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabAir);
+    EXPECT_EQ(Desk()->focusWidget(), Desk()->MemoAir);
+    EXPECT_FALSE(Desk()->MemoAir->isReadOnly());
+    for (TTrayIcon* icon : {Desk()->TrayIcon, Desk()->TrayIconChat, Desk()->trayIconPhone})
         EXPECT_EQ(icon->HideOnMinimize, Setting.HIDE_ON_MINIMIZE);
-    EXPECT_EQ(frmMain->frameGeometry(), frmMain->screen()->availableGeometry());
+    EXPECT_EQ(Desk()->frameGeometry(), Desk()->screen()->availableGeometry());
 
     EXPECT_EQ(RequestsTo("act=login").size(), 1);
     EXPECT_EQ(RequestsTo("act=getpidoffice").size(), 1);
@@ -108,11 +109,11 @@ TEST_F(SignInTest, TheLoginDialogOpensTheDeskWithTheReplysTextsOfficesAndNews) {
 
     // The console reaches the session: the login's notice link opens its server page in the temporary tab.
     uint64_t notice = 0;
-    for (int i = 0; i < frmMain->MemoAir->ItemCount() && !notice; ++i)
-        notice = frmMain->MemoAir->Item(i).LinkTag;
+    for (int i = 0; i < Desk()->MemoAir->ItemCount() && !notice; ++i)
+        notice = Desk()->MemoAir->Item(i).LinkTag;
     ASSERT_NE(notice, 0u);
-    frmMain->ConsoleInput->MemoAirJump(notice, 4);
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabTemp);
+    Desk()->ConsoleInput->MemoAirJump(notice, 4);
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabTemp);
     EXPECT_EQ(Services().BrowserTemp->URL,
               "http://localhost:" + QByteArray::number(testbed.Port()) + "/qkair/index.php?ctl=admin");
 }
@@ -137,12 +138,12 @@ TEST_F(SignInTest, TheReplysPageTagsDecideWhichTabsShow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.User);
         SignInThroughDialog(c.User);
-        ASSERT_TRUE(frmMain->SignedIn());
+        ASSERT_TRUE(Desk()->SignedIn());
         EXPECT_EQ(VisibleTabs(), c.Visible);
-        EXPECT_EQ(frmMain->pgcMain->currentWidget()->objectName(), c.Current);
+        EXPECT_EQ(Desk()->pgcMain->currentWidget()->objectName(), c.Current);
         // Laying out the tabs loads no page: a tab loads when the agent first shows it.
         EXPECT_TRUE(Services().BrowserBooking->URL.isEmpty());
-        frmMain->actLogoutExecute();
+        Desk()->actLogoutExecute();
     }
 }
 
@@ -178,8 +179,8 @@ TEST_F(SignInTest, EnableStatesFollowTheSessionAndThePopUpMenuKeepsItsStateAtSig
         {"pmenuDel", false, false},
     };
     auto enabled = [](const char* name) -> std::optional<bool> {
-        if (auto* action = frmMain->findChild<QAction*>(name)) return action->isEnabled();
-        if (auto* widget = frmMain->findChild<QWidget*>(name)) return widget->isEnabled();
+        if (auto* action = Desk()->findChild<QAction*>(name)) return action->isEnabled();
+        if (auto* widget = Desk()->findChild<QWidget*>(name)) return widget->isEnabled();
         return std::nullopt;
     };
     Start();
@@ -189,19 +190,19 @@ TEST_F(SignInTest, EnableStatesFollowTheSessionAndThePopUpMenuKeepsItsStateAtSig
         EXPECT_EQ(enabled(s.Name), s.SignedOut) << s.Name << " at start";
     }
     // The colour button waits for a colour edit; sign-in leaves it as it is.
-    frmMain->btnColorOK->setEnabled(true);
+    Desk()->btnColorOK->setEnabled(true);
 
     SignInThroughDialog("agent");
-    ASSERT_TRUE(frmMain->SignedIn());
+    ASSERT_TRUE(Desk()->SignedIn());
     for (const TState& s : states) EXPECT_EQ(enabled(s.Name), s.SignedIn) << s.Name << " after sign-in";
-    EXPECT_TRUE(frmMain->btnColorOK->isEnabled());
+    EXPECT_TRUE(Desk()->btnColorOK->isEnabled());
 
-    frmMain->actLogoutExecute();
+    Desk()->actLogoutExecute();
     for (const TState& s : states) {
         const bool popUp = QByteArray(s.Name).startsWith("pmenu");
         EXPECT_EQ(enabled(s.Name), popUp ? s.SignedIn : s.SignedOut) << s.Name << " after sign-out";
     }
-    EXPECT_FALSE(frmMain->btnColorOK->isEnabled());
+    EXPECT_FALSE(Desk()->btnColorOK->isEnabled());
 }
 
 TEST_F(SignInTest, SignOutUnlocksFirstThenClearsTheDeskAndStopsTheCompanions) {
@@ -213,21 +214,21 @@ TEST_F(SignInTest, SignOutUnlocksFirstThenClearsTheDeskAndStopsTheCompanions) {
         steps << name + (RequestsTo("act=lock").isEmpty() ? "" : " after unlock");
     };
     // The browsers are emptied before the messaging client goes.
-    frmMain->Companions.LogoutMessaging = [&] { step(AllBrowsersEmpty() ? "messaging" : "messaging early"); };
-    frmMain->Companions.StopCallerIdListeners = [&] { step("listeners"); };
-    frmMain->Companions.CloseCallerIdBox = [&](int line) {
+    Desk()->Companions.LogoutMessaging = [&] { step(AllBrowsersEmpty() ? "messaging" : "messaging early"); };
+    Desk()->Companions.StopCallerIdListeners = [&] { step("listeners"); };
+    Desk()->Companions.CloseCallerIdBox = [&](int line) {
         step(QString("box %1%2")
                  .arg(line)
                  .arg(QFile::exists(folder.File("toolbar.ini")) ? " after layout" : ""));
     };
     SignInThroughDialog("agent");
-    ASSERT_TRUE(frmMain->SignedIn());
+    ASSERT_TRUE(Desk()->SignedIn());
     Services().ClientCmd()->PidLock = 1;
     Services().ClientCmd()->PidLockId = 42;
-    frmMain->TimerMsgReconnect->start();
+    Desk()->TimerMsgReconnect->start();
     ASSERT_FALSE(Services().BrowserMain->URL.isEmpty());
 
-    frmMain->actLogoutExecute();
+    Desk()->actLogoutExecute();
 
     const QList<TTestbedRequest> unlock = RequestsTo("act=lock");
     ASSERT_EQ(unlock.size(), 1);
@@ -237,15 +238,15 @@ TEST_F(SignInTest, SignOutUnlocksFirstThenClearsTheDeskAndStopsTheCompanions) {
     EXPECT_EQ(steps, (QStringList{"messaging after unlock", "listeners after unlock",
                                   "box 3 after layout after unlock"}));
     EXPECT_EQ(Services().ClientCmd(), nullptr);
-    EXPECT_FALSE(frmMain->SignedIn());
-    EXPECT_FALSE(frmMain->pgcMain->isVisible());
-    EXPECT_TRUE(frmMain->PanelLogin->isVisible());
-    EXPECT_EQ(frmMain->cbOffice->count(), 0);
-    EXPECT_FALSE(frmMain->cbOffice->isEnabled());
-    EXPECT_EQ(frmMain->MemoAir->ItemCount(), 0);
-    EXPECT_EQ(frmMain->stbConnected->text(), "Disconnect");
-    EXPECT_EQ(frmMain->stbConnected->property("imageIndex").toInt(), 0);
-    EXPECT_FALSE(frmMain->TimerMsgReconnect->isActive());
+    EXPECT_FALSE(Desk()->SignedIn());
+    EXPECT_FALSE(Desk()->pgcMain->isVisible());
+    EXPECT_TRUE(Desk()->PanelLogin->isVisible());
+    EXPECT_EQ(Desk()->cbOffice->count(), 0);
+    EXPECT_FALSE(Desk()->cbOffice->isEnabled());
+    EXPECT_EQ(Desk()->MemoAir->ItemCount(), 0);
+    EXPECT_EQ(Desk()->stbConnected->text(), "Disconnect");
+    EXPECT_EQ(Desk()->stbConnected->property("imageIndex").toInt(), 0);
+    EXPECT_FALSE(Desk()->TimerMsgReconnect->isActive());
     for (const TShownBox& box : boxes) EXPECT_NE(box.Caption, Utf8("错误")) << box.Text.toStdString();
 }
 
@@ -253,18 +254,18 @@ TEST_F(SignInTest, TheToolBarLayoutComesBackAtSignInAndIsKeptAtSignOut) {
     folder.Write("toolbar.ini",
                  "[toolbarMain]\r\nCount=2\r\nItem1=btnLock\r\nItem2=btnAVMode\r\nVisible2=0\r\n");
     Start();
-    auto name = [](QAction* action) { return frmMain->toolbarMain->widgetForAction(action)->objectName(); };
-    EXPECT_EQ(name(frmMain->toolbarMain->actions().first()), "btnLogin");
+    auto name = [](QAction* action) { return Desk()->toolbarMain->widgetForAction(action)->objectName(); };
+    EXPECT_EQ(name(Desk()->toolbarMain->actions().first()), "btnLogin");
 
     SignInThroughDialog("agent");
-    const QList<QAction*> actions = frmMain->toolbarMain->actions();
+    const QList<QAction*> actions = Desk()->toolbarMain->actions();
     EXPECT_EQ(name(actions[0]), "btnLock");
     EXPECT_EQ(name(actions[1]), "btnAVMode");
     EXPECT_FALSE(actions[1]->isVisible());
     EXPECT_EQ(name(actions[2]), "btnLogin");
 
     folder.Write("toolbar.ini", {});
-    frmMain->actLogoutExecute();
+    Desk()->actLogoutExecute();
     const QByteArray saved = folder.Read("toolbar.ini");
     EXPECT_TRUE(saved.contains("Item1=btnLock\r\nVisible1=1\r\nItem2=btnAVMode\r\nVisible2=0\r\n"))
         << saved.constData();
@@ -273,9 +274,9 @@ TEST_F(SignInTest, TheToolBarLayoutComesBackAtSignInAndIsKeptAtSignOut) {
 TEST_F(SignInTest, AnUnlockedConsoleSignsOutWithoutAnyRequest) {
     Start();
     SignInThroughDialog("notabs");
-    ASSERT_TRUE(frmMain->SignedIn());
+    ASSERT_TRUE(Desk()->SignedIn());
     const int before = testbed.Requests().size();
-    frmMain->actLogoutExecute();
+    Desk()->actLogoutExecute();
     EXPECT_EQ(testbed.Requests().size(), before);
     EXPECT_EQ(Services().ClientCmd(), nullptr);
 }
@@ -283,10 +284,10 @@ TEST_F(SignInTest, AnUnlockedConsoleSignsOutWithoutAnyRequest) {
 TEST_F(SignInTest, ClosingTheWindowSignsOutLocally) {
     Start();
     SignInThroughDialog("agent");
-    ASSERT_TRUE(frmMain->SignedIn());
+    ASSERT_TRUE(Desk()->SignedIn());
     Services().ClientCmd()->PidLock = 1;
     Services().ClientCmd()->PidLockId = 7;
-    EXPECT_TRUE(frmMain->close());
+    EXPECT_TRUE(Desk()->close());
     EXPECT_EQ(Services().ClientCmd(), nullptr);
     ASSERT_EQ(RequestsTo("act=lock").size(), 1);
     EXPECT_TRUE(QFile::exists(folder.File("toolbar.ini")));
@@ -297,15 +298,15 @@ TEST_F(SignInTest, SignOutDuringACheckCodeWaitComesOnceTheRelayHasReturned) {
     testbed.AddReply(ScriptedReply("qkair/index.php?ctl=client&act=checkcode", "DONE"));
     Start();
     SignInThroughDialog("agent");
-    ASSERT_TRUE(frmMain->SignedIn());
+    ASSERT_TRUE(Desk()->SignedIn());
     TQKClientCmd* session = Services().ClientCmd();
 
     // The agent signs out (twice) while the check-code window waits.
     struct TSigningOutPrompt : ICheckCodePrompt {
         bool AskCheckCode(const QString&, QByteArray& code) override {
-            frmMain->actLogoutExecute();
-            frmMain->actLogoutExecute();
-            SignedInMeanwhile = frmMain->SignedIn() && Services().ClientCmd();
+            Desk()->actLogoutExecute();
+            Desk()->actLogoutExecute();
+            SignedInMeanwhile = Desk()->SignedIn() && Services().ClientCmd();
             code = "7K3P";
             return true;
         }
@@ -320,8 +321,8 @@ TEST_F(SignInTest, SignOutDuringACheckCodeWaitComesOnceTheRelayHasReturned) {
 
     QCoreApplication::processEvents();
     EXPECT_EQ(Services().ClientCmd(), nullptr);
-    EXPECT_FALSE(frmMain->SignedIn());
-    EXPECT_TRUE(frmMain->PanelLogin->isVisible());
+    EXPECT_FALSE(Desk()->SignedIn());
+    EXPECT_TRUE(Desk()->PanelLogin->isVisible());
 }
 
 TEST_F(SignInTest, TheMainPageOpensWithTheSessionCookie) {
@@ -335,12 +336,12 @@ TEST_F(SignInTest, TheMainPageOpensWithTheSessionCookie) {
         const qsizetype earlier = testbed.Requests().size();
         Start();
         SignInThroughDialog("agent");
-        ASSERT_TRUE(frmMain->SignedIn());
+        ASSERT_TRUE(Desk()->SignedIn());
         const QByteArray mainPage =
             "http://localhost:" + QByteArray::number(testbed.Port()) + "/" + Setting.URL_MAIN;
         // The Mozilla engine gets its first page from the timer a second later.
         EXPECT_EQ(Services().BrowserMain->URL, c.NavigatesNow ? mainPage : QByteArray());
-        EXPECT_EQ(frmMain->TimerPageInit->isActive(), !c.NavigatesNow);
+        EXPECT_EQ(Desk()->TimerPageInit->isActive(), !c.NavigatesNow);
         // The console is the active page, so no tab browser is.
         EXPECT_EQ(Services().ActiveBrowser, nullptr);
 
@@ -387,15 +388,15 @@ TEST_F(SignInTest, CompanionsStartInOrderAndCallerIdFailuresAreReportedOnce) {
                               "\r\nCALLER_LAIDIANTONGPORT=9\r\n");
         Start();
         QStringList steps;
-        frmMain->Companions.CreateMessaging = [&steps] { steps << "messaging"; };
-        frmMain->Companions.CreatePaymentClient = [&steps] { steps << "payment"; };
-        frmMain->Companions.ToggleMessaging = [&steps] { steps << "toggle"; };
-        frmMain->Companions.StartCallerIdListeners = [&steps](int& failedPort) {
+        Desk()->Companions.CreateMessaging = [&steps] { steps << "messaging"; };
+        Desk()->Companions.CreatePaymentClient = [&steps] { steps << "payment"; };
+        Desk()->Companions.ToggleMessaging = [&steps] { steps << "toggle"; };
+        Desk()->Companions.StartCallerIdListeners = [&steps](int& failedPort) {
             steps << "listeners";
             failedPort = 7791;
             return false;
         };
-        frmMain->Companions.OpenCallerIdBox = [&steps](int line) {
+        Desk()->Companions.OpenCallerIdBox = [&steps](int line) {
             steps << QString("box %1").arg(line);
             return false;
         };
@@ -403,9 +404,9 @@ TEST_F(SignInTest, CompanionsStartInOrderAndCallerIdFailuresAreReportedOnce) {
         SignInThroughDialog("notabs");
 
         // A failing caller-ID source does not stop the sign-in.
-        EXPECT_TRUE(frmMain->SignedIn());
+        EXPECT_TRUE(Desk()->SignedIn());
         EXPECT_EQ(steps, c.Steps);
-        EXPECT_EQ(frmMain->TimerMsgReconnect->isActive(), c.AutoMessaging);
+        EXPECT_EQ(Desk()->TimerMsgReconnect->isActive(), c.AutoMessaging);
         QStringList warnings;
         for (const TShownBox& box : boxes)
             if (box.Caption == Utf8("警告")) warnings << box.Text;
@@ -417,15 +418,15 @@ TEST_F(SignInTest, CompanionsStartInOrderAndCallerIdFailuresAreReportedOnce) {
 TEST_F(SignInTest, SigningOutAndInAgainReloadsEachTabOnItsFirstShowingAndMakesFreshCompanions) {
     Start();
     int messagingClients = 0;
-    frmMain->Companions.CreateMessaging = [&] { ++messagingClients; };
+    Desk()->Companions.CreateMessaging = [&] { ++messagingClients; };
     SignInThroughDialog("agent");
     const QByteArray firstSession = Services().ClientCmd()->SessionId;
-    frmMain->pgcMain->setCurrentWidget(frmMain->tabBooking);
+    Desk()->pgcMain->setCurrentWidget(Desk()->tabBooking);
     EXPECT_EQ(Services().ActiveBrowser, Services().BrowserBooking.get());
     const QByteArray bookingPage = Services().BrowserBooking->URL;
     EXPECT_TRUE(bookingPage.endsWith(Setting.URL_BOOKING));
 
-    frmMain->actLogoutExecute();
+    Desk()->actLogoutExecute();
     for (TBrowser* browser :
          {Services().BrowserMain.get(), Services().BrowserBooking.get(), Services().BrowserRemitter.get(),
           Services().BrowserDelivery.get(), Services().BrowserDiffer.get(), Services().BrowserCar.get(),
@@ -434,10 +435,10 @@ TEST_F(SignInTest, SigningOutAndInAgainReloadsEachTabOnItsFirstShowingAndMakesFr
         EXPECT_TRUE(browser->URL.isEmpty());
 
     SignInThroughDialog("agent");
-    ASSERT_TRUE(frmMain->SignedIn());
+    ASSERT_TRUE(Desk()->SignedIn());
     EXPECT_NE(Services().ClientCmd()->SessionId, firstSession);
     EXPECT_TRUE(Services().BrowserBooking->URL.isEmpty());
-    frmMain->pgcMain->setCurrentWidget(frmMain->tabBooking);
+    Desk()->pgcMain->setCurrentWidget(Desk()->tabBooking);
     EXPECT_EQ(Services().BrowserBooking->URL, bookingPage);
     EXPECT_EQ(messagingClients, 2);
     EXPECT_EQ(OfficeItems().size(), 3);
@@ -470,11 +471,11 @@ TEST_F(SignInTest, AutomaticSignInAtStart) {
         boxes.clear();
         const int before = RequestsTo("act=login").size();
         Start();
-        EXPECT_EQ(frmMain->SignedIn(), c.SignedIn);
+        EXPECT_EQ(Desk()->SignedIn(), c.SignedIn);
         EXPECT_EQ(Services().ClientCmd() != nullptr, c.SessionKept);
         EXPECT_EQ(RequestsTo("act=login").size() - before, c.LoginSent ? 1 : 0);
-        EXPECT_EQ(frmMain->PanelLogin->isVisible(), !c.SignedIn);
-        EXPECT_EQ(frmMain->btnLogin->isEnabled(), !c.SignedIn);
+        EXPECT_EQ(Desk()->PanelLogin->isVisible(), !c.SignedIn);
+        EXPECT_EQ(Desk()->btnLogin->isEnabled(), !c.SignedIn);
         if (c.SessionKept && !c.SignedIn) {
             ASSERT_EQ(boxes.size(), 1);
             EXPECT_EQ(boxes[0].Caption, Utf8("错误"));
@@ -482,11 +483,11 @@ TEST_F(SignInTest, AutomaticSignInAtStart) {
             EXPECT_EQ(boxes[0].Text, Utf8("用户名或密码错误！"));
             // The agent can still sign in through the dialog; the refused session is replaced.
             SignInThroughDialog("agent");
-            EXPECT_TRUE(frmMain->SignedIn());
+            EXPECT_TRUE(Desk()->SignedIn());
         }
         DestroyApplicationWindows(windows);
         // The session went with its owner, which the main window frees.
-        EXPECT_EQ(frmMain, nullptr);
+        EXPECT_EQ(Desk(), nullptr);
     }
 }
 
@@ -496,7 +497,7 @@ TEST_F(SignInTest, ASecondSignInDoesNothingAndTheButtonIsOffWhileOneRuns) {
     // The first pass of the event loop comes inside the wait after the login.
     QTimer::singleShot(0, [&buttonDuringWait] { buttonDuringWait = frmLogin->btLogin->isEnabled(); });
     SignInThroughDialog("agent");
-    ASSERT_TRUE(frmMain->SignedIn());
+    ASSERT_TRUE(Desk()->SignedIn());
     EXPECT_FALSE(buttonDuringWait);
     EXPECT_TRUE(frmLogin->btLogin->isEnabled());
 
@@ -507,7 +508,7 @@ TEST_F(SignInTest, ASecondSignInDoesNothingAndTheButtonIsOffWhileOneRuns) {
         dialogShown = frmLogin->isVisible();
         if (dialogShown) frmLogin->reject();
     });
-    frmMain->actLoginExecute();
+    Desk()->actLoginExecute();
     QCoreApplication::processEvents();
     EXPECT_FALSE(dialogShown);
     // The dialog reached some other way leaves the desk alone too.

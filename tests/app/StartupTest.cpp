@@ -7,6 +7,7 @@
 #include "console/ui/console/MessageBoxes.h"
 #include "phone/VoipPhone.h"
 #include "support/TempFolder.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -55,19 +56,19 @@ TEST_F(StartupTest, CreatesTheSixteenWindowsInOrderWithTheMainWindowFramed) {
               (QStringList{"TfrmMain", "TfrmPhone", "TfrmAbout", "TfrmVoucher", "TfrmSysSetting", "TfrmLogin",
                            "TfrmKeySetting", "TfrmCarDelivery", "TfrmAddFriend", "TfrmFace", "TfrmSystemMsg",
                            "TfrmDelivery", "TfrmShowChkCode", "TfrmVoucher2", "TfrmPNRWin", "TfrmIDCard"}));
-    ASSERT_EQ(frmMain, windows.first());
-    EXPECT_EQ(frmMain->windowTitle(), "Tarnwick 1.0.1.33");
+    ASSERT_EQ(Desk(), windows.first());
+    EXPECT_EQ(Desk()->windowTitle(), "Tarnwick 1.0.1.33");
     EXPECT_EQ(windows[5]->windowTitle(), QString::fromUtf8("用户登录"));
 
     QStringList captions;
-    for (int i = 0; i < frmMain->pgcMain->count(); ++i) captions << frmMain->pgcMain->tabText(i);
+    for (int i = 0; i < Desk()->pgcMain->count(); ++i) captions << Desk()->pgcMain->tabText(i);
     EXPECT_EQ(captions,
               QString::fromUtf8("黑屏 菜单 订座 出票 配送 异地 B2C 租车 旅游 消息 临时 用户").split(' '));
-    frmMain->show();
-    EXPECT_FALSE(frmMain->pgcMain->isVisible());
-    EXPECT_TRUE(frmMain->PanelLogin->isVisible());
-    EXPECT_TRUE(frmMain->btnLogin->isEnabled());
-    EXPECT_FALSE(frmMain->btnLogout->isEnabled());
+    Desk()->show();
+    EXPECT_FALSE(Desk()->pgcMain->isVisible());
+    EXPECT_TRUE(Desk()->PanelLogin->isVisible());
+    EXPECT_TRUE(Desk()->btnLogin->isEnabled());
+    EXPECT_FALSE(Desk()->btnLogout->isEnabled());
 }
 
 // On X11 the toolkit appends an explicitly set display name to every window title; the program sets none, so
@@ -84,8 +85,8 @@ TEST_F(StartupTest, CaptionsGetNothingAppended) {
 TEST_F(StartupTest, CloseWritesEverySettingAndTheSessionLog) {
     windows = CreateApplicationWindows();
     EXPECT_TRUE(QDir(folder.File("log")).exists());
-    frmMain->show();
-    EXPECT_TRUE(frmMain->close());
+    Desk()->show();
+    EXPECT_TRUE(Desk()->close());
 
     const QByteArray ini = folder.Read("QKClient.ini");
     for (const char* expected :
@@ -110,14 +111,14 @@ TEST_F(StartupTest, AStoredPasswordWithoutAKeyIsNotedInTheSessionLog) {
 
 TEST_F(StartupTest, APlacementLargerThanTheScreenIsKeptOnIt) {
     windows = CreateApplicationWindows();
-    const QRect area = frmMain->screen()->availableGeometry();
-    frmMain->setGeometry(area.left() + 300, area.top() + 200, area.width() + 480, area.height() + 300);
-    frmMain->show();
+    const QRect area = Desk()->screen()->availableGeometry();
+    Desk()->setGeometry(area.left() + 300, area.top() + 200, area.width() + 480, area.height() + 300);
+    Desk()->show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(area.contains(frmMain->frameGeometry()))
-        << frmMain->frameGeometry().width() << "x" << frmMain->frameGeometry().height();
+    EXPECT_TRUE(area.contains(Desk()->frameGeometry()))
+        << Desk()->frameGeometry().width() << "x" << Desk()->frameGeometry().height();
     // The whole window, status bar included, is on the screen.
-    EXPECT_TRUE(area.contains(frmMain->statusBar()->mapToGlobal(frmMain->statusBar()->rect().bottomRight())));
+    EXPECT_TRUE(area.contains(Desk()->statusBar()->mapToGlobal(Desk()->statusBar()->rect().bottomRight())));
 
     const struct {
         QRect frame, expected;
@@ -133,12 +134,12 @@ TEST_F(StartupTest, APlacementLargerThanTheScreenIsKeptOnIt) {
 TEST_F(StartupTest, CloseIsRefusedWhileThePhoneSeatIsSignedIn) {
     windows = CreateApplicationWindows();
     // A SIP phone without an engine, marked signed in.
-    TVoipPhone& phone = frmMain->Services().NewPhone(TPhoneKind::SIP, nullptr);
+    TVoipPhone& phone = Desk()->Services().NewPhone(TPhoneKind::SIP, nullptr);
     phone.Logined = true;
-    frmMain->show();
+    Desk()->show();
     windows[1]->show();
-    EXPECT_FALSE(frmMain->close());
-    EXPECT_TRUE(frmMain->isVisible());
+    EXPECT_FALSE(Desk()->close());
+    EXPECT_TRUE(Desk()->isVisible());
     EXPECT_TRUE(windows[1]->isVisible());  // the dial pad, where the seat is signed out, stays in sight
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].Caption, QString::fromUtf8("警告"));
@@ -147,5 +148,5 @@ TEST_F(StartupTest, CloseIsRefusedWhileThePhoneSeatIsSignedIn) {
     EXPECT_FALSE(QFile::exists(folder.File("QKClient.ini")));
 
     phone.Logined = false;
-    EXPECT_TRUE(frmMain->close());
+    EXPECT_TRUE(Desk()->close());
 }

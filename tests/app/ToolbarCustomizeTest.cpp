@@ -3,6 +3,7 @@
 #include "app/ToolbarCustomize.h"
 #include "console/base/ClientFolder.h"
 #include "console/base/IniFile.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace {
 // The bar's item names in order, hidden ones in brackets.
 QStringList Layout() {
     QStringList names;
-    for (QAction* action : frmMain->toolbarMain->actions()) {
+    for (QAction* action : Desk()->toolbarMain->actions()) {
         QString name = action->isSeparator() ? "-" : action->objectName();
         if (auto* widgetAction = qobject_cast<QWidgetAction*>(action))
             name = widgetAction->defaultWidget()->objectName();
@@ -32,8 +33,8 @@ QStringList Layout() {
 class ToolbarCustomizeTest : public AppWindowsFixture {
 protected:
     TfrmToolbarCustomize* OpenByDoubleClick() {
-        QTest::mouseDClick(frmMain->toolbarMain, Qt::LeftButton, {}, QPoint(2, 2));
-        return frmMain->findChild<TfrmToolbarCustomize*>();
+        QTest::mouseDClick(Desk()->toolbarMain, Qt::LeftButton, {}, QPoint(2, 2));
+        return Desk()->findChild<TfrmToolbarCustomize*>();
     }
 };
 
@@ -49,7 +50,7 @@ TEST_F(ToolbarCustomizeTest, ADoubleClickOpensTheDialogWithTheBarsItemsInOrder) 
         EXPECT_EQ(dialog->lbItems->item(i)->checkState(), Qt::Checked);
         captions << dialog->lbItems->item(i)->text();
     }
-    EXPECT_EQ(captions.size(), frmMain->toolbarMain->actions().size());
+    EXPECT_EQ(captions.size(), Desk()->toolbarMain->actions().size());
     EXPECT_EQ(captions.mid(0, 3), QString::fromUtf8("登录 注销 刷新").split(' '));
     EXPECT_TRUE(captions.contains(QString::fromUtf8("日期")));
     EXPECT_TRUE(captions.contains(QString::fromUtf8("配置选择")));

@@ -11,6 +11,7 @@
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
 #include "support/gui/BrowserWait.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace {
 
 // The main window's owner of the session and the browsers.
 TClientServices& Services() {
-    return frmMain->Services();
+    return Desk()->Services();
 }
 
 constexpr char kMainRoute[] = "/qkair/index.php?ctl=admin";
@@ -36,14 +37,14 @@ protected:
     void SetUp() override {
         windows = CreateApplicationWindows();
         ASSERT_TRUE(testbed.Start()) << testbed.Error().toStdString();
-        session = &Services().NewClientCmd("localhost", testbed.Port(), frmMain->MemoAir, MainLog);
+        session = &Services().NewClientCmd("localhost", testbed.Port(), Desk()->MemoAir, MainLog);
         QByteArray message;
         ASSERT_TRUE(session->Login("demo", "demo", message)) << message.toStdString();
 
-        frmMain->show();
-        frmMain->pgcMain->show();
-        frmMain->pgcMain->setCurrentWidget(frmMain->tabMain);
-        tabs = frmMain->WebTabs;
+        Desk()->show();
+        Desk()->pgcMain->show();
+        Desk()->pgcMain->setCurrentWidget(Desk()->tabMain);
+        tabs = Desk()->WebTabs;
         tabs->BindNavigationHandlers();
         tabs->ExecCommand = [this](const QByteArray& command) { commands << command; };
         tabs->Bridge.Targets.OpenPrintWindow = [this](TPrintSlip slip, const QByteArray& orderId) {
@@ -74,7 +75,7 @@ protected:
     }
     // Shows a tab and waits for the page its browser loads for it.
     bool ShowAndWaitForLoad(QWidget* tab, TBrowser* browser) {
-        return WaitForLoadAfter(*browser, [&] { frmMain->pgcMain->setCurrentWidget(tab); });
+        return WaitForLoadAfter(*browser, [&] { Desk()->pgcMain->setCurrentWidget(tab); });
     }
 
     TTempClientFolder folder;
@@ -97,9 +98,9 @@ TEST_F(WebTabsTest, AgencyPageLinksRunInTheConsoleAndOpenPrintWindowsWhileThePag
     Click(Services().BrowserMain.get(), "rt");
     ASSERT_TRUE(WaitUntil([&] { return !commands.isEmpty(); }));
     EXPECT_EQ(commands, QList<QByteArray>{"RT HX1234"});
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabAir);
-    EXPECT_TRUE(frmMain->MemoAir->toPlainText().endsWith("RT HX1234\n"))
-        << frmMain->MemoAir->toPlainText().toStdString();
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabAir);
+    EXPECT_TRUE(Desk()->MemoAir->toPlainText().endsWith("RT HX1234\n"))
+        << Desk()->MemoAir->toPlainText().toStdString();
 
     Click(Services().BrowserMain.get(), "rtgroup");
     ASSERT_TRUE(WaitUntil([&] { return commands.size() == 2; }));
@@ -128,40 +129,40 @@ TEST_F(WebTabsTest, TheSameLinksFromAnotherOriginOrWithTheConsoleHiddenRunNothin
     EXPECT_TRUE(LogHas("ignored a pseudo-address from a page outside the agency server (http://127.0.0.1:"));
     EXPECT_TRUE(commands.isEmpty());
     EXPECT_TRUE(prints.isEmpty());
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabMain);
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabMain);
     EXPECT_EQ(Services().BrowserMain->GetLocationURL(), elsewhere.toLatin1());
 
     ASSERT_TRUE(WaitForLoadAfter(*Services().BrowserMain.get(),
                                  [] { Services().ClientCmd()->OpenMainPage(Services().BrowserMain.get()); }));
-    frmMain->pgcMain->setTabVisible(frmMain->pgcMain->indexOf(frmMain->tabAir), false);
+    Desk()->pgcMain->setTabVisible(Desk()->pgcMain->indexOf(Desk()->tabAir), false);
     Click(Services().BrowserMain.get(), "av");
     ASSERT_TRUE(WaitUntil([&] { return LogHas("the console is not shown, command not run: AV PEKSHA"); }));
     EXPECT_TRUE(commands.isEmpty());
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabMain);
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabMain);
 }
 
 TEST_F(WebTabsTest, TabsLoadOnTheirFirstShowingOncePerSessionAndDoubleClickReloadsSome) {
     const QByteArray booking = "/qkair/index.php?ctl=dispatcher&act=booking";
     const QByteArray remitter = "/qkair/index.php?ctl=dispatcher&act=remitter";
     const QByteArray b2c = "/qkair/index.php?ctl=dispatcher&act=b2c";
-    QTabWidget* pages = frmMain->pgcMain;
+    QTabWidget* pages = Desk()->pgcMain;
 
-    ASSERT_TRUE(ShowAndWaitForLoad(frmMain->tabBooking, Services().BrowserBooking.get()));
+    ASSERT_TRUE(ShowAndWaitForLoad(Desk()->tabBooking, Services().BrowserBooking.get()));
     EXPECT_EQ(Services().ActiveBrowser, Services().BrowserBooking.get());
     EXPECT_TRUE(Services().BrowserBooking->GetPageSource().contains(
         "Signed in as demo"));  // one cookie store for all
-    pages->setCurrentWidget(frmMain->tabAir);
+    pages->setCurrentWidget(Desk()->tabAir);
     EXPECT_EQ(Services().ActiveBrowser, nullptr);
-    pages->setCurrentWidget(frmMain->tabBooking);  // already loaded: stays as it is
-    ASSERT_TRUE(ShowAndWaitForLoad(frmMain->tabRemitter, Services().BrowserRemitter.get()));
+    pages->setCurrentWidget(Desk()->tabBooking);  // already loaded: stays as it is
+    ASSERT_TRUE(ShowAndWaitForLoad(Desk()->tabRemitter, Services().BrowserRemitter.get()));
     EXPECT_EQ(RequestsFor(booking), 1);
     EXPECT_EQ(RequestsFor(remitter), 1);
 
     // A double click reloads booking-like tabs always, B2C never.
-    ASSERT_TRUE(ShowAndWaitForLoad(frmMain->tabB2C, Services().BrowserB2C.get()));
-    frmMain->pgcMainDblClick();
-    pages->setCurrentWidget(frmMain->tabBooking);
-    ASSERT_TRUE(WaitForLoadAfter(*Services().BrowserBooking.get(), [] { frmMain->pgcMainDblClick(); }));
+    ASSERT_TRUE(ShowAndWaitForLoad(Desk()->tabB2C, Services().BrowserB2C.get()));
+    Desk()->pgcMainDblClick();
+    pages->setCurrentWidget(Desk()->tabBooking);
+    ASSERT_TRUE(WaitForLoadAfter(*Services().BrowserBooking.get(), [] { Desk()->pgcMainDblClick(); }));
     EXPECT_EQ(RequestsFor(booking), 2);
     EXPECT_EQ(RequestsFor(b2c), 1);
 
@@ -173,12 +174,12 @@ TEST_F(WebTabsTest, TabsLoadOnTheirFirstShowingOncePerSessionAndDoubleClickReloa
           Services().BrowserB2C.get(), Services().BrowserTravel.get(), Services().BrowserTemp.get(),
           Services().BrowserUserInfo.get()})
         EXPECT_TRUE(b->URL.isEmpty());
-    pages->setCurrentWidget(frmMain->tabAir);
-    ASSERT_TRUE(ShowAndWaitForLoad(frmMain->tabBooking, Services().BrowserBooking.get()));
+    pages->setCurrentWidget(Desk()->tabAir);
+    ASSERT_TRUE(ShowAndWaitForLoad(Desk()->tabBooking, Services().BrowserBooking.get()));
     EXPECT_EQ(RequestsFor(booking), 3);
 
     // The temporary and user tabs load nothing by themselves.
-    pages->setCurrentWidget(frmMain->tabTemp);
+    pages->setCurrentWidget(Desk()->tabTemp);
     EXPECT_EQ(Services().ActiveBrowser, Services().BrowserTemp.get());
     EXPECT_TRUE(Services().BrowserTemp->URL.isEmpty());
 }
@@ -187,12 +188,12 @@ TEST_F(WebTabsTest, NewWindowsOpenInTheTemporaryTabAndTheDelayedFirstLoadLoadsTh
     ASSERT_TRUE(WaitForLoadAfter(*Services().BrowserTemp.get(),
                                  [&] { Click(Services().BrowserMain.get(), "newwindow"); }));
     EXPECT_TRUE(Services().BrowserTemp->GetLocationURL().endsWith("/qkair/index.php?ctl=user&act=info2"));
-    ASSERT_TRUE(WaitUntil([&] { return frmMain->pgcMain->currentWidget() == frmMain->tabTemp; }));
+    ASSERT_TRUE(WaitUntil([&] { return Desk()->pgcMain->currentWidget() == Desk()->tabTemp; }));
     EXPECT_EQ(Services().ActiveBrowser, Services().BrowserTemp.get());
 
-    frmMain->TimerPageInit->start();
+    Desk()->TimerPageInit->start();
     ASSERT_TRUE(WaitForLoadAfter(*Services().BrowserMain.get(), [] {}));
-    EXPECT_FALSE(frmMain->TimerPageInit->isActive());
+    EXPECT_FALSE(Desk()->TimerPageInit->isActive());
     EXPECT_EQ(RequestsFor(kMainRoute), 2);
 }
 

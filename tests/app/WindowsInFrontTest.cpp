@@ -3,6 +3,7 @@
 #include "chat/ui/SystemMsg.h"
 #include "console/base/Gbk.h"
 #include "phone/ui/Phone.h"
+#include "support/gui/DeskParts.h"
 
 #include <QAction>
 
@@ -17,12 +18,12 @@ TEST_F(AppWindowsFixture, ShowingMenuItemsAndNoticesBringTheirWindowBackFromMini
         std::function<void()> Show;
     };
     // The menu items as a signed-in agent finds them.
-    frmMain->menuShowSystemMsg->setEnabled(true);
-    frmMain->menuShowPhone->setEnabled(true);
+    Desk()->menuShowSystemMsg->setEnabled(true);
+    Desk()->menuShowPhone->setEnabled(true);
     const Case cases[] = {
-        {"查看系统消息", frmSystemMsg, [] { frmMain->menuShowSystemMsg->trigger(); }},
-        {"查看电话面板", frmPhone, [] { frmMain->menuShowPhone->trigger(); }},
-        {"a notice", frmSystemMsg, [] { frmMain->ShowSystemNotice(Utf8ToGbk("今日航班正常")); }},
+        {"查看系统消息", frmSystemMsg, [] { Desk()->menuShowSystemMsg->trigger(); }},
+        {"查看电话面板", frmPhone, [] { Desk()->menuShowPhone->trigger(); }},
+        {"a notice", frmSystemMsg, [] { Desk()->ShowSystemNotice(Utf8ToGbk("今日航班正常")); }},
     };
     for (const Case& c : cases) {
         for (bool minimised : {false, true}) {

@@ -68,6 +68,9 @@ public:
     // Makes the tab through the window's factory (which also decides the browser engine), signed out.
     using TViewFactory = std::function<std::unique_ptr<IAirlineShopView>(TAirlineWeb& shop)>;
     void CreateTab(const TViewFactory& factory);
+    // The desk's factory for this shop's tab, set when the shops are wired into the desk; unset, the shop
+    // gets no tab.
+    TViewFactory MakeTab;
     // Frees the tab and its browser; the next request makes them again, with the settings in force then.
     // Any operation under way is dropped and the shop counts as signed out.
     void DestroyTab();

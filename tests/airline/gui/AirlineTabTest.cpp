@@ -13,6 +13,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/PeerProcess.h"
 #include "support/TempFolder.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,8 @@ protected:
         base = "http://127.0.0.1:" + port.trimmed();
         windows = CreateApplicationWindows();
         BrowserProfile()->cookieStore()->deleteAllCookies();
-        frmMain->show();
-        frmMain->pgcMain->show();
+        Desk()->show();
+        Desk()->pgcMain->show();
         shop = AirlineWebAt(kShopSC);
         ASSERT_NE(shop, nullptr);
         PointAt("/gbk");
@@ -68,7 +69,7 @@ protected:
         s().AIRLINE_PNRURL = base + shopPath + "/pnrdb/input.jsp";
     }
     TAirlineTab* Tab() { return dynamic_cast<TAirlineTab*>(shop->View()); }
-    void ShowTab() { frmMain->pgcMain->setCurrentWidget(Tab()->Sheet); }
+    void ShowTab() { Desk()->pgcMain->setCurrentWidget(Tab()->Sheet); }
     QString Eval(const QString& script) { return Tab()->Browser->RunScript(script).toString(); }
     QString Field(const char* name) {
         return Eval(QStringLiteral("(document.getElementsByName('%1')[0] || {}).value || ''")
@@ -101,13 +102,13 @@ protected:
 }  // namespace
 
 TEST_F(AirlineTabTest, PageRequestSignsInByFormAndOpensThePnrPage) {
-    frmMain->WebTabs->Bridge.Targets.OpenAirlineWeb("AIRLINE_SC", "HX1234");
+    Desk()->WebTabs->Bridge.Targets.OpenAirlineWeb("AIRLINE_SC", "HX1234");
     ASSERT_TRUE(shop->Created);
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), Tab()->Sheet);
-    EXPECT_EQ(frmMain->pgcMain->tabText(frmMain->pgcMain->indexOf(Tab()->Sheet)), QStringLiteral("山东"));
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Tab()->Sheet);
+    EXPECT_EQ(Desk()->pgcMain->tabText(Desk()->pgcMain->indexOf(Tab()->Sheet)), QStringLiteral("山东"));
     EXPECT_EQ(Tab()->Sheet->property("imageIndex").toInt(), 56);
     const auto tabShows = [this](int index) {
-        const QIcon icon = frmMain->pgcMain->tabIcon(frmMain->pgcMain->indexOf(Tab()->Sheet));
+        const QIcon icon = Desk()->pgcMain->tabIcon(Desk()->pgcMain->indexOf(Tab()->Sheet));
         return icon.pixmap(16, 16).toImage() == MainImage(index).pixmap(16, 16).toImage();
     };
     EXPECT_TRUE(tabShows(56));
@@ -116,7 +117,7 @@ TEST_F(AirlineTabTest, PageRequestSignsInByFormAndOpensThePnrPage) {
     ASSERT_TRUE(AtPnrPageFilled(QStringLiteral("HX1234"))) << Tab()->LocationURL().constData();
     EXPECT_EQ(Tab()->Sheet->property("imageIndex").toInt(), 55);
     EXPECT_TRUE(tabShows(55));
-    EXPECT_EQ(frmMain->WebTabs->AirlineTabBrowser(Tab()->Sheet), Tab()->Browser);
+    EXPECT_EQ(Desk()->WebTabs->AirlineTabBrowser(Tab()->Sheet), Tab()->Browser);
     EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join("\n").toStdString();
 
     // Signed in, a second request goes straight to the PNR page.
@@ -124,7 +125,7 @@ TEST_F(AirlineTabTest, PageRequestSignsInByFormAndOpensThePnrPage) {
     ASSERT_TRUE(AtPnrPageFilled(QStringLiteral("JK5678")));
 
     // A double click on the tab opens the signed-in home page.
-    frmMain->WebTabs->PageDoubleClicked();
+    Desk()->WebTabs->PageDoubleClicked();
     ASSERT_TRUE(WaitUntil([&] { return SameAddressHere(s().AIRLINE_LOGINED_URL); }));
 }
 
@@ -186,13 +187,13 @@ TEST_F(AirlineTabTest, NewWindowsOpenInTheTemporaryTabExceptFromTheHomePage) {
     ASSERT_TRUE(AtPnrPageFilled(QStringLiteral("HX1234")));
     Eval("document.getElementById('help').click(), ''");
     ASSERT_TRUE(WaitUntil([&] {
-        return frmMain->pgcMain->currentWidget() == frmMain->tabTemp &&
-               frmMain->Services().BrowserTemp->GetLocationURL() == base + "/gbk/welcome.jsp";
+        return Desk()->pgcMain->currentWidget() == Desk()->tabTemp &&
+               Desk()->Services().BrowserTemp->GetLocationURL() == base + "/gbk/welcome.jsp";
     }));
 
     // From the signed-in home page the shop's new windows are suppressed.
     ShowTab();
-    frmMain->Services().BrowserTemp->Navigate("about:blank");
+    Desk()->Services().BrowserTemp->Navigate("about:blank");
     shop->OpenHomePage();
     ASSERT_TRUE(WaitUntil([&] { return SameAddressHere(s().AIRLINE_LOGINED_URL); }));
     ASSERT_TRUE(WaitUntil([&] {
@@ -201,8 +202,8 @@ TEST_F(AirlineTabTest, NewWindowsOpenInTheTemporaryTabExceptFromTheHomePage) {
     }));
     Eval("window.frames[0].document.getElementById('help').click(), ''");
     QTest::qWait(1500);
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), Tab()->Sheet);
-    EXPECT_NE(frmMain->Services().BrowserTemp->GetLocationURL(), base + "/gbk/welcome.jsp");
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Tab()->Sheet);
+    EXPECT_NE(Desk()->Services().BrowserTemp->GetLocationURL(), base + "/gbk/welcome.jsp");
 }
 
 TEST_F(AirlineTabTest, TheOtherEngineKindFillsNothingAndGoesByAddressMarkers) {

@@ -10,6 +10,7 @@
 #include "calendar/ui/DownButton.h"
 #include "calendar/ui/MonthDayEdit.h"
 #include "support/TempFolder.h"
+#include "support/gui/DeskParts.h"
 
 namespace {
 
@@ -163,13 +164,13 @@ TEST(ChnCalendarPicker, PopupPlacement) {
 TEST(ChnCalendarPicker, IsTheMainWindowsDateField) {
     TTempClientFolder folder;
     QList<QWidget*> windows = CreateApplicationWindows();
-    auto* picker = dynamic_cast<TChnCalendarPicker*>(frmMain->Calendar);
+    auto* picker = dynamic_cast<TChnCalendarPicker*>(Desk()->Calendar);
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->objectName(), "Calendar");
     EXPECT_EQ(picker->DateTime(), QDate::currentDate());
-    frmMain->show();
+    Desk()->show();
     // Its parts sit at fixed places: the tool bar neither squeezes nor stretches it.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmMain));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Desk()));
     EXPECT_EQ(picker->size(), QSize(170, 21));
     EXPECT_GT(picker->parentWidget()->height(), 21);
     QTest::mouseClick(picker->DownButton(), Qt::LeftButton);

@@ -10,6 +10,7 @@
 #include "console/ui/browser/Browser.h"
 #include "support/PortSharer.h"
 #include "support/SlowHttpClients.h"
+#include "support/gui/DeskParts.h"
 #include "support/gui/NoticeDeskFixture.h"
 
 #include <QLabel>
@@ -49,7 +50,7 @@ protected:
 
 TEST_F(CallerIdDeskTest, ACallCentreRequestShowsTheCustomerNoticeWhoseLinkOpensTheUserTab) {
     SignIn();
-    ASSERT_TRUE(frmMain->SignedIn());
+    ASSERT_TRUE(Desk()->SignedIn());
     EXPECT_TRUE(boxes.isEmpty());
 
     EXPECT_EQ(CurlBody(ListenerUrl("/userinfo?tel=13800138000")), "OK");
@@ -60,10 +61,10 @@ TEST_F(CallerIdDeskTest, ACallCentreRequestShowsTheCustomerNoticeWhoseLinkOpensT
         << text.toStdString();
     EXPECT_TRUE(text.contains(Utf8("【来电】["))) << text.toStdString();
 
-    frmMain->pgcMain->setCurrentWidget(frmMain->tabAir);
+    Desk()->pgcMain->setCurrentWidget(Desk()->tabAir);
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, -1));
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabUserInfo);
-    EXPECT_EQ(frmMain->Services().BrowserUserInfo->URL, CustomerPage("13800138000"));
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabUserInfo);
+    EXPECT_EQ(Desk()->Services().BrowserUserInfo->URL, CustomerPage("13800138000"));
 
     // A datagram of the long record: the lookup runs for its number as well.
     SendDatagram("ABC13900000000|12345678" + QByteArray(150, 'x'));
@@ -77,26 +78,26 @@ TEST_F(CallerIdDeskTest, ACallCentreRequestShowsTheCustomerNoticeWhoseLinkOpensT
 
 TEST_F(CallerIdDeskTest, TheCallerIdPathLoadsTheCustomerPageAndBringsTheUserTabForwardLater) {
     SignIn();
-    frmMain->pgcMain->setCurrentWidget(frmMain->tabAir);
+    Desk()->pgcMain->setCurrentWidget(Desk()->tabAir);
     EXPECT_EQ(CurlBody(ListenerUrl("/CALLERID?TeleCode=13912345678")), Utf8ToGbk("来电号码：13912345678"));
-    EXPECT_EQ(frmMain->Services().BrowserUserInfo->URL, CustomerPage("13912345678"));
-    EXPECT_TRUE(frmMain->TimerPhoneIn->isActive());
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabAir);
-    ASSERT_TRUE(WaitUntil([] { return frmMain->pgcMain->currentWidget() == frmMain->tabUserInfo; }));
-    EXPECT_FALSE(frmMain->TimerPhoneIn->isActive());
+    EXPECT_EQ(Desk()->Services().BrowserUserInfo->URL, CustomerPage("13912345678"));
+    EXPECT_TRUE(Desk()->TimerPhoneIn->isActive());
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabAir);
+    ASSERT_TRUE(WaitUntil([] { return Desk()->pgcMain->currentWidget() == Desk()->tabUserInfo; }));
+    EXPECT_FALSE(Desk()->TimerPhoneIn->isActive());
     // No notice for this path.
     EXPECT_FALSE(frmSystemMsg->isVisible());
 }
 
 TEST_F(CallerIdDeskTest, ShowIncomingCallFromAnyThreadShowsTheNumberAlone) {
     SignIn(false);
-    std::thread([] { frmMain->ShowIncomingCall("<021>5550"); }).join();
+    std::thread([] { Desk()->ShowIncomingCall("<021>5550"); }).join();
     ASSERT_TRUE(WaitUntil([] { return frmSystemMsg->isVisible(); }));
     const QString text = ViewText(frmSystemMsg->rvChat);
     EXPECT_TRUE(text.contains("]0215550")) << text.toStdString();
-    frmMain->ShowIncomingCall("13800138000");
+    Desk()->ShowIncomingCall("13800138000");
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, -1));
-    EXPECT_EQ(frmMain->Services().BrowserUserInfo->URL, CustomerPage("13800138000"));
+    EXPECT_EQ(Desk()->Services().BrowserUserInfo->URL, CustomerPage("13800138000"));
     // No lookup was made for either.
     for (const TTestbedRequest& request : testbed.Requests())
         EXPECT_FALSE(request.Target.contains("act=userinfo"));
@@ -117,7 +118,7 @@ TEST_F(CallerIdDeskTest, APortTakenWarnsOnceNamingItAndSignOutFreesThePorts) {
         auto holder = std::make_unique<TPortSharer>(c.Kind, "127.0.0.1", c.Http ? httpPort : udpPort);
         ASSERT_TRUE(holder->Bound());
         SignIn();
-        EXPECT_TRUE(frmMain->SignedIn());
+        EXPECT_TRUE(Desk()->SignedIn());
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0].Caption, Utf8("警告"));
         EXPECT_EQ(boxes[0].Text, warning.arg(c.Http ? httpPort : udpPort));
@@ -125,18 +126,18 @@ TEST_F(CallerIdDeskTest, APortTakenWarnsOnceNamingItAndSignOutFreesThePorts) {
         holder.reset();
 
         // Signed in again with the port free, both listen; sign-out lets both ports go.
-        frmMain->actLogoutExecute();
+        Desk()->actLogoutExecute();
         boxes.clear();
         // Shown first: a showing starts with the remembered password.
         frmLogin->show();
         frmLogin->User_ID->setText("demo");
         frmLogin->Passwd->setText("demo");
         frmLogin->btLogin->click();
-        ASSERT_TRUE(frmMain->SignedIn());
+        ASSERT_TRUE(Desk()->SignedIn());
         EXPECT_TRUE(boxes.isEmpty());
         EXPECT_FALSE(CanBindTcp(httpPort));
         EXPECT_FALSE(CanBindUdp(udpPort));
-        frmMain->actLogoutExecute();
+        Desk()->actLogoutExecute();
         EXPECT_TRUE(CanBindTcp(httpPort));
         EXPECT_TRUE(CanBindUdp(udpPort));
         DestroyApplicationWindows(windows);
@@ -147,7 +148,7 @@ TEST_F(CallerIdDeskTest, APortTakenWarnsOnceNamingItAndSignOutFreesThePorts) {
 // bounded history, and a call-centre request right after the burst gets its notice.
 TEST_F(CallerIdDeskTest, ABurstOfDatagramsIsCoalescedAndTheDeskKeepsUp) {
     SignIn();
-    ASSERT_TRUE(frmMain->SignedIn());
+    ASSERT_TRUE(Desk()->SignedIn());
     constexpr int kNumbers = 2000;
     constexpr int kCopies = 10;
     std::atomic<bool> sent = false;
@@ -176,16 +177,16 @@ TEST_F(CallerIdDeskTest, ABurstOfDatagramsIsCoalescedAndTheDeskKeepsUp) {
 // Slow local clients on the HTTP port hold back no one's notice, and signing out does not wait for them.
 TEST_F(CallerIdDeskTest, SlowClientsNeitherDelayANoticeNorHoldUpSignOut) {
     SignIn();
-    ASSERT_TRUE(frmMain->SignedIn());
+    ASSERT_TRUE(Desk()->SignedIn());
     TSlowHttpClients attack(httpPort, 8, 8);
     ASSERT_TRUE(WaitUntil([&] { return attack.Open() == 16; }));
     EXPECT_EQ(CurlBody(ListenerUrl("/userinfo?tel=13800138000")), "OK");
     EXPECT_TRUE(ViewText(frmSystemMsg->rvChat).contains(Utf8("13800138000 张三")));
     EXPECT_TRUE(attack.Running()) << "the notice came only after the slow clients gave up";
 
-    frmMain->actLogoutExecute();
+    Desk()->actLogoutExecute();
     EXPECT_TRUE(attack.Running()) << "signed out only after the slow clients gave up";
-    EXPECT_FALSE(frmMain->SignedIn());
+    EXPECT_FALSE(Desk()->SignedIn());
     attack.Stop();
     EXPECT_TRUE(CanBindTcp(httpPort));
 }
@@ -193,7 +194,7 @@ TEST_F(CallerIdDeskTest, SlowClientsNeitherDelayANoticeNorHoldUpSignOut) {
 TEST_F(CallerIdDeskTest, OtherCallerMethodsStartNoListeners) {
     WriteSettings(2);
     SignIn();
-    ASSERT_TRUE(frmMain->SignedIn());
+    ASSERT_TRUE(Desk()->SignedIn());
     EXPECT_TRUE(CanBindTcp(httpPort));
     EXPECT_TRUE(CanBindUdp(udpPort));
 }

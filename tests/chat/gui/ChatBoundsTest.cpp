@@ -9,6 +9,7 @@
 #include "chat/ui/LinkView.h"
 #include "chat/ui/SystemMsg.h"
 #include "console/base/Gbk.h"
+#include "support/gui/DeskParts.h"
 
 #include <QAction>
 #include <QDir>
@@ -56,7 +57,7 @@ protected:
     void SetUp() override {
         ChatDeskFixture::SetUp();
         SignIn();
-        ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
+        ASSERT_TRUE(WaitUntil([] { return Desk()->ChatConn() && Desk()->ChatConn()->Logined; }));
     }
     QString ChatLog(const QByteArray& peer) const {
         return folder.File("log/" + ChatLogFileName("demo", peer));
@@ -72,7 +73,7 @@ protected:
         const qsizetype at = log.indexOf(lineStart);
         return at >= 0 && log.mid(at + lineStart.size(), text.size() + 2) == text + "\r\n";
     }
-    TFriendRequestList* Requests() const { return frmMain->findChild<TFriendRequestList*>(); }
+    TFriendRequestList* Requests() const { return Desk()->findChild<TFriendRequestList*>(); }
 };
 
 }  // namespace
@@ -105,10 +106,10 @@ TEST_F(ChatBoundsTest, AFloodOfFriendRequestsGathersInOneListInsteadOfABoxEach) 
     Requests()->List->setCurrentRow(0);
     Requests()->NoButton->click();
     EXPECT_EQ(Requests()->List->count(), 98);
-    EXPECT_EQ(frmMain->ChatConn()->FriendRequests().Waiting().first().Asker, "asker1");
+    EXPECT_EQ(Desk()->ChatConn()->FriendRequests().Waiting().first().Asker, "asker1");
 
     // Offline an acceptance cannot go out: the agent is told and the request stays.
-    frmMain->actLogoutExecute();
+    Desk()->actLogoutExecute();
     Requests()->YesButton->click();
     EXPECT_EQ(boxes.Shown, QStringList{QString::fromUtf8("注意: 消息服务未连接，回答没有发出")});
     EXPECT_EQ(Requests()->List->count(), 98);
@@ -120,7 +121,7 @@ TEST_F(ChatBoundsTest, HugeTextsAreShownInPartAndLoggedWhole) {
     ASSERT_TRUE(chat.Command("raw demo " + Msg("bob", huge)));
     ASSERT_TRUE(WaitUntil([&] { return LogTexts(ChatLog("bob")).size() == 1; }));
     EXPECT_EQ(LogTexts(ChatLog("bob")), QList<QByteArray>{huge});
-    auto* tab = qobject_cast<TChatTabSheet*>(frmMain->pgcMsg->widget(0));
+    auto* tab = qobject_cast<TChatTabSheet*>(Desk()->pgcMsg->widget(0));
     ASSERT_NE(tab, nullptr);
     const QString shown = tab->History->toPlainText();
     EXPECT_TRUE(shown.contains("startxxx"));
@@ -138,8 +139,8 @@ TEST_F(ChatBoundsTest, HugeTextsAreShownInPartAndLoggedWhole) {
     const QByteArray reason = Utf8ToGbk("账号已停用") + QByteArray(2200 * 1024, 'r');
     ASSERT_TRUE(chat.Command("refuse demo " + GbkToUtf8(reason)));
     ASSERT_TRUE(chat.Command("drop demo"));
-    ASSERT_TRUE(WaitUntil([] { return !frmMain->ChatConn()->Logined; }));
-    frmMain->TimerMsgReconnectTimer();
+    ASSERT_TRUE(WaitUntil([] { return !Desk()->ChatConn()->Logined; }));
+    Desk()->TimerMsgReconnectTimer();
     ASSERT_TRUE(WaitUntil([&] { return !boxes.Shown.isEmpty(); }));
     EXPECT_TRUE(boxes.Shown[0].startsWith(QString::fromUtf8("错误: 账号已停用rrr")));
     EXPECT_LE(boxes.Shown[0].size(), kBoxTextBytes + 10);
@@ -156,8 +157,8 @@ TEST_F(ChatBoundsTest, TabsAndTheirHistoriesAreBoundedAndHoldNoFileOpen) {
     ASSERT_TRUE(WaitUntil([&] { return LogTexts(ChatLog("s39")).size() == 2; }));
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(LogTexts(ChatLog("s" + QByteArray::number(i))), (QList<QByteArray>{"r0", "r1"})) << i;
-    EXPECT_EQ(frmMain->pgcMsg->count(), TChatPages::kMaxChatTabs);
-    EXPECT_EQ(frmMain->pgcMsg->tabText(frmMain->pgcMsg->currentIndex()), "s39");
+    EXPECT_EQ(Desk()->pgcMsg->count(), TChatPages::kMaxChatTabs);
+    EXPECT_EQ(Desk()->pgcMsg->tabText(Desk()->pgcMsg->currentIndex()), "s39");
     EXPECT_EQ(OpenFilesIn(folder.File("log"), MainLog->Path()), 0);
 
     // A long conversation: the tab keeps the newest messages, the log every one.
@@ -165,7 +166,7 @@ TEST_F(ChatBoundsTest, TabsAndTheirHistoriesAreBoundedAndHoldNoFileOpen) {
     for (int i = 0; i < 300; ++i) talk += Msg("bob", "talk" + QByteArray::number(i) + ".");
     ASSERT_TRUE(chat.Command("raw demo " + talk));
     ASSERT_TRUE(WaitUntil([&] { return LogTexts(ChatLog("bob")).size() == 300; }));
-    auto* tab = qobject_cast<TChatTabSheet*>(frmMain->pgcMsg->currentWidget());
+    auto* tab = qobject_cast<TChatTabSheet*>(Desk()->pgcMsg->currentWidget());
     ASSERT_NE(tab, nullptr);
     ASSERT_EQ(tab->PeerId, "bob");
     EXPECT_LE(tab->History->EntryCount(), 250);
@@ -177,11 +178,11 @@ TEST_F(ChatBoundsTest, TabsAndTheirHistoriesAreBoundedAndHoldNoFileOpen) {
 }
 
 TEST_F(ChatBoundsTest, AMessageTypedWhileOfflineIsNotSentAndStays) {
-    frmMain->actLogoutExecute();
-    auto* menus = frmMain->findChild<TChatMenus*>();
+    Desk()->actLogoutExecute();
+    auto* menus = Desk()->findChild<TChatMenus*>();
     ASSERT_NE(menus, nullptr);
     menus->PMenuSendMsgToCO->trigger();
-    auto* tab = qobject_cast<TChatTabSheet*>(frmMain->pgcMsg->currentWidget());
+    auto* tab = qobject_cast<TChatTabSheet*>(Desk()->pgcMsg->currentWidget());
     ASSERT_NE(tab, nullptr);
     tab->Input->setPlainText("still here");
     tab->SendButton->click();
@@ -192,7 +193,7 @@ TEST_F(ChatBoundsTest, AMessageTypedWhileOfflineIsNotSentAndStays) {
 
     // Signed in again, the same text goes out.
     SignIn();
-    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return Desk()->ChatConn() && Desk()->ChatConn()->Logined; }));
     tab->SendButton->click();
     ASSERT_TRUE(chat.WaitForEvent("recv demo MSG"));
     EXPECT_TRUE(tab->Input->toPlainText().isEmpty());

@@ -11,6 +11,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -39,23 +40,23 @@ protected:
         windows = CreateApplicationWindows();
     }
     void TearDown() override {
-        if (frmMain->Services().ClientCmd()) frmMain->actLogoutExecute();
+        if (Desk()->Services().ClientCmd()) Desk()->actLogoutExecute();
         DestroyApplicationWindows(windows);
     }
 
     void SignIn() {
         TQKClientCmd& session =
-            frmMain->Services().NewClientCmd("localhost", agency.Port(), frmMain->MemoAir, MainLog);
+            Desk()->Services().NewClientCmd("localhost", agency.Port(), Desk()->MemoAir, MainLog);
         QByteArray message;
         ASSERT_TRUE(session.Login("demo", "demo", message)) << message.toStdString();
-        frmMain->LoginDone(message);
+        Desk()->LoginDone(message);
     }
 
     // The friend tree as "group{friend,friend}|group{...}".
     static QString Tree() {
         QStringList groups;
-        for (int i = 0; i < frmMain->tvFriendList->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* group = frmMain->tvFriendList->topLevelItem(i);
+        for (int i = 0; i < Desk()->tvFriendList->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* group = Desk()->tvFriendList->topLevelItem(i);
             QStringList friends;
             for (int j = 0; j < group->childCount(); ++j) friends << group->child(j)->text(0);
             groups << group->text(0) + "{" + friends.join(",") + "}";

@@ -19,6 +19,7 @@
 #include "support/Chatbed.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -48,27 +49,27 @@ class ChatDeskTest : public ChatDeskFixture {};
 TEST_F(ChatDeskTest, AfterSignInTheFriendsShowAndMessagesGoBothWays) {
     SignIn();
     ASSERT_TRUE(
-        WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined && !Tree().isEmpty(); }));
+        WaitUntil([] { return Desk()->ChatConn() && Desk()->ChatConn()->Logined && !Tree().isEmpty(); }));
     EXPECT_EQ(Tree(), Utf8("同事{Li(li),[SH]Bob(bob)}"));
-    EXPECT_EQ(frmMain->btnMsg->toolTip(), Utf8("断开消息"));
-    EXPECT_EQ(frmMain->menuMsg->text(), Utf8("断开消息服务"));
-    EXPECT_FALSE(frmMain->TimerMsgReconnect->isActive());
+    EXPECT_EQ(Desk()->btnMsg->toolTip(), Utf8("断开消息"));
+    EXPECT_EQ(Desk()->menuMsg->text(), Utf8("断开消息服务"));
+    EXPECT_FALSE(Desk()->TimerMsgReconnect->isActive());
 
     TChatClient bob("127.0.0.1", chat.Port());
     bob.Connect("bob", "pw-b", false);
     ASSERT_TRUE(WaitUntil([&] { return bob.Logined; }));
     bob.SendMsg("demo", Utf8ToGbk("<b>你好</b>"), "0");
-    QTabWidget* pages = frmMain->pgcMsg;
+    QTabWidget* pages = Desk()->pgcMsg;
     ASSERT_TRUE(WaitUntil([&] { return pages->count() == 1; }));
     EXPECT_EQ(pages->tabText(0), "bob");
     const auto* history = pages->widget(0)->findChild<QTextEdit*>("History");
     ASSERT_NE(history, nullptr);
     EXPECT_TRUE(history->toPlainText().contains(Utf8("[bobBob]说：")));
     EXPECT_TRUE(history->toPlainText().endsWith(Utf8("<b>你好</b>")));
-    EXPECT_EQ(frmMain->tabChat->property("imageIndex").toInt(), 38);
+    EXPECT_EQ(Desk()->tabChat->property("imageIndex").toInt(), 38);
     // The tab and the tray icon carry the unread mark of the messaging image list.
     EXPECT_EQ(pages->tabIcon(0).pixmap(20, 20).toImage(), ChatStatusIcon(0).pixmap(20, 20).toImage());
-    EXPECT_EQ(frmMain->TrayIconChat->icon().pixmap(20, 20).toImage(),
+    EXPECT_EQ(Desk()->TrayIconChat->icon().pixmap(20, 20).toImage(),
               ChatStatusIcon(0).pixmap(20, 20).toImage());
 
     QByteArray received;
@@ -83,10 +84,10 @@ TEST_F(ChatDeskTest, AfterSignInTheFriendsShowAndMessagesGoBothWays) {
     ASSERT_TRUE(WaitUntil([] { return frmSystemMsg->isVisible(); }));
 
     // Sign-out logs the messaging client out and empties the tree; the reconnect check stays off.
-    frmMain->actLogoutExecute();
-    EXPECT_FALSE(frmMain->ChatConn()->Logined);
+    Desk()->actLogoutExecute();
+    EXPECT_FALSE(Desk()->ChatConn()->Logined);
     EXPECT_EQ(Tree(), "");
-    EXPECT_FALSE(frmMain->TimerMsgReconnect->isActive());
+    EXPECT_FALSE(Desk()->TimerMsgReconnect->isActive());
     EXPECT_TRUE(chat.WaitForEvent("logout demo"));
     EXPECT_FALSE(pages->widget(0)->findChild<QPushButton*>("SendButton")->isEnabled());
 }
@@ -95,32 +96,32 @@ TEST_F(ChatDeskTest, ARefusedSignInIsShownAndNotRetried) {
     ASSERT_TRUE(chat.Command("refuse demo 账号已停用"));
     SignIn();
     ASSERT_TRUE(WaitUntil([&] { return boxes.Shown.contains(Utf8("错误: 账号已停用")); }));
-    EXPECT_FALSE(frmMain->ChatConn()->Logined);
-    EXPECT_TRUE(frmMain->ChatConn()->LoginRefused);
-    EXPECT_FALSE(frmMain->TimerMsgReconnect->isActive());
-    EXPECT_EQ(frmMain->btnMsg->toolTip(), Utf8("连接消息"));
+    EXPECT_FALSE(Desk()->ChatConn()->Logined);
+    EXPECT_TRUE(Desk()->ChatConn()->LoginRefused);
+    EXPECT_FALSE(Desk()->TimerMsgReconnect->isActive());
+    EXPECT_EQ(Desk()->btnMsg->toolTip(), Utf8("连接消息"));
 
     // The agent connects again with the button.
-    frmMain->btnMsg->click();
-    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn()->Logined; }));
-    EXPECT_FALSE(frmMain->ChatConn()->LoginRefused);
+    Desk()->btnMsg->click();
+    ASSERT_TRUE(WaitUntil([] { return Desk()->ChatConn()->Logined; }));
+    EXPECT_FALSE(Desk()->ChatConn()->LoginRefused);
 }
 
 TEST_F(ChatDeskTest, ADroppedConnectionStartsTheReconnectCheck) {
     SignIn();
-    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return Desk()->ChatConn() && Desk()->ChatConn()->Logined; }));
     ASSERT_TRUE(chat.Command("drop demo"));
-    ASSERT_TRUE(WaitUntil([] { return !frmMain->ChatConn()->Logined; }));
-    EXPECT_TRUE(frmMain->TimerMsgReconnect->isActive());
+    ASSERT_TRUE(WaitUntil([] { return !Desk()->ChatConn()->Logined; }));
+    EXPECT_TRUE(Desk()->TimerMsgReconnect->isActive());
     // The check reconnects at its next run.
-    frmMain->TimerMsgReconnectTimer();
-    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn()->Logined; }));
-    EXPECT_FALSE(frmMain->TimerMsgReconnect->isActive());
+    Desk()->TimerMsgReconnectTimer();
+    ASSERT_TRUE(WaitUntil([] { return Desk()->ChatConn()->Logined; }));
+    EXPECT_FALSE(Desk()->TimerMsgReconnect->isActive());
 }
 
 TEST_F(ChatDeskTest, ChatTabsLogEveryTextSendWithTheFaceAndSurviveANewSignIn) {
     SignIn();
-    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return Desk()->ChatConn() && Desk()->ChatConn()->Logined; }));
     TChatClient bob("127.0.0.1", chat.Port());
     bob.Connect("bob", "pw-b", false);
     ASSERT_TRUE(WaitUntil([&] { return bob.Logined; }));
@@ -129,20 +130,20 @@ TEST_F(ChatDeskTest, ChatTabsLogEveryTextSendWithTheFaceAndSurviveANewSignIn) {
 
     // Bob and bob are one peer: one tab.
     bob.SendMsg("demo", "first", "0");
-    QTabWidget* pages = frmMain->pgcMsg;
+    QTabWidget* pages = Desk()->pgcMsg;
     ASSERT_TRUE(WaitUntil([&] { return pages->count() == 1; }));
     auto* tab = qobject_cast<TChatTabSheet*>(pages->widget(0));
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->property("imageIndex").toInt(), 0);
     TChatMessage again{"BOB", "BOB", "[BOB]", "second", 0};
-    frmMain->ChatConn()->Windows.ShowMessage(again);
+    Desk()->ChatConn()->Windows.ShowMessage(again);
     EXPECT_EQ(pages->count(), 1);
     EXPECT_TRUE(tab->History->toPlainText().endsWith("second"));
 
     // A click into the input clears the unread mark.
     bool entered = false;
     QObject scope;
-    QObject::connect(frmMain->ChatConn().get(), &TChatClient::OnMsgEntered, &scope, [&] { entered = true; });
+    QObject::connect(Desk()->ChatConn().get(), &TChatClient::OnMsgEntered, &scope, [&] { entered = true; });
     QTest::mouseClick(tab->Input->viewport(), Qt::LeftButton);
     EXPECT_EQ(tab->property("imageIndex").toInt(), -1);
     EXPECT_TRUE(entered);
@@ -161,10 +162,10 @@ TEST_F(ChatDeskTest, ChatTabsLogEveryTextSendWithTheFaceAndSurviveANewSignIn) {
     tab->SendButton->click();
 
     // After sign-out and a new sign-in the tab sends through the new client.
-    frmMain->actLogoutExecute();
+    Desk()->actLogoutExecute();
     EXPECT_FALSE(tab->SendButton->isEnabled());
     SignIn();
-    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return Desk()->ChatConn() && Desk()->ChatConn()->Logined; }));
     EXPECT_TRUE(tab->SendButton->isEnabled());
     tab->Input->setPlainText("back");
     tab->SendButton->click();
@@ -188,7 +189,7 @@ TEST_F(ChatDeskTest, TheAddFriendDialogSendsTheRequestThatTheOtherAgentAnswers) 
     EXPECT_EQ(frmAddFriend->btnClose->text(), Utf8("取消"));
     EXPECT_EQ(frmAddFriend->edUserID->maxLength(), 12);
     SignIn();
-    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return Desk()->ChatConn() && Desk()->ChatConn()->Logined; }));
     TChatClient bob("127.0.0.1", chat.Port());
     bob.Connect("bob", "pw-b", false);
     ASSERT_TRUE(WaitUntil([&] { return bob.Logined; }));
@@ -213,7 +214,7 @@ TEST_F(ChatDeskTest, TheAddFriendDialogSendsTheRequestThatTheOtherAgentAnswers) 
     EXPECT_EQ(frmAddFriend->edUserID->text(), "bob");
 
     // Offline the request cannot go out, and the agent is told so.
-    frmMain->actLogoutExecute();
+    Desk()->actLogoutExecute();
     frmAddFriend->show();
     frmAddFriend->btnAddFriend->click();
     EXPECT_EQ(boxes.Shown.size(), 2);
@@ -227,14 +228,14 @@ TEST_F(ChatDeskTest, TheEmoticonPickerSetsTheFaceOfTheTabThatOpenedIt) {
     EXPECT_EQ(frmFace->FaceButtons[10]->geometry().topLeft(), QPoint(5, 55));
 
     SignIn();
-    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return Desk()->ChatConn() && Desk()->ChatConn()->Logined; }));
     TChatClient bob("127.0.0.1", chat.Port());
     bob.Connect("bob", "pw-b", false);
     ASSERT_TRUE(WaitUntil([&] { return bob.Logined; }));
     QList<TChatMessage> received;
     bob.Windows.ShowMessage = [&](const TChatMessage& m) { received << m; };
     bob.SendMsg("demo", "hello", "5");
-    QTabWidget* pages = frmMain->pgcMsg;
+    QTabWidget* pages = Desk()->pgcMsg;
     ASSERT_TRUE(WaitUntil([&] { return pages->count() == 1; }));
     auto* tab = qobject_cast<TChatTabSheet*>(pages->widget(0));
     ASSERT_NE(tab, nullptr);
@@ -286,33 +287,33 @@ TEST(ChatImageList, EveryPresenceHasItsOwnPicture) {
 
 TEST_F(ChatDeskTest, TheMessagingTrayIconShowsTheOwnPresence) {
     const auto shows = [](int index) {
-        return frmMain->TrayIconChat->icon().pixmap(20, 20).toImage() ==
+        return Desk()->TrayIconChat->icon().pixmap(20, 20).toImage() ==
                ChatStatusIcon(index).pixmap(20, 20).toImage();
     };
     EXPECT_TRUE(shows(9));
     SignIn();
-    ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
+    ASSERT_TRUE(WaitUntil([] { return Desk()->ChatConn() && Desk()->ChatConn()->Logined; }));
     EXPECT_TRUE(shows(1));
-    frmMain->ChatConn()->SetStatus(5);
+    Desk()->ChatConn()->SetStatus(5);
     EXPECT_TRUE(shows(5));
 }
 
 TEST_F(ChatDeskTest, TheChatAreaKeepsRoomForATabAfterSigningOutAndIn) {
-    frmMain->resize(1024, 768);
-    frmMain->show();
+    Desk()->resize(1024, 768);
+    Desk()->show();
     for (int round = 0; round < 3; ++round) {
         SignIn();
-        ASSERT_TRUE(WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined; }));
-        frmMain->pgcMain->setCurrentWidget(frmMain->tabChat);
-        if (round < 2) frmMain->actLogoutExecute();
+        ASSERT_TRUE(WaitUntil([] { return Desk()->ChatConn() && Desk()->ChatConn()->Logined; }));
+        Desk()->pgcMain->setCurrentWidget(Desk()->tabChat);
+        if (round < 2) Desk()->actLogoutExecute();
     }
     ASSERT_TRUE(chat.Command("say bob demo hello"));
-    ASSERT_TRUE(WaitUntil([] { return frmMain->pgcMsg->count() == 1; }));
+    ASSERT_TRUE(WaitUntil([] { return Desk()->pgcMsg->count() == 1; }));
     QApplication::processEvents();
     // The chat tabs have most of the page, and a tab shows its send button whole.
-    EXPECT_GT(frmMain->pgcMsg->width(), frmMain->tabChat->width() / 2);
-    const auto* tab = qobject_cast<TChatTabSheet*>(frmMain->pgcMsg->widget(0));
+    EXPECT_GT(Desk()->pgcMsg->width(), Desk()->tabChat->width() / 2);
+    const auto* tab = qobject_cast<TChatTabSheet*>(Desk()->pgcMsg->widget(0));
     ASSERT_NE(tab, nullptr);
-    const QPoint sendEnd = tab->SendButton->mapTo(frmMain->pgcMsg, QPoint(tab->SendButton->width(), 0));
-    EXPECT_LE(sendEnd.x(), frmMain->pgcMsg->width());
+    const QPoint sendEnd = tab->SendButton->mapTo(Desk()->pgcMsg, QPoint(tab->SendButton->width(), 0));
+    EXPECT_LE(sendEnd.x(), Desk()->pgcMsg->width());
 }

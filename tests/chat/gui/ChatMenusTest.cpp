@@ -14,6 +14,7 @@
 #include "support/Chatbed.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -53,23 +54,23 @@ protected:
                                                 QMessageBox::StandardButtons) { return QMessageBox::Ok; });
         windows = CreateApplicationWindows();
         TQKClientCmd& session =
-            frmMain->Services().NewClientCmd("localhost", agency.Port(), frmMain->MemoAir, MainLog);
+            Desk()->Services().NewClientCmd("localhost", agency.Port(), Desk()->MemoAir, MainLog);
         QByteArray message;
         ASSERT_TRUE(session.Login("demo", "demo", message)) << message.toStdString();
-        frmMain->LoginDone(message);
+        Desk()->LoginDone(message);
         ASSERT_TRUE(
-            WaitUntil([] { return frmMain->ChatConn() && frmMain->ChatConn()->Logined && Friend("kim"); }));
-        menus = frmMain->findChild<TChatMenus*>();
+            WaitUntil([] { return Desk()->ChatConn() && Desk()->ChatConn()->Logined && Friend("kim"); }));
+        menus = Desk()->findChild<TChatMenus*>();
         ASSERT_NE(menus, nullptr);
     }
     void TearDown() override {
-        if (frmMain->Services().ClientCmd()) frmMain->actLogoutExecute();
+        if (Desk()->Services().ClientCmd()) Desk()->actLogoutExecute();
         DestroyApplicationWindows(windows);
         SetMessageBoxHandler(previousBoxes);
     }
 
     static QTreeWidgetItem* Friend(const QString& id) {
-        QTreeWidget* tree = frmMain->tvFriendList;
+        QTreeWidget* tree = Desk()->tvFriendList;
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
                 if (tree->topLevelItem(i)->child(j)->text(0).endsWith("(" + id + ")"))
@@ -98,19 +99,19 @@ QAction* MenuItem(QMenu* menu, const char* name) {
 }  // namespace
 
 TEST_F(ChatMenusTest, ChatTargetsOpenTheirTabs) {
-    frmMain->tvFriendList->setCurrentItem(Friend("bob"));
+    Desk()->tvFriendList->setCurrentItem(Friend("bob"));
     menus->PMenuSendMsg->trigger();
     menus->PMenuSendMsgToCO->trigger();
     menus->PMenuSendMsgToALL->trigger();
     menus->PMenuSendMsgToFRIEND->trigger();
     QStringList tabs;
-    for (int i = 0; i < frmMain->pgcMsg->count(); ++i) tabs << frmMain->pgcMsg->tabText(i);
+    for (int i = 0; i < Desk()->pgcMsg->count(); ++i) tabs << Desk()->pgcMsg->tabText(i);
     EXPECT_EQ(tabs, (QStringList{"bobBob", Utf8("公司同事"), Utf8("所有在线"), Utf8("所有好友")}));
 
     // A group carries no friend: no tab.
-    frmMain->tvFriendList->setCurrentItem(Friend("bob")->parent());
+    Desk()->tvFriendList->setCurrentItem(Friend("bob")->parent());
     menus->PMenuSendMsg->trigger();
-    EXPECT_EQ(frmMain->pgcMsg->count(), 4);
+    EXPECT_EQ(Desk()->pgcMsg->count(), 4);
 }
 
 TEST_F(ChatMenusTest, AddFriendOpensTheDialogWithTheGroupOfTheSelection) {
@@ -119,7 +120,7 @@ TEST_F(ChatMenusTest, AddFriendOpensTheDialogWithTheGroupOfTheSelection) {
     for (QTreeWidgetItem* selected : {Friend("bob"), Friend("bob")->parent()}) {
         frmAddFriend->hide();
         frmAddFriend->edGroup->clear();
-        frmMain->tvFriendList->setCurrentItem(selected);
+        Desk()->tvFriendList->setCurrentItem(selected);
         menus->PMenuAddFriend->trigger();
         EXPECT_TRUE(frmAddFriend->isVisible());
         EXPECT_EQ(frmAddFriend->edGroup->text(), group);
@@ -135,9 +136,9 @@ TEST_F(ChatMenusTest, PresenceItemsOfBothMenusSetTheStatus) {
         QAction* item = MenuItem(menu, names[status - 1]);
         ASSERT_NE(item, nullptr) << names[status - 1];
         item->trigger();
-        EXPECT_EQ(frmMain->ChatConn()->Status, status);
+        EXPECT_EQ(Desk()->ChatConn()->Status, status);
     }
-    EXPECT_EQ(frmMain->TrayIconChat->contextMenu(), menus->PopupMenuChatTray);
+    EXPECT_EQ(Desk()->TrayIconChat->contextMenu(), menus->PopupMenuChatTray);
     EXPECT_TRUE(chat.WaitForEvent("recv demo STATUS"));
 }
 
@@ -158,13 +159,13 @@ TEST_F(ChatMenusTest, DroppingAFriendMovesItIntoTheTargetsGroupAndNothingElseMov
     EXPECT_TRUE(menus->tvFriendListDragDrop(Friend("li"), Friend("bob")->parent()));
     EXPECT_EQ(GroupOf("li"), Utf8("朋友"));
 
-    frmMain->ChatConn()->RequestFriendList();
+    Desk()->ChatConn()->RequestFriendList();
     ASSERT_TRUE(WaitUntil([] { return Friend("li") && Friend("li")->parent()->childCount() == 3; }));
     EXPECT_EQ(GroupOf("bob"), Utf8("朋友"));
 }
 
 TEST_F(ChatMenusTest, RemovingAFriendTellsTheServer) {
-    frmMain->tvFriendList->setCurrentItem(Friend("kim"));
+    Desk()->tvFriendList->setCurrentItem(Friend("kim"));
     menus->PMenuDelFriend->trigger();
     EXPECT_TRUE(chat.WaitForEvent("recv demo DELFRIEND"));
 }

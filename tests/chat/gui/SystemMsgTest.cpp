@@ -6,6 +6,7 @@
 #include "console/terminal/QKClientCmd.h"
 #include "console/ui/browser/Browser.h"
 #include "console/ui/console/ConsoleEdit.h"
+#include "support/gui/DeskParts.h"
 #include "support/gui/NoticeDeskFixture.h"
 
 #include <QImage>
@@ -101,7 +102,7 @@ class SystemMsgTest : public NoticeDeskFixture {};
 
 TEST_F(SystemMsgTest, NoticesPileUpAndTheirLinksRunCommandsAndOpenTabs) {
     SignIn(false);
-    ASSERT_TRUE(frmMain->SignedIn());
+    ASSERT_TRUE(Desk()->SignedIn());
     ASSERT_FALSE(frmSystemMsg->isVisible());
     EXPECT_TRUE(frmSystemMsg->windowFlags() & Qt::WindowStaysOnTopHint);
 
@@ -115,40 +116,40 @@ TEST_F(SystemMsgTest, NoticesPileUpAndTheirLinksRunCommandsAndOpenTabs) {
     EXPECT_TRUE(frmSystemMsg->isVisible());
     EXPECT_TRUE(ViewText(frmSystemMsg->rvChat).contains(Utf8("请处理：HELP")));
 
-    frmMain->pgcMain->setCurrentWidget(frmMain->tabMain);
+    Desk()->pgcMain->setCurrentWidget(Desk()->tabMain);
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, 0));
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabAir);
-    EXPECT_TRUE(frmMain->MemoAir->toPlainText().contains("HELP AV"));
-    EXPECT_TRUE(frmMain->MemoAir->toPlainText().contains("HELP TEXT"));
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabAir);
+    EXPECT_TRUE(Desk()->MemoAir->toPlainText().contains("HELP AV"));
+    EXPECT_TRUE(Desk()->MemoAir->toPlainText().contains("HELP TEXT"));
     EXPECT_EQ(testbed.LastRequest().FormValue("cmd"), "HELP:AV");
 
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, 1));
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabTemp);
-    EXPECT_EQ(frmMain->Services().BrowserTemp->URL, ServerBase() + "qkair/x.php?a=1");
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabTemp);
+    EXPECT_EQ(Desk()->Services().BrowserTemp->URL, ServerBase() + "qkair/x.php?a=1");
 
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, 2));
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabRemitter);
-    EXPECT_EQ(frmMain->Services().BrowserRemitter->URL, "HTTP://elsewhere.example/r");
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabRemitter);
+    EXPECT_EQ(Desk()->Services().BrowserRemitter->URL, "HTTP://elsewhere.example/r");
 
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, 3));
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabRemitter);
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabRemitter);
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QString::fromLatin1(ServerBase() + "news.php"))});
 
     // A "Jump 2" item does nothing.
     frmSystemMsg->rvChatJump("TEMP:other", 5);
-    EXPECT_EQ(frmMain->Services().BrowserTemp->URL, ServerBase() + "qkair/x.php?a=1");
+    EXPECT_EQ(Desk()->Services().BrowserTemp->URL, ServerBase() + "qkair/x.php?a=1");
 
     // Closing hides the window and keeps its history; sign-out hides it too.
     QTest::mouseClick(frmSystemMsg->RzBorder1, Qt::LeftButton);
     EXPECT_FALSE(frmSystemMsg->isVisible());
     frmSystemMsg->ShowNotice("again");
     EXPECT_TRUE(ViewText(frmSystemMsg->rvChat).contains(Utf8("请处理：HELP")));
-    frmMain->actLogoutExecute();
+    Desk()->actLogoutExecute();
     EXPECT_FALSE(frmSystemMsg->isVisible());
 
     // Without a session a command link runs nothing.
     frmSystemMsg->rvChatJump(":cmd://HELP AV", 4);
-    EXPECT_EQ(frmMain->Services().ClientCmd(), nullptr);
+    EXPECT_EQ(Desk()->Services().ClientCmd(), nullptr);
 }
 
 }  // namespace

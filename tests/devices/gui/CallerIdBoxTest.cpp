@@ -13,6 +13,7 @@
 #include "chat/ui/SystemMsg.h"
 #include "phone/LaiDianTong.h"
 #include "phone/ui/CallerIdBox.h"
+#include "support/gui/DeskParts.h"
 #include "support/gui/SignInFixture.h"
 
 namespace {
@@ -65,16 +66,16 @@ TEST_F(CallerIdBoxTest, ACallersNumberOnTheLineShowsAsTheCallerNotice) {
     Box("boxes 1\n300 0 ring 2\n0 0 cid 13800138000\n");
     WriteSettings({}, "[CALLER]\r\nCALLER_METHOD=1\r\nCALLER_LAIDIANTONGPORT=64\r\n");
     Start();
-    InstallCallerIdBox(*frmMain);
+    InstallCallerIdBox(*Desk());
     SignInThroughDialog("agent");
-    ASSERT_TRUE(frmMain->SignedIn());
+    ASSERT_TRUE(Desk()->SignedIn());
     EXPECT_EQ(Warnings(), QStringList());
     ASSERT_TRUE(WaitUntil([] { return frmSystemMsg->isVisible(); }));
     const QString text = frmSystemMsg->rvChat->toPlainText();
     EXPECT_TRUE(text.contains(Utf8("【来电】"))) << text.toStdString();
     EXPECT_TRUE(text.contains("13800138000")) << text.toStdString();
 
-    frmMain->actLogoutExecute();
+    Desk()->actLogoutExecute();
     EXPECT_FALSE(BoxLibraryLoaded()) << "closed at sign-out";
 }
 
@@ -82,11 +83,11 @@ TEST_F(CallerIdBoxTest, WithoutTheBoxTheSignInGoesOnWithAWarning) {
     Box("boxes 0\n");
     WriteSettings({}, "[CALLER]\r\nCALLER_METHOD=1\r\nCALLER_LAIDIANTONGPORT=64\r\n");
     Start();
-    InstallCallerIdBox(*frmMain);
+    InstallCallerIdBox(*Desk());
     SignInThroughDialog("agent");
-    EXPECT_TRUE(frmMain->SignedIn());
+    EXPECT_TRUE(Desk()->SignedIn());
     EXPECT_EQ(Warnings(), QStringList{Utf8("来电通初始化失败，请检查来电通是否接好")});
-    frmMain->actLogoutExecute();
+    Desk()->actLogoutExecute();
     EXPECT_FALSE(BoxLibraryLoaded());
 }
 

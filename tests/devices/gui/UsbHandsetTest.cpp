@@ -28,6 +28,7 @@
 #include "phone/ui/UsbHandsets.h"
 #include "support/FakeSipUserAgent.h"
 #include "support/TempFolder.h"
+#include "support/gui/DeskParts.h"
 
 namespace {
 
@@ -51,17 +52,17 @@ protected:
         SetUSBHandsetFolder(QK_DEVICE_LIBRARY_DIR);
         SetYearLinkHandsetFolder(QK_FAKE_YLUSBTEL_DIR);
         windows = CreateApplicationWindows();
-        InstallUSBHandsets(*frmMain, *frmPhone);
-        frmMain->MakeSipAgent = [this] {
+        InstallUSBHandsets(*Desk(), *frmPhone);
+        Desk()->MakeSipAgent = [this] {
             auto agent = std::make_unique<TFakeSipUserAgent>();
             fake = agent.get();
             return agent;
         };
-        frmMain->show();
+        Desk()->show();
     }
     void TearDown() override {
-        if (frmMain && frmMain->Handsets.Close) frmMain->Handsets.Close();
-        if (frmMain && frmMain->Phone()) frmMain->Phone()->Logined = false;
+        if (Desk() && Desk()->Handsets.Close) Desk()->Handsets.Close();
+        if (Desk() && Desk()->Phone()) Desk()->Phone()->Logined = false;
         DestroyApplicationWindows(windows);
         SetMessageBoxHandler(previous);
         SetUSBHandsetFolder({});
@@ -77,7 +78,7 @@ protected:
         std::ofstream(script) << steps;
         setenv("TESSALY_SIMULATOR", script.c_str(), 1);
         setenv("TESSALY_SIMULATOR_REPORTS", reports.c_str(), 1);
-        frmMain->btnPhone->click();
+        Desk()->btnPhone->click();
         ASSERT_NE(fake, nullptr);
         fake->Listener()->SuccessToRegister();
         ASSERT_TRUE(USBHandsetOpened()) << USBHandsetError().toStdString();
@@ -179,7 +180,7 @@ TEST_F(UsbHandsetTest, TheVendorHandsetDialsAndRingsWithTheNumber) {
     PostVendorEvent(9);
     ASSERT_TRUE(WaitUntil([] { return !frmPhone->isVisible(); }));
     EXPECT_EQ(TakeVendorLog(), "1001 - -\n") << "put down: the ringer idles";
-    frmMain->Handsets.Close();
+    Desk()->Handsets.Close();
     EXPECT_EQ(CloseYearLinkHandset(), 0) << "closed at the seat's sign-out already";
 }
 

@@ -16,6 +16,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ namespace {
 
 // The main window's owner of the session and the browsers.
 TClientServices& Services() {
-    return frmMain->Services();
+    return Desk()->Services();
 }
 
 constexpr int kWaitMs = 60000;
@@ -64,11 +65,11 @@ protected:
                 "\r\nPNRWIN_RETURNURL=http://agency.example/notify.php\r\n"
                 "[AIRLINE_MU]\r\nAIRLINE_LOGIN_ID=mu-agent\r\nPNRWIN_ID=mu-payer\r\n");
         windows = CreateApplicationWindows();
-        session = &Services().NewClientCmd("localhost", agency.Port(), frmMain->MemoAir, MainLog);
+        session = &Services().NewClientCmd("localhost", agency.Port(), Desk()->MemoAir, MainLog);
         QByteArray message;
         ASSERT_TRUE(session->Login("demo", "demo", message)) << message.toStdString();
-        ASSERT_TRUE(frmMain->Companions.CreatePaymentClient);
-        frmMain->Companions.CreatePaymentClient();
+        ASSERT_TRUE(Desk()->Companions.CreatePaymentClient);
+        Desk()->Companions.CreatePaymentClient();
         ASSERT_NE(Services().PNRWinConn(), nullptr);
     }
     void TearDown() override {
@@ -232,10 +233,10 @@ TEST_F(PaymentWindowTest, FailuresShowWhyAndNeverASuccessCaption) {
 }
 
 TEST_F(PaymentWindowTest, AgencyPagePaymentLinkOpensTheWindowWithTheGatewaysPolicy) {
-    frmMain->show();
-    frmMain->pgcMain->show();
-    frmMain->pgcMain->setCurrentWidget(frmMain->tabMain);
-    frmMain->WebTabs->BindNavigationHandlers();
+    Desk()->show();
+    Desk()->pgcMain->show();
+    Desk()->pgcMain->setCurrentWidget(Desk()->tabMain);
+    Desk()->WebTabs->BindNavigationHandlers();
     Services().ClientCmd()->SetBrowserSession(Services().BrowserMain.get());
     QSignalSpy loaded(Services().BrowserMain->Page(), &QWebEnginePage::loadFinished);
     Services().ClientCmd()->OpenMainPage(Services().BrowserMain.get());

@@ -9,6 +9,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/SipPeers.h"
 #include "support/TempFolder.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -31,19 +32,19 @@ protected:
     void SetUp() override {
         folder.Write("QKClient.ini", "[PHONE]\r\nPHONE_TYPE=SIP\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\n");
         windows = CreateApplicationWindows();
-        frmMain->MakeSipAgent = [this] {
+        Desk()->MakeSipAgent = [this] {
             auto agent = std::make_unique<TFakeSipUserAgent>();
             fake = agent.get();
             return agent;
         };
-        frmMain->show();
-        frmMain->btnPhone->click();
+        Desk()->show();
+        Desk()->btnPhone->click();
         ASSERT_NE(fake, nullptr);
         fake->Listener()->SuccessToRegister();
         fake->Calls.clear();
     }
     void TearDown() override {
-        if (frmMain && frmMain->Phone()) frmMain->Phone()->Logined = false;
+        if (Desk() && Desk()->Phone()) Desk()->Phone()->Logined = false;
         DestroyApplicationWindows(windows);
     }
 
@@ -52,7 +53,7 @@ protected:
         fake->Listener()->IncomingCallRingingStart(callId);
     }
 
-    int TrayImage() const { return frmMain->trayIconPhone->property("imageIndex").toInt(); }
+    int TrayImage() const { return Desk()->trayIconPhone->property("imageIndex").toInt(); }
 
     QStringList Waiting() const {
         QStringList entries;
@@ -103,7 +104,7 @@ TEST_F(DialPadTest, TransferSendsTheNumberAfterAHashOneDigitAtATime) {
 
 TEST_F(DialPadTest, WaitingCallsKeepNumberAndIdTogetherAndKeepRingingWhileAnyWaits) {
     QStringList handset;
-    frmMain->Handsets.Ring = [&](bool on, const QByteArray& number) {
+    Desk()->Handsets.Ring = [&](bool on, const QByteArray& number) {
         handset << (on ? "on " + QString::fromLatin1(number) : "off");
     };
     frmPhone->SetUSBHandsetRing = [&](bool on) { handset << (on ? "pad on" : "pad off"); };
@@ -164,7 +165,7 @@ TEST_F(DialPadTest, ACallThatNeverConnectedKeepsTheReasonItFailedWith) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Status);
-        frmMain->DialPad.DialNumber("8005");
+        Desk()->DialPad.DialNumber("8005");
         c.Answer(fake->Listener());
         fake->Listener()->DisconnectCall(0);
         EXPECT_EQ(frmPhone->lCallIn->text(), Text(c.Status));
@@ -174,7 +175,7 @@ TEST_F(DialPadTest, ACallThatNeverConnectedKeepsTheReasonItFailedWith) {
 
 TEST_F(DialPadTest, TheWebPagesDialRequestDialsEveryTimeAndShowsThePad) {
     frmPhone->hide();
-    frmMain->DialPad.DialNumber("98005");
+    Desk()->DialPad.DialNumber("98005");
     EXPECT_TRUE(frmPhone->isVisible());
     EXPECT_EQ(fake->Calls.last(), "Connect 0 98005 -1 -1");
     fake->Listener()->SuccessToConnect(0, "127.0.0.1", 9000);
@@ -183,42 +184,42 @@ TEST_F(DialPadTest, TheWebPagesDialRequestDialsEveryTimeAndShowsThePad) {
 
     frmPhone->hide();
     fake->Calls.clear();
-    frmMain->DialPad.DialNumber("98005");
+    Desk()->DialPad.DialNumber("98005");
     EXPECT_EQ(fake->Calls, QByteArrayList({"Connect 0 98005 -1 -1"})) << "the same number, asked again";
     EXPECT_TRUE(frmPhone->isVisible());
 }
 
 TEST_F(DialPadTest, ALapsedRegistrationShowsTheSeatSignedOutUntilTheAgentsRetryGetsThrough) {
     QStringList handsets;
-    frmMain->Handsets.Open = [&] { handsets << "open"; };
-    frmMain->Handsets.Close = [&] { handsets << "close"; };
+    Desk()->Handsets.Open = [&] { handsets << "open"; };
+    Desk()->Handsets.Close = [&] { handsets << "close"; };
     fake->Listener()->FailToRegister();
-    EXPECT_FALSE(frmMain->Phone()->Logined);
+    EXPECT_FALSE(Desk()->Phone()->Logined);
     EXPECT_FALSE(frmPhone->grpPhone->isEnabled());
     EXPECT_TRUE(frmPhone->isVisible()) << "the pad stays in sight with the reason";
     EXPECT_EQ(frmPhone->lCallIn->text(), Text("登录失败"));
-    EXPECT_EQ(frmMain->btnPhone->toolTip(), Text("座席已退出"));
-    EXPECT_EQ(frmMain->btnPhone->property("imageIndex").toInt(), 26);
+    EXPECT_EQ(Desk()->btnPhone->toolTip(), Text("座席已退出"));
+    EXPECT_EQ(Desk()->btnPhone->property("imageIndex").toInt(), 26);
     EXPECT_EQ(TrayImage(), 26);
     EXPECT_EQ(handsets, QStringList({"close"}));
 
     fake->Listener()->TryingToRegister();
     fake->Listener()->SuccessToRegister();
     EXPECT_TRUE(frmPhone->grpPhone->isEnabled());
-    EXPECT_EQ(frmMain->btnPhone->toolTip(), Text("座席已登录"));
+    EXPECT_EQ(Desk()->btnPhone->toolTip(), Text("座席已登录"));
     EXPECT_EQ(TrayImage(), 25);
     EXPECT_EQ(handsets, QStringList({"close", "open"}));
-    frmMain->btnPhone->click();
+    Desk()->btnPhone->click();
     EXPECT_EQ(fake->Calls.last(), "UnInitialize") << "the seat button signs out, as it looks";
 }
 
 TEST_F(DialPadTest, ARegistrationThatLapsesDuringACallKeepsThePadAndHandsetsUntilTheCallEnds) {
     int handsetCloses = 0;
-    frmMain->Handsets.Close = [&] { ++handsetCloses; };
-    frmMain->DialPad.DialNumber("8005");
+    Desk()->Handsets.Close = [&] { ++handsetCloses; };
+    Desk()->DialPad.DialNumber("8005");
     fake->Listener()->SuccessToConnect(0, "127.0.0.1", 9000);
     fake->Listener()->FailToRegister();
-    EXPECT_EQ(frmMain->btnPhone->toolTip(), Text("座席已退出"));
+    EXPECT_EQ(Desk()->btnPhone->toolTip(), Text("座席已退出"));
     EXPECT_TRUE(frmPhone->grpPhone->isEnabled());
     EXPECT_EQ(handsetCloses, 0);
     frmPhone->BtnHangUp->click();
@@ -285,8 +286,8 @@ TEST_F(DialPadTest, ALocalHangUpShowsOnlyThatWeHungUp) {
 TEST_F(DialPadTest, GrabbingTheLineDialsStar77AndTheWebPageRequestDials) {
     frmPhone->btnGetPhone->click();
     EXPECT_EQ(fake->Calls.last(), "Connect 0 *77 -1 -1");
-    ASSERT_TRUE(frmMain->DialPad.DialNumber);
-    frmMain->DialPad.DialNumber("98005");
+    ASSERT_TRUE(Desk()->DialPad.DialNumber);
+    Desk()->DialPad.DialNumber("98005");
     EXPECT_EQ(frmPhone->edPhoneNo->text(), "98005");
     EXPECT_EQ(fake->Calls.last(), "Connect 0 98005 -1 -1");
 }
@@ -304,15 +305,15 @@ protected:
                          "PHONE_IS_AUTO_CONNECT=1\r\n");
         windows = CreateApplicationWindows();
         ASSERT_TRUE(WriteSilenceWave(folder.File("play.wav")));
-        frmMain->MakeSipAgent = [this] { return MakeTestSipEngine(folder.File("play.wav")); };
-        frmMain->show();
-        ASSERT_TRUE(WaitUntil([] { return frmMain->Phone()->Logined; }));
-        QObject::connect(frmMain->Phone(), &TVoipPhone::OnHangUped, frmMain->Phone(), [this] { ++hangUps; });
+        Desk()->MakeSipAgent = [this] { return MakeTestSipEngine(folder.File("play.wav")); };
+        Desk()->show();
+        ASSERT_TRUE(WaitUntil([] { return Desk()->Phone()->Logined; }));
+        QObject::connect(Desk()->Phone(), &TVoipPhone::OnHangUped, Desk()->Phone(), [this] { ++hangUps; });
     }
     void TearDown() override {
-        if (frmMain && frmMain->Phone() && frmMain->Phone()->Logined) {
-            frmMain->btnPhone->click();
-            WaitUntil([] { return !frmMain->Phone()->Logined; });
+        if (Desk() && Desk()->Phone() && Desk()->Phone()->Logined) {
+            Desk()->btnPhone->click();
+            WaitUntil([] { return !Desk()->Phone()->Logined; });
         }
         DestroyApplicationWindows(windows);
     }
@@ -347,7 +348,7 @@ TEST_F(DialPadWithPeers, ABusyOrUnknownNumberKeepsItsReasonOnThePad) {
     for (const Case& c : {Case{"503", "对方忙"}, Case{"7777", "1:404-Not Found"}}) {
         SCOPED_TRACE(c.Number.toStdString());
         const int before = hangUps;
-        frmMain->DialPad.DialNumber(c.Number);
+        Desk()->DialPad.DialNumber(c.Number);
         ASSERT_TRUE(WaitUntil([&] { return hangUps > before; })) << frmPhone->lCallIn->text().toStdString();
         EXPECT_EQ(frmPhone->lCallIn->text(), Text(c.Status));
     }
@@ -359,7 +360,7 @@ TEST_F(DialPadWithPeers, TheWebPagesDialRequestCallsTheSameNumberAgain) {
     for (int call = 1; call <= 2; ++call) {
         SCOPED_TRACE(call);
         frmPhone->hide();
-        frmMain->DialPad.DialNumber("8002");
+        Desk()->DialPad.DialNumber("8002");
         EXPECT_TRUE(frmPhone->isVisible());
         ASSERT_TRUE(peer.WaitForEvent("CALL_ESTABLISHED"));
         ASSERT_TRUE(WaitUntil([] { return frmPhone->lCallIn->text() == Text("8002-通话中"); }))
@@ -385,7 +386,7 @@ TEST_F(DialPadWithPeers, RejectingOneOfTwoCallersLeavesTheOtherToBeAnswered) {
     ASSERT_TRUE(second.WaitForEvent("CALL_CLOSED"));
     ASSERT_EQ(frmPhone->lbIncomingCall->count(), 1);
     EXPECT_EQ(frmPhone->lbIncomingCall->item(0)->text(), "8002");
-    EXPECT_EQ(frmMain->trayIconPhone->property("imageIndex").toInt(), 40) << "the other call still rings";
+    EXPECT_EQ(Desk()->trayIconPhone->property("imageIndex").toInt(), 40) << "the other call still rings";
     frmPhone->btnAcceptCall->click();
     ASSERT_TRUE(first.WaitForEvent("CALL_ESTABLISHED"));
     frmPhone->BtnHangUp->click();

@@ -6,6 +6,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/SipPeers.h"
 #include "support/TempFolder.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,9 @@ namespace {
 class SeatTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (frmMain && frmMain->Phone() && frmMain->Phone()->Logined) {
-            frmMain->Phone()->Logout();
-            WaitUntil([] { return !frmMain->Phone() || !frmMain->Phone()->Logined; });
+        if (Desk() && Desk()->Phone() && Desk()->Phone()->Logined) {
+            Desk()->Phone()->Logout();
+            WaitUntil([] { return !Desk()->Phone() || !Desk()->Phone()->Logined; });
         }
         DestroyApplicationWindows(windows);
     }
@@ -33,23 +34,23 @@ protected:
         folder.Write("QKClient.ini", "[PHONE]\r\n" + phoneSettings);
         windows = CreateApplicationWindows();
         if (agent == kFakeAgent)
-            frmMain->MakeSipAgent = [this] {
+            Desk()->MakeSipAgent = [this] {
                 auto made = std::make_unique<TFakeSipUserAgent>();
                 fake = made.get();
                 return made;
             };
         else if (agent == kNoAgent)
-            frmMain->MakeSipAgent = nullptr;
+            Desk()->MakeSipAgent = nullptr;
         else
-            frmMain->MakeSipAgent = [this]() -> std::unique_ptr<SipUserAgent> {
+            Desk()->MakeSipAgent = [this]() -> std::unique_ptr<SipUserAgent> {
                 WriteSilenceWave(folder.File("play.wav"));
                 auto made = MakeTestSipEngine(folder.File("play.wav"));
                 engine = made.get();
                 return made;
             };
-        frmMain->DialPad.Show = [this](const QString& caption) { padCaption = caption; };
-        frmMain->DialPad.SetStatus = [this](const QString& text) { status << text; };
-        frmMain->show();
+        Desk()->DialPad.Show = [this](const QString& caption) { padCaption = caption; };
+        Desk()->DialPad.SetStatus = [this](const QString& text) { status << text; };
+        Desk()->show();
     }
 
     TTempClientFolder folder;
@@ -65,12 +66,12 @@ TEST_F(SeatTest, TheSipPhoneIsMadeAtFirstShowAndTheSeatButtonSignsIn) {
     Start(
         "PHONE_TYPE=sip\r\nPHONE_HOST=192.0.2.10\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\n"
         "PHONE_PASSWORD=secret\r\nPHONE_CODEC=G711U\r\nPHONE_AUTOREGISTERTIME=240\r\n");
-    ASSERT_NE(dynamic_cast<TSIPPhone*>(frmMain->Phone()), nullptr);
+    ASSERT_NE(dynamic_cast<TSIPPhone*>(Desk()->Phone()), nullptr);
     ASSERT_NE(fake, nullptr);
-    EXPECT_TRUE(frmMain->btnPhone->isEnabled());
+    EXPECT_TRUE(Desk()->btnPhone->isEnabled());
     EXPECT_TRUE(fake->Calls.isEmpty());  // no automatic sign-in unless set
 
-    frmMain->btnPhone->click();
+    Desk()->btnPhone->click();
     EXPECT_EQ(fake->LastAccount.UserName, "8001");
     EXPECT_EQ(fake->LastAccount.Domain, "192.0.2.10");
     EXPECT_EQ(fake->LastAccount.Password, "secret");
@@ -79,20 +80,20 @@ TEST_F(SeatTest, TheSipPhoneIsMadeAtFirstShowAndTheSeatButtonSignsIn) {
     EXPECT_EQ(padCaption, QString::fromUtf8("座席:Desk/8001"));
 
     fake->Listener()->SuccessToRegister();
-    EXPECT_TRUE(frmMain->Phone()->Logined);
-    EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已登录"));
+    EXPECT_TRUE(Desk()->Phone()->Logined);
+    EXPECT_EQ(Desk()->btnPhone->toolTip(), QString::fromUtf8("座席已登录"));
     EXPECT_EQ(status.last(), QString::fromUtf8("登录成功"));
-    EXPECT_FALSE(frmMain->close());
+    EXPECT_FALSE(Desk()->close());
     ASSERT_EQ(boxes.Shown.size(), 1);
     EXPECT_EQ(boxes.Shown[0],
               QString::fromUtf8("警告: 您的坐席已经登陆，退出后将不能接听电话!\n请先点击座席退出座席"));
 
-    frmMain->btnPhone->click();
+    Desk()->btnPhone->click();
     EXPECT_EQ(fake->Calls.last(), "UnInitialize");
     fake->Listener()->SuccessToUnRegister();
-    EXPECT_FALSE(frmMain->Phone()->Logined);
-    EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
-    EXPECT_TRUE(frmMain->close());
+    EXPECT_FALSE(Desk()->Phone()->Logined);
+    EXPECT_EQ(Desk()->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
+    EXPECT_TRUE(Desk()->close());
 }
 
 TEST_F(SeatTest, TheSeatSignsInAtStartWhenSetTo) {
@@ -111,14 +112,14 @@ TEST_F(SeatTest, AnotherPhoneTypeOrAMissingEngineLeavesTheSeatButtonOff) {
           Case{"PHONE_TYPE=SIP\r\nPHONE_IS_AUTO_CONNECT=1\r\n", false}}) {
         SCOPED_TRACE(c.Settings.toStdString());
         Start(c.Settings, c.Engine ? kFakeAgent : kNoAgent);
-        ASSERT_NE(frmMain->Phone(), nullptr);
-        EXPECT_FALSE(frmMain->Phone()->Usable);
-        EXPECT_FALSE(frmMain->btnPhone->isEnabled());
+        ASSERT_NE(Desk()->Phone(), nullptr);
+        EXPECT_FALSE(Desk()->Phone()->Usable);
+        EXPECT_FALSE(Desk()->btnPhone->isEnabled());
         EXPECT_EQ(fake, nullptr);
-        EXPECT_TRUE(frmMain->close());
+        EXPECT_TRUE(Desk()->close());
         DestroyApplicationWindows(windows);
         // The phone went with the desk that held it.
-        EXPECT_EQ(frmMain, nullptr);
+        EXPECT_EQ(Desk(), nullptr);
     }
 }
 
@@ -129,14 +130,14 @@ TEST_F(SeatTest, TheSeatRegistersWithARealRegistrarAndClosingIsRefusedUntilItSig
               "\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\nPHONE_IS_AUTO_CONNECT="
               "1\r\n",
           kRealAgent);
-    ASSERT_TRUE(frmMain->Phone()->Usable);
-    ASSERT_TRUE(WaitUntil([] { return frmMain->Phone()->Logined; })) << status.join('|').toStdString();
-    EXPECT_FALSE(frmMain->close());
+    ASSERT_TRUE(Desk()->Phone()->Usable);
+    ASSERT_TRUE(WaitUntil([] { return Desk()->Phone()->Logined; })) << status.join('|').toStdString();
+    EXPECT_FALSE(Desk()->close());
     EXPECT_EQ(boxes.Shown.size(), 1);
-    frmMain->btnPhone->click();
-    ASSERT_TRUE(WaitUntil([] { return !frmMain->Phone()->Logined; }));
-    EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
-    EXPECT_TRUE(frmMain->close());
+    Desk()->btnPhone->click();
+    ASSERT_TRUE(WaitUntil([] { return !Desk()->Phone()->Logined; }));
+    EXPECT_EQ(Desk()->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
+    EXPECT_TRUE(Desk()->close());
 }
 
 TEST_F(SeatTest, TheSeatFindsARealRegistrarByThePortSettingOrByName) {
@@ -150,11 +151,11 @@ TEST_F(SeatTest, TheSeatFindsARealRegistrarByThePortSettingOrByName) {
         status.clear();
         Start("PHONE_TYPE=SIP\r\n" + where + "\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\n",
               kRealAgent);
-        frmMain->btnPhone->click();
-        ASSERT_TRUE(WaitUntil([] { return frmMain->Phone()->Logined; })) << status.join('|').toStdString();
-        frmMain->btnPhone->click();
-        ASSERT_TRUE(WaitUntil([] { return !frmMain->Phone()->Logined; }));
-        EXPECT_TRUE(frmMain->close());
+        Desk()->btnPhone->click();
+        ASSERT_TRUE(WaitUntil([] { return Desk()->Phone()->Logined; })) << status.join('|').toStdString();
+        Desk()->btnPhone->click();
+        ASSERT_TRUE(WaitUntil([] { return !Desk()->Phone()->Logined; }));
+        EXPECT_TRUE(Desk()->close());
         DestroyApplicationWindows(windows);
     }
     EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join('|').toStdString();
@@ -166,26 +167,26 @@ TEST_F(SeatTest, AnEngineThatGoesDownShowsTheSeatSignedOutAndTheSeatButtonSignsI
     Start("PHONE_TYPE=SIP\r\nPHONE_HOST=" + registrar.Domain() +
               "\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\n",
           kRealAgent);
-    frmMain->btnPhone->click();
-    ASSERT_TRUE(WaitUntil([] { return frmMain->Phone()->Logined; })) << status.join('|').toStdString();
+    Desk()->btnPhone->click();
+    ASSERT_TRUE(WaitUntil([] { return Desk()->Phone()->Logined; })) << status.join('|').toStdString();
     ASSERT_NE(engine, nullptr);
     ASSERT_TRUE(frmPhone->grpPhone->isEnabled());
 
     ASSERT_EQ(::kill(pid_t(engine->EngineProcessId()), SIGKILL), 0);
-    ASSERT_TRUE(WaitUntil([] { return !frmMain->Phone()->Logined; }));
-    EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
+    ASSERT_TRUE(WaitUntil([] { return !Desk()->Phone()->Logined; }));
+    EXPECT_EQ(Desk()->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
     EXPECT_FALSE(frmPhone->grpPhone->isEnabled());
     EXPECT_EQ(status.last(), QString::fromUtf8("座席软件错误"));
     EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join('|').toStdString();
-    EXPECT_TRUE(frmMain->close());
+    EXPECT_TRUE(Desk()->close());
 
-    frmMain->show();
-    frmMain->btnPhone->click();
-    ASSERT_TRUE(WaitUntil([] { return frmMain->Phone()->Logined; })) << status.join('|').toStdString();
-    EXPECT_EQ(frmMain->btnPhone->toolTip(), QString::fromUtf8("座席已登录"));
+    Desk()->show();
+    Desk()->btnPhone->click();
+    ASSERT_TRUE(WaitUntil([] { return Desk()->Phone()->Logined; })) << status.join('|').toStdString();
+    EXPECT_EQ(Desk()->btnPhone->toolTip(), QString::fromUtf8("座席已登录"));
     EXPECT_TRUE(frmPhone->grpPhone->isEnabled());
-    frmMain->btnPhone->click();
-    EXPECT_TRUE(WaitUntil([] { return !frmMain->Phone()->Logined; }));
+    Desk()->btnPhone->click();
+    EXPECT_TRUE(WaitUntil([] { return !Desk()->Phone()->Logined; }));
 }
 
 }  // namespace

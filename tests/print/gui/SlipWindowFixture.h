@@ -9,6 +9,7 @@
 #include "console/ui/console/MessageBoxes.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ protected:
         Setting.LOCAL_USER = "relay";
         Setting.LOCAL_PASSWORD.Value = "relay-demo";
         Setting.PRINT_PDF_FILE = QStringToGbk(folder.File(pdfName));
-        session = &frmMain->Services().NewClientCmd("localhost", testbed.Port(), nullptr, nullptr);
+        session = &Desk()->Services().NewClientCmd("localhost", testbed.Port(), nullptr, nullptr);
         previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString&,
                                                const QString& text, QMessageBox::StandardButtons) {
             boxes.append(text);
@@ -37,7 +38,7 @@ protected:
     void TearDown() override {
         SetMessageBoxHandler(previous);
         // The main window frees the session it knows when it goes.
-        frmMain->Services().FreeClientCmd();
+        Desk()->Services().FreeClientCmd();
         DestroyApplicationWindows(windows);
     }
 

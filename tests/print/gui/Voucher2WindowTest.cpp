@@ -10,6 +10,7 @@
 #include "print/ui/VoucherPrint2.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ protected:
             ASSERT_TRUE(QFile::copy(sheets.filePath(name), folder.File("3in1/" + name)));
         windows = CreateApplicationWindows();
         Setting.PRINT_PDF_FILE = QStringToGbk(folder.File("a4.pdf"));
-        session = &frmMain->Services().NewClientCmd("localhost", testbed.Port(), nullptr, nullptr);
+        session = &Desk()->Services().NewClientCmd("localhost", testbed.Port(), nullptr, nullptr);
         previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString&,
                                                const QString& text, QMessageBox::StandardButtons) {
             boxes.append(text);
@@ -49,7 +50,7 @@ protected:
     }
     void TearDown() override {
         SetMessageBoxHandler(previous);
-        frmMain->Services().FreeClientCmd();
+        Desk()->Services().FreeClientCmd();
         DestroyApplicationWindows(windows);
     }
 
@@ -80,8 +81,8 @@ bool HasWord(const QList<TPdfWord>& words, const QString& text) {
 }  // namespace
 
 TEST_F(Voucher2WindowTest, TheMenuOpensItAPreviewShowsTheItineraryAndPrintingMakesAnA4Pdf) {
-    frmMain->menuPrint4->setEnabled(true);
-    frmMain->menuPrint4->trigger();
+    Desk()->menuPrint4->setEnabled(true);
+    Desk()->menuPrint4->trigger();
     ASSERT_TRUE(frmVoucher2->isVisible());
     EXPECT_EQ(frmVoucher2->windowTitle(), QString::fromUtf8("A4行程单"));
     EXPECT_EQ(frmVoucher2->edVoucherType->currentText(), QString::fromUtf8("行程单普通"));

@@ -11,6 +11,7 @@
 #include "print/ui/VoucherPrint.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ protected:
         Setting.LOCAL_USER = "relay";
         Setting.LOCAL_PASSWORD.Value = "relay-demo";
         Setting.PRINT_PDF_FILE = QStringToGbk(folder.File("receipt.pdf"));
-        session = &frmMain->Services().NewClientCmd("localhost", testbed.Port(), nullptr, nullptr);
+        session = &Desk()->Services().NewClientCmd("localhost", testbed.Port(), nullptr, nullptr);
         previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
                                                const QString& text, QMessageBox::StandardButtons buttons) {
             boxes.append({caption, text});
@@ -58,14 +59,14 @@ protected:
     void TearDown() override {
         SetMessageBoxHandler(previous);
         // The main window frees the session it knows when it goes.
-        frmMain->Services().FreeClientCmd();
+        Desk()->Services().FreeClientCmd();
         DestroyApplicationWindows(windows);
     }
 
     // What a page of the agency asks for, as the bridge runs it.
     void PageAsks(const QString& address) {
         const QString origin = QString("http://localhost:%1").arg(testbed.Port());
-        const TBridgeStep step = frmMain->WebTabs->Bridge.Navigate(address, origin);
+        const TBridgeStep step = Desk()->WebTabs->Bridge.Navigate(address, origin);
         ASSERT_TRUE(step.Cancel);
         ASSERT_TRUE(step.Action);
         step.Action();
@@ -149,8 +150,8 @@ TEST_F(VoucherWindowTest, AFailedPrintJobIsReportedAndNotReportedAsPrinted) {
 
 TEST_F(VoucherWindowTest, ThePrintMenuShowsTheWindowAndEnterLooksUp) {
     // Signed in, the item is enabled.
-    frmMain->menuPrint1->setEnabled(true);
-    frmMain->menuPrint1->trigger();
+    Desk()->menuPrint1->setEnabled(true);
+    Desk()->menuPrint1->trigger();
     ASSERT_TRUE(frmVoucher->isVisible());
     // The showing's rights and offices come once the window is shown.
     QCoreApplication::processEvents();
@@ -250,7 +251,7 @@ TEST_F(VoucherWindowTest, TheMainWindowsStatusBarTellsWhichFileTheReceiptWentTo)
     ASSERT_EQ(Commands("voucherok").size(), 1);
     const QString job = LastPdfJob(folder.File("receipt.pdf"));
     ASSERT_FALSE(job.isEmpty());
-    const QString notice = frmMain->statusBar()->currentMessage();
+    const QString notice = Desk()->statusBar()->currentMessage();
     EXPECT_TRUE(notice.contains(job)) << notice.toStdString();
     EXPECT_TRUE(notice.startsWith(QString::fromUtf8("已打印到文件"))) << notice.toStdString();
 }
@@ -300,8 +301,8 @@ TEST_P(VoucherFirstShowingTest, TheReminderComesUpOverTheShownWindowAndLeavesIts
     if (fromWeb) {
         PageAsks("QKCLIENT:PRINTVOUCHER:1002");
     } else {
-        frmMain->menuPrint1->setEnabled(true);
-        frmMain->menuPrint1->trigger();
+        Desk()->menuPrint1->setEnabled(true);
+        Desk()->menuPrint1->trigger();
     }
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frmVoucher));
     QCoreApplication::processEvents();

@@ -1,4 +1,5 @@
 #include "support/gui/NoticeDeskFixture.h"
+#include "support/gui/DeskParts.h"
 
 #include "app/Login.h"
 #include "app/Main.h"
@@ -57,8 +58,8 @@ void NoticeDeskFixture::SignIn(bool withListeners) {
     windows = CreateApplicationWindows();
     Setting.LOCAL_USER = "relay";
     Setting.LOCAL_PASSWORD.Value = "relay-demo";
-    if (withListeners) InstallCallerIdListeners(*frmMain);
-    frmMain->show();
+    if (withListeners) InstallCallerIdListeners(*Desk());
+    Desk()->show();
     // Shown first: a showing starts with the remembered password.
     frmLogin->show();
     frmLogin->User_ID->setText("demo");

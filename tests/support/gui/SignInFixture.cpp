@@ -1,4 +1,5 @@
 #include "support/gui/SignInFixture.h"
+#include "support/gui/DeskParts.h"
 
 #include <QTcpServer>
 
@@ -39,7 +40,7 @@ void SignInFixture::WriteSettings(const QByteArray& clientLines, const QByteArra
 
 void SignInFixture::Start() {
     windows = CreateApplicationWindows();
-    frmMain->show();
+    Desk()->show();
 }
 
 void SignInFixture::SignInThroughDialog(const QString& user, const QString& password) {

@@ -7,6 +7,7 @@
 #include "phone/ui/Phone.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +32,16 @@ protected:
         folder.Write("QKClient.ini", "[PHONE]\r\n" + phoneSettings);
         windows = CreateApplicationWindows();
         if (realPad) {
-            frmMain->show();
+            Desk()->show();
             return;
         }
-        TDialPadLink& pad = frmMain->DialPad;
+        TDialPadLink& pad = Desk()->DialPad;
         pad.Show = [this](const QString& caption) { padCaption = caption; };
         pad.SetStatus = [this](const QString& text) { status << text; };
         pad.AddIncomingCall = [this](const QByteArray& number, const QByteArray& callId) {
             waiting << number + "|" + callId;
         };
-        frmMain->show();
+        Desk()->show();
     }
 
     void Deliver() {
@@ -61,14 +62,14 @@ TEST_F(IaxSeatTest, TheSeatButtonSignsTheIaxSeatInTakesACallAndSignsOut) {
     Start(
         "PHONE_TYPE=IAX\r\nPHONE_HOST=pbx.example\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\n"
         "PHONE_PASSWORD=secret\r\n");
-    auto* phone = dynamic_cast<TIAXPhone*>(frmMain->Phone());
+    auto* phone = dynamic_cast<TIAXPhone*>(Desk()->Phone());
     ASSERT_NE(phone, nullptr);
     ASSERT_TRUE(phone->Usable) << phone->LoadError().constData();
-    ASSERT_TRUE(frmMain->btnPhone->isEnabled());
+    ASSERT_TRUE(Desk()->btnPhone->isEnabled());
     EXPECT_TRUE(fake.Calls().isEmpty());
 
     fake.SetResult("iaxc_register", 7);
-    frmMain->btnPhone->click();
+    Desk()->btnPhone->click();
     ASSERT_FALSE(fake.Calls().isEmpty());
     EXPECT_EQ(fake.Calls().first(), "iaxc_initialize(1, 1)");
     EXPECT_TRUE(fake.Calls().contains("iaxc_register(8001, secret, pbx.example)"));
@@ -76,10 +77,10 @@ TEST_F(IaxSeatTest, TheSeatButtonSignsTheIaxSeatInTakesACallAndSignsOut) {
 
     ASSERT_TRUE(fake.RaiseRegistration(7, kIaxcRegistrationReplyAck));
     Deliver();
-    EXPECT_TRUE(frmMain->Phone()->Logined);
-    EXPECT_EQ(frmMain->btnPhone->toolTip(), Text("座席已登录"));
+    EXPECT_TRUE(Desk()->Phone()->Logined);
+    EXPECT_EQ(Desk()->btnPhone->toolTip(), Text("座席已登录"));
     EXPECT_EQ(status.last(), Text("登录成功"));
-    EXPECT_FALSE(frmMain->close());
+    EXPECT_FALSE(Desk()->close());
     EXPECT_EQ(boxes.Shown,
               QStringList{Text("警告: 您的坐席已经登陆，退出后将不能接听电话!\n请先点击座席退出座席")});
 
@@ -87,7 +88,7 @@ TEST_F(IaxSeatTest, TheSeatButtonSignsTheIaxSeatInTakesACallAndSignsOut) {
     Deliver();
     EXPECT_EQ(waiting, QByteArrayList{"13900001111|"});
     EXPECT_TRUE(status.contains(Text("来电：Li/13900001111")));
-    frmMain->Phone()->Answer();
+    Desk()->Phone()->Answer();
     EXPECT_EQ(fake.Calls().last(), "iaxc_answer_call(0)");
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateComplete, "13900001111", "Li"));
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
@@ -96,38 +97,38 @@ TEST_F(IaxSeatTest, TheSeatButtonSignsTheIaxSeatInTakesACallAndSignsOut) {
     EXPECT_TRUE(status.contains(Text("13900001111-对方挂断")));
     EXPECT_EQ(status.last(), Text("状态:0"));
 
-    frmMain->btnPhone->click();
+    Desk()->btnPhone->click();
     EXPECT_TRUE(fake.Calls().contains("iaxc_unregister(7)"));
-    EXPECT_FALSE(frmMain->Phone()->Logined);
+    EXPECT_FALSE(Desk()->Phone()->Logined);
     EXPECT_FALSE(fake.Running());
-    EXPECT_EQ(frmMain->btnPhone->toolTip(), Text("座席已退出"));
-    EXPECT_TRUE(frmMain->close());
+    EXPECT_EQ(Desk()->btnPhone->toolTip(), Text("座席已退出"));
+    EXPECT_TRUE(Desk()->close());
     EXPECT_TRUE(fake.Misuse().isEmpty()) << fake.Misuse().constData();
 }
 
 TEST_F(IaxSeatTest, ARejectedRegistrationLeavesTheSeatSignedOutAndTheButtonSignsInAgain) {
     Start("PHONE_TYPE=iax\r\nPHONE_IS_AUTO_CONNECT=1\r\nPHONE_HOST=pbx.example\r\nPHONE_NUMBER=8001\r\n");
-    ASSERT_NE(dynamic_cast<TIAXPhone*>(frmMain->Phone()), nullptr);
+    ASSERT_NE(dynamic_cast<TIAXPhone*>(Desk()->Phone()), nullptr);
     ASSERT_TRUE(fake.Running());  // signed in at start
     ASSERT_TRUE(fake.RaiseRegistration(1, kIaxcRegistrationReplyReject));
     Deliver();
-    EXPECT_FALSE(frmMain->Phone()->Logined);
+    EXPECT_FALSE(Desk()->Phone()->Logined);
     EXPECT_FALSE(fake.Running());
     EXPECT_EQ(status.last(), Text("登录错误"));
 
-    frmMain->btnPhone->click();
+    Desk()->btnPhone->click();
     EXPECT_TRUE(fake.Running());
     EXPECT_TRUE(fake.Misuse().isEmpty()) << fake.Misuse().constData();
-    EXPECT_TRUE(frmMain->close());
+    EXPECT_TRUE(Desk()->close());
 }
 
 TEST_F(IaxSeatTest, ACallerWhoGivesUpLeavesTheWaitingListAndTheHandsetStopsRinging) {
     Start("PHONE_TYPE=IAX\r\nPHONE_HOST=pbx.example\r\nPHONE_NUMBER=8001\r\n", true);
     QStringList rings;
-    frmMain->Handsets.Ring = [&](bool on, const QByteArray& number) {
+    Desk()->Handsets.Ring = [&](bool on, const QByteArray& number) {
         rings << (on ? "on " + QString::fromLatin1(number) : "off");
     };
-    frmMain->btnPhone->click();
+    Desk()->btnPhone->click();
     ASSERT_TRUE(fake.RaiseRegistration(1, kIaxcRegistrationReplyAck));
     Deliver();
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateRinging, "13900001111", "Li"));
@@ -138,15 +139,15 @@ TEST_F(IaxSeatTest, ACallerWhoGivesUpLeavesTheWaitingListAndTheHandsetStopsRingi
     Deliver();
     EXPECT_EQ(frmPhone->lbIncomingCall->count(), 0);
     EXPECT_EQ(rings, QStringList({"on 13900001111", "off"}));
-    EXPECT_EQ(frmMain->trayIconPhone->property("imageIndex").toInt(), 25);
-    frmMain->btnPhone->click();
+    EXPECT_EQ(Desk()->trayIconPhone->property("imageIndex").toInt(), 25);
+    Desk()->btnPhone->click();
     EXPECT_TRUE(fake.Misuse().isEmpty()) << fake.Misuse().constData();
 }
 
 TEST_F(IaxSeatTest, TheDialPadDrivesTheIaxPhone) {
     Start("PHONE_TYPE=IAX\r\nPHONE_HOST=pbx.example\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\n", true);
-    ASSERT_NE(dynamic_cast<TIAXPhone*>(frmMain->Phone()), nullptr);
-    frmMain->btnPhone->click();
+    ASSERT_NE(dynamic_cast<TIAXPhone*>(Desk()->Phone()), nullptr);
+    Desk()->btnPhone->click();
     ASSERT_TRUE(fake.RaiseRegistration(1, kIaxcRegistrationReplyAck));
     Deliver();
     ASSERT_TRUE(frmPhone->isVisible());
@@ -190,7 +191,7 @@ TEST_F(IaxSeatTest, TheDialPadDrivesTheIaxPhone) {
                               "iaxc_send_dtmf(0)", "iaxc_send_dtmf(5)"}));
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateFree));
     Deliver();
-    EXPECT_FALSE(frmMain->Phone()->LocalHangUp);
+    EXPECT_FALSE(Desk()->Phone()->LocalHangUp);
 
     // A second caller is rejected from the pad.
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateRinging, "010", "010"));
@@ -201,8 +202,8 @@ TEST_F(IaxSeatTest, TheDialPadDrivesTheIaxPhone) {
     EXPECT_EQ(frmPhone->lbIncomingCall->count(), 0);
     EXPECT_EQ(frmPhone->lCallIn->text(), Text("010-未接"));
 
-    frmMain->btnPhone->click();
-    EXPECT_FALSE(frmMain->Phone()->Logined);
+    Desk()->btnPhone->click();
+    EXPECT_FALSE(Desk()->Phone()->Logined);
     EXPECT_FALSE(frmPhone->isVisible());
     EXPECT_TRUE(fake.Misuse().isEmpty()) << fake.Misuse().constData();
 }

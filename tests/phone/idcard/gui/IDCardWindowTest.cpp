@@ -10,6 +10,7 @@
 #include "phone/ui/Phone.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
@@ -60,12 +61,12 @@ protected:
     }
 
     void SignIn() {
-        frmMain->show();
+        Desk()->show();
         frmLogin->show();
         frmLogin->User_ID->setText("demo");
         frmLogin->Passwd->setText("demo");
         frmLogin->btLogin->click();
-        ASSERT_TRUE(frmMain->SignedIn());
+        ASSERT_TRUE(Desk()->SignedIn());
     }
     static QString PhotoFile() { return QCoreApplication::applicationDirPath() + "/zp.bmp"; }
     QByteArrayList ReaderCalls() const {
@@ -116,8 +117,8 @@ const QStringList kHolder = {Utf8("张三"),
 
 TEST_F(IDCardWindowTest, TheToolBarButtonShowsTheWindowWhichReadsTheCardAtOnce) {
     qputenv("FAKE_TERMB_CARD", "no-port");
-    ASSERT_TRUE(frmMain->btnIDCard->isEnabled());
-    frmMain->btnIDCard->click();
+    ASSERT_TRUE(Desk()->btnIDCard->isEnabled());
+    Desk()->btnIDCard->click();
     EXPECT_TRUE(frmIDCard->isVisible());
     EXPECT_EQ(frmIDCard->windowTitle(), Utf8("身份证识别"));
     EXPECT_EQ(boxes, QStringList{Utf8("打开串口失败!")});
@@ -181,9 +182,9 @@ TEST_F(IDCardWindowTest, AFullReadShowsTheHolderOpensTheCarOrdersAndUploadsTheCa
     EXPECT_EQ(frmIDCard->Photo().size(), QSize(102, 126));
     EXPECT_FALSE(frmIDCard->imgPhoto->pixmap().isNull());
     EXPECT_TRUE(frmIDCard->btnSave->isEnabled());
-    EXPECT_EQ(frmMain->pgcMain->currentWidget(), frmMain->tabCar);
-    EXPECT_TRUE(frmMain->Services().BrowserCar->URL.endsWith("&drivername_q=%E5%BC%A0%E4%B8%89"))
-        << frmMain->Services().BrowserCar->URL.data();
+    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabCar);
+    EXPECT_TRUE(Desk()->Services().BrowserCar->URL.endsWith("&drivername_q=%E5%BC%A0%E4%B8%89"))
+        << Desk()->Services().BrowserCar->URL.data();
 
     // Saving twice sends the card twice.
     frmIDCard->btnSave->click();
@@ -234,15 +235,15 @@ TEST_F(IDCardWindowTest, WithoutASessionTheCardIsReadButNotUploaded) {
 
 TEST_F(IDCardWindowTest, ClosingTheMainWindowEndsTheProgramWhileTheCardWindowAndThePadAreOpen) {
     qputenv("FAKE_TERMB_CARD", "no-port");
-    frmMain->show();
+    Desk()->show();
     frmIDCard->show();
     frmPhone->show();
     // The program's own loop, as main runs it; a loop still running long after the close is the fault.
-    QTimer::singleShot(0, frmMain, [] { frmMain->close(); });
+    QTimer::singleShot(0, Desk(), [] { Desk()->close(); });
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     guard.start(60000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_FALSE(frmMain->isVisible());
+    EXPECT_FALSE(Desk()->isVisible());
 }
