@@ -6,8 +6,9 @@
 #include "console/base/Regex.h"
 #include "console/base/TextUtil.h"
 #include "console/session/CheckCodePrompt.h"
-#include "console/session/ClientSession.h"
 #include "console/session/HttpClient.h"
+#include "console/session/RelayPost.h"
+#include "console/session/SessionState.h"
 #include "console/settings/GlobalSetting.h"
 
 #include <QDir>
@@ -122,8 +123,7 @@ bool TCheckCodeExchange::Answer(QByteArray& reply) {
     QByteArray code;
     if (!prompt->AskCheckCode(fileName, code)) return false;
     if (code.isEmpty()) code = kEmptyCode;
-    const QList<QByteArray> fields = {"cmd=" + session.EncodeCommand("checkcode:" + code),
-                                      "pid=" + groups[0]};
-    session.PostForm(session.BaseUrl() + Setting.URL_CMD_CHECKCODE, fields, reply);
+    const QList<QByteArray> fields = {"cmd=" + EncodeRelayCommand("checkcode:" + code), "pid=" + groups[0]};
+    PostRelayForm(session, session.BaseUrl() + Setting.URL_CMD_CHECKCODE, fields, reply);
     return true;
 }

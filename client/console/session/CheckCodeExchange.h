@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
-class TClientSession;
+class TSessionState;
 
 // The check-code exchange of a relay: a reply "NEEDCODE:<pid>:<picture path>" means the reservation system
 // wants the code of a picture. The picture is fetched from the session's server into the client folder's
@@ -12,7 +12,7 @@ class TClientSession;
 // answer to that post becomes the reply.
 class TCheckCodeExchange {
 public:
-    explicit TCheckCodeExchange(TClientSession& session) : session(session) {}
+    explicit TCheckCodeExchange(TSessionState& session) : session(session) {}
 
     // Runs the exchange when reply asks for a code and replaces reply by the answer (left as it was when
     // that post fails, or when the session has no prompt). False when the picture cannot be shown: the relay
@@ -31,6 +31,6 @@ private:
     // Empties or creates the file, then fetches the address into it; false on any failure.
     bool DownloadFile(const QByteArray& address, const QString& fileName);
 
-    TClientSession& session;
+    TSessionState& session;
     bool tooLarge = false;  // the picture is over the reply limit
 };

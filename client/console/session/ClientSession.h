@@ -2,6 +2,7 @@
 
 #include "console/session/Relay.h"
 #include "console/session/SessionRequests.h"
+#include "console/session/SessionState.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,20 +13,13 @@
 #include <optional>
 
 class IBrowserNavigator;
-class ICheckCodePrompt;
 class IConsoleSink;
-struct TAVRESULT;
-class TCmdHistory;
-class TConsoleRenderer;
-class THttpClient;
 class TLog;
 class TMultipartForm;
-class TSDList;
-class TStrHashTable;
 
-// The agent's session with the agency server, one per sign-in. It holds the state that its parts share
-// (identity, HTTP client, console, booking work) and forwards each operation to the class that does it.
-class TClientSession {
+// The agent's session with the agency server, one per sign-in. Its parts work on the state they share
+// (TSessionState); the session forwards each operation to the part that does it.
+class TClientSession : public TSessionState {
 public:
     // Resolves the host once and sets up the HTTP client from the proxy and TLS settings; https on the
     // ports 443 and 8443. console and log belong to the caller and may be null.
@@ -34,9 +28,6 @@ public:
     virtual ~TClientSession();
     TClientSession(const TClientSession&) = delete;
     TClientSession& operator=(const TClientSession&) = delete;
-
-    // Scheme + host name + ":" + port + "/": the start of every server address of the session.
-    QByteArray BaseUrl() const;
 
     // Server operations (failures are caught, logged and shown as each one says).
     bool Login(const QByteArray& user, const QByteArray& password, QByteArray& message) {
@@ -91,50 +82,6 @@ public:
     void OpenB2CPage(IBrowserNavigator* browser);
     void OpenTravelPage(IBrowserNavigator* browser);
     void OpenCarOrderPage(IBrowserNavigator* browser, const QByteArray& driverName);
-
-    // Console operations, done by the session's renderer.
-    QByteArray ShowReply(const QByteArray& text, bool wrap, int style, bool promptAfter, bool caretToEnd);
-    QByteArray ShowSystemMessage(const QByteArray& text);
-    QByteArray AddTermText(const QByteArray& text, int style);
-    void CaretToEnd();
-    bool CaretAtEnd() const;
-    void ClearScreen();
-
-    QByteArray Scheme;  // "http://" or "https://"
-    QByteArray ClientVersion;
-    QByteArray HostAddress;  // dotted IPv4 address, resolved once; empty when the host did not resolve
-    int32_t Port = 0;
-    QByteArray UserName;
-    QByteArray Password;
-    QByteArray SessionId;
-    QByteArray TimeStamp;  // local time of the last login, "MMddhhmmsszzz"
-    std::unique_ptr<THttpClient> Http;
-    IConsoleSink* Console;
-    uint8_t AvMode = 0;
-    uint8_t PidLock = 0;
-    TLog* Log;
-    int32_t PidLockId = -1;
-    std::unique_ptr<TCmdHistory> CommandHistory;
-    QByteArray LastPagingCommand;
-    uint16_t LastPagingKind = 0;
-    int32_t PageNo = 0;
-    QByteArray PnrCode;
-    QByteArray MemberId;
-    QByteArray DeliveryAddress;
-    QByteArray BzNote;
-    QByteArray CompanyId;
-    QByteArray LastCustomerList;
-    std::unique_ptr<TAVRESULT> AvResult;  // none before the first availability reply
-    std::unique_ptr<TSDList> WorkingPnr;
-    std::unique_ptr<TSDList> SavedPnr;  // none until the first retrieval
-    std::unique_ptr<TStrHashTable> LinkHints;
-
-    QByteArray HostName;  // the host as given: addresses carry it, TLS checks it
-    std::unique_ptr<TConsoleRenderer> Renderer;
-    ICheckCodePrompt* CheckCodePrompt;  // not owned; the default prompt when the session was created
-    // Tells the main window that the console lock changed or a command went out while locked (which
-    // restarts its count-down). May be empty.
-    std::function<void()> UpdateLockStatus;
 
 private:
     void OpenPage(IBrowserNavigator* browser, const QByteArray& path);

@@ -8,8 +8,9 @@
 #include "console/base/TextUtil.h"
 #include "console/pnr/SDList.h"
 #include "console/session/CheckCodeExchange.h"
-#include "console/session/ClientSession.h"
 #include "console/session/HttpClient.h"
+#include "console/session/RelayPost.h"
+#include "console/session/SessionState.h"
 #include "console/settings/GlobalSetting.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,6 @@ namespace {
 
 using G = TGlobalSetting;
 
-constexpr char kUtf8Pattern[] = "(?i)UTF-?8";
 constexpr char kCrLf[] = "\r\n";
 constexpr char kLocalRelayPath[] = "/pidshare/etermcmd";
 constexpr char kCommandHeadPattern[] = R"re((?i)^(\w+):?\s*(.*))re";
@@ -161,24 +161,11 @@ void WriteLog(TLog* log, const QByteArray& text) {
 }  // namespace
 
 QByteArray TRelay::EncodeCommand(const QByteArray& text) {
-    return URLEncode(RegexTest(kUtf8Pattern, Setting.ETERM_CODE_OUT) ? GbkToUtf8(text) : text);
+    return EncodeRelayCommand(text);
 }
 
 bool TRelay::PostForm(const QByteArray& address, const QList<QByteArray>& fields, QByteArray& reply) {
-    session.Http->Disconnect();
-    const THttpCredentials credentials{Setting.LOCAL_USER, Setting.LOCAL_PASSWORD.Value};
-    try {
-        const QByteArray body =
-            session.Http->PostForm(address, fields, &credentials, THttpConnection::CloseWhenDone).Body;
-        reply = RegexTest(kUtf8Pattern, Setting.ETERM_CODE_IN) ? Utf8ToGbk(body) : body;
-        return true;
-    } catch (const std::exception& failure) {
-        const QByteArray text = Utf8ToGbk("数据读取时间过长，错误信息:") + failure.what() + ")";
-        session.ShowSystemMessage(text);
-        WriteLog(session.Log, text);
-        session.Http->Disconnect();
-        return false;
-    }
+    return PostRelayForm(session, address, fields, reply);
 }
 
 void TRelay::RunWhenIdle(std::function<void()> action) {

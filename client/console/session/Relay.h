@@ -7,14 +7,14 @@
 #include <functional>
 #include <vector>
 
-class TClientSession;
+class TSessionState;
 
 // The command relay: sends a console command of a relay kind to the agency server (or the local
 // command-sharing service), applies what the kind does to the session's booking state, and answers the
 // server's check-code requests. Works on the state of its session.
 class TRelay {
 public:
-    explicit TRelay(TClientSession& session) : session(session) {}
+    explicit TRelay(TSessionState& session) : session(session) {}
 
     // reply := the server's answer (empty when the kind sends nothing or the POST fails). Left unchanged
     // when the relay ends early: the working PNR cannot be put into a request, the check-code picture
@@ -52,7 +52,7 @@ private:
     void ClearCustomer();
     void LeaveBusy();
 
-    TClientSession& session;
+    TSessionState& session;
     bool busy = false;
     std::vector<std::function<void()>> whenIdle;
 };

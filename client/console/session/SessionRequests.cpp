@@ -7,8 +7,8 @@
 #include "console/base/Regex.h"
 #include "console/base/TextUtil.h"
 #include "console/screen/ConsoleRenderer.h"
-#include "console/session/ClientSession.h"
 #include "console/session/HttpClient.h"
+#include "console/session/SessionState.h"
 #include "console/settings/GlobalSetting.h"
 
 #include <QDateTime>

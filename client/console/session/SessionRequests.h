@@ -8,7 +8,7 @@
 #include <optional>
 
 class TMultipartForm;
-class TClientSession;
+class TSessionState;
 
 // A customer found by phone number.
 struct TPersonInfo {
@@ -30,7 +30,7 @@ struct TPersonInfo {
 // its session.
 class TSessionRequests {
 public:
-    explicit TSessionRequests(TClientSession& session) : session(session) {}
+    explicit TSessionRequests(TSessionState& session) : session(session) {}
 
     bool Login(const QByteArray& user, const QByteArray& password, QByteArray& message);
     void GetLoginNews(QByteArray& text);
@@ -56,5 +56,5 @@ private:
     void ReportFailure(const std::exception& failure, bool showOnConsole);
     static QHash<QByteArray, QByteArray> OfficeTags(const QByteArray& body);
 
-    TClientSession& session;
+    TSessionState& session;
 };

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "console/base/ConsoleStyle.h"
+#include "console/settings/AirlineWebSettings.h"
+#include "console/settings/KeyMapEntry.h"
+#include "console/settings/StoredSecret.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,28 +13,6 @@
 #include <cstdint>
 
 class TLog;
-
-// A password kept in the settings file as DES hex under the installation's cipher key. Stored keeps the
-// text read from the file so that a value we could not decipher (or had no key for) is written back as it
-// was, never replaced by garbage.
-struct TStoredSecret {
-    QByteArray Value;        // the password in the clear, for this run only
-    QByteArray Stored;       // the text as read from the file
-    bool Readable = true;    // Stored deciphered (or was empty)
-    bool Edited = false;     // Value was set during this run
-    bool ClearText = false;  // Stored is an earlier installation's password in the clear
-
-    void Set(const QByteArray& value) { Value = value, Edited = true; }
-};
-
-// One hotkey of the console.
-struct KEYMAPING {
-    uint8_t Ctrl = 0;
-    uint8_t Shift = 0;
-    int32_t Code = 0;  // Windows virtual key code
-    QByteArray Caption;
-    QByteArray Function;
-};
 
 // One of the six console text styles (0 "AirOrder" ... 5 "Jump 2").
 struct TConsoleTextStyle {
@@ -43,31 +24,6 @@ struct TConsoleTextStyle {
     bool Italic = false;
     bool Underline = false;
 };
-
-// One airline web-shop section (AIRLINE_MU ... AIRLINE_PN).
-struct TAirlineWebSettings {
-    QByteArray Section;  // "AIRLINE_MU"
-    QByteArray AIRLINE_NAME;
-    bool AIRLINE_AUTOLOGIN = false;
-    QByteArray AIRLINE_LOGIN_ID;
-    TStoredSecret AIRLINE_LOGIN_PASSWD;
-    QByteArray AIRLINE_LOGIN_ID_ELEMENT;
-    QByteArray AIRLINE_LOGIN_PASSWD_ELEMENT;
-    QByteArray AIRLINE_LOGIN_SUBMIT_ELEMENT;
-    QByteArray AIRLINE_LOGIN_OTHER;
-    QByteArray AIRLINE_LOGIN_OTHER_ELEMENT;
-    QByteArray AIRLINE_LOGINURL;
-    QByteArray AIRLINE_LOGINED_URL;
-    QByteArray AIRLINE_LOGINED_DATA;
-    QByteArray AIRLINE_LOGOUTED_DATA;
-    QByteArray AIRLINE_PNRURL;
-    QByteArray AIRLINE_PNR_ELEMENT;
-    QByteArray PNRWIN_ID;
-    int LoggedInImage = 0;
-    int LoggedOutImage = 0;
-};
-
-constexpr int kAirlineCount = 11;
 
 // The process-wide settings, one field per key of "QKClient.ini", named after the key.
 // Texts are GBK bytes. Filled by LoadSettings; empty or zero before it runs.

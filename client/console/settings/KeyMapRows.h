@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/settings/GlobalSetting.h"
+#include "console/settings/KeyMapEntry.h"
 
 #include <QByteArray>
 #include <QList>

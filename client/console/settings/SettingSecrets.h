@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/settings/GlobalSetting.h"
+#include "console/settings/StoredSecret.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/settings/GlobalSetting.h"
-#include "console/settings/SysSettingValues.h"
+#include "console/settings/SysSettingControls.h"
 
 #include <QByteArray>
 

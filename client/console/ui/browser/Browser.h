@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/session/BrowserNavigator.h"
+#include "console/ui/browser/BrowserPageHost.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -24,13 +25,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A navigation about to happen: the address as the engine reports it (a pseudo-address exactly as the page
-// wrote it) and the origin of the page that asked for it.
-struct TBrowserNavigation {
-    QString Url;
-    QString Origin;
-};
-
 // The focused element of a page, as GetActiveElement found it.
 struct TPageElement {
     int Id = 0;
@@ -41,7 +35,7 @@ struct TPageElement {
 // One embedded browser in a tab sheet. Both engine kinds, "IE" and "FIREFOX", run on the same web engine
 // here; the kind keeps its meaning for the callers (the form and source operations work with "IE" only).
 // Every browser uses BrowserProfile(), so cookies (the session cookie above all) reach every tab.
-class TBrowser : public QObject, public IBrowserNavigator {
+class TBrowser : public QObject, public IBrowserNavigator, public IBrowserPageHost {
     Q_OBJECT
 public:
     // (sender, navigation, in/out cancel)
@@ -112,13 +106,11 @@ public:
     QWebEnginePage* Page() const;
 
     // Called by the page.
-    bool BeforeNavigate(const TBrowserNavigation& navigation);  // true: cancel
-    QWebEnginePage* NewWindowPage();
-    // A new window asked for with a pseudo-address: the browser the new-window handler names gets it as
-    // its first navigation.
-    void OpenWindowFor(const TBrowserNavigation& navigation);
-    void PageCloseRequested();
-    void FrameLoaded(const QString& url, const QString& html);
+    bool BeforeNavigate(const TBrowserNavigation& navigation) override;
+    QWebEnginePage* NewWindowPage() override;
+    void OpenWindowFor(const TBrowserNavigation& navigation) override;
+    void PageCloseRequested() override;
+    void FrameLoaded(const QString& url, const QString& html) override;
 
     static constexpr int kPageSourceLimit = 3 * 1024 * 1024;
 

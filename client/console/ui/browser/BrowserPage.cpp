@@ -1,7 +1,7 @@
 #include "console/ui/browser/BrowserPage.h"
 
 #include "console/bridge/PseudoUrl.h"
-#include "console/ui/browser/Browser.h"
+#include "console/ui/browser/BrowserPageHost.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ QString OriginOf(const QUrl& url) {
 
 }  // namespace
 
-TBrowserPage::TBrowserPage(TBrowser& owner, QWebEngineProfile* profile, QObject* parent)
+TBrowserPage::TBrowserPage(IBrowserPageHost& owner, QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent), owner(owner) {
     // A page's window.close() must not take the host's view away.
     connect(this, &QWebEnginePage::windowCloseRequested, this, [this] { this->owner.PageCloseRequested(); });
@@ -37,7 +37,7 @@ void TBrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
     QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
 }
 
-TBrowserBridgeEndpoint::TBrowserBridgeEndpoint(TBrowser& owner, QObject* parent)
+TBrowserBridgeEndpoint::TBrowserBridgeEndpoint(IBrowserPageHost& owner, QObject* parent)
     : QObject(parent), owner(owner) {}
 
 void TBrowserBridgeEndpoint::navigate(const QString& url, const QString& origin) {

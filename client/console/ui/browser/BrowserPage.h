@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QWebEnginePage>
 
-class TBrowser;
+class IBrowserPageHost;
 
 // The page of a browser host: refuses the pseudo-address schemes (the bridge script hands those over
 // before the engine sees them), lets the host decide every other navigation and where new windows open,
@@ -11,7 +11,7 @@ class TBrowser;
 class TBrowserPage : public QWebEnginePage {
     Q_OBJECT
 public:
-    TBrowserPage(TBrowser& owner, QWebEngineProfile* profile, QObject* parent);
+    TBrowserPage(IBrowserPageHost& owner, QWebEngineProfile* profile, QObject* parent);
 
     // Script errors are dropped instead of written to the error output.
     bool Silent = false;
@@ -23,19 +23,19 @@ protected:
                                   const QString& sourceID) override;
 
 private:
-    TBrowser& owner;
+    IBrowserPageHost& owner;
 };
 
 // The object "qkclient" of a page's web channel: the bridge script reports pseudo-addresses to it.
 class TBrowserBridgeEndpoint : public QObject {
     Q_OBJECT
 public:
-    TBrowserBridgeEndpoint(TBrowser& owner, QObject* parent);
+    TBrowserBridgeEndpoint(IBrowserPageHost& owner, QObject* parent);
 
     Q_INVOKABLE void navigate(const QString& url, const QString& origin);
     Q_INVOKABLE void openWindow(const QString& url, const QString& origin);
     Q_INVOKABLE void loaded(const QString& url, const QString& origin, const QString& html);
 
 private:
-    TBrowser& owner;
+    IBrowserPageHost& owner;
 };
