@@ -1,7 +1,6 @@
 #include "app/AirlineTab.h"
 
 #include "app/ClientServices.h"
-#include "app/Main.h"
 #include "app/MainImages.h"
 #include "app/WebTabs.h"
 #include "console/airline/AirlineWeb.h"
@@ -142,26 +141,25 @@ TBrowser* AirlineTabBrowser(QWidget* page) {
     return nullptr;
 }
 
-void ConnectAirlineWebs(TfrmMain& form) {
+void ConnectAirlineWebs(QWidget& window, QTabWidget* pageControl, QWidget* newWindowSheet,
+                        TClientServices& services, TWebTabs& webTabs) {
     for (int i = 0; i < kAirlineCount; ++i) {
         TAirlineWeb* shop = AirlineWebAt(i);
         if (!shop) continue;
         shop->Log = WriteMainLog;
-        shop->MakeTab = [&form](TAirlineWeb& s) {
-            return std::make_unique<TAirlineTab>(s, form.pgcMain, form.tabTemp,
-                                                 form.Services().BrowserTemp.get());
+        shop->MakeTab = [pageControl, newWindowSheet, &services](TAirlineWeb& s) {
+            return std::make_unique<TAirlineTab>(s, pageControl, newWindowSheet, services.BrowserTemp.get());
         };
-        shop->ShowMessage = [&form](const QByteArray& text) {
-            ShowMessageBox(&form, QMessageBox::Information, QString::fromUtf8("提示信息"),
+        shop->ShowMessage = [&window](const QByteArray& text) {
+            ShowMessageBox(&window, QMessageBox::Information, QString::fromUtf8("提示信息"),
                            GbkToQString(text));
         };
     }
-    if (!form.WebTabs) return;
-    form.WebTabs->Bridge.Targets.OpenAirlineWeb = [](const QByteArray& section, const QByteArray& pnr) {
+    webTabs.Bridge.Targets.OpenAirlineWeb = [](const QByteArray& section, const QByteArray& pnr) {
         if (TAirlineWeb* shop = AirlineWebForSection(section)) OpenAirlineShop(*shop, pnr);
     };
-    form.WebTabs->AirlineTabBrowser = [](QWidget* page) { return ::AirlineTabBrowser(page); };
-    form.WebTabs->OpenAirlineHomePage = [](QWidget* page) {
+    webTabs.AirlineTabBrowser = [](QWidget* page) { return ::AirlineTabBrowser(page); };
+    webTabs.OpenAirlineHomePage = [](QWidget* page) {
         for (int i = 0; i < kAirlineCount; ++i) {
             TAirlineWeb* shop = AirlineWebAt(i);
             auto* tab = shop ? dynamic_cast<TAirlineTab*>(shop->View()) : nullptr;

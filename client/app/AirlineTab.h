@@ -10,7 +10,8 @@ class QTabWidget;
 class QWidget;
 class TAirlineWeb;
 class TBrowser;
-class TfrmMain;
+class TClientServices;
+class TWebTabs;
 
 // The tab of an airline web shop in the main window's page control: a sheet captioned with the shop's
 // name, its browser of the engine kind EMBED_BROWSER names at that moment, the signed-in state as the
@@ -52,6 +53,8 @@ void EnsureAirlineTab(TAirlineWeb& shop);
 bool OpenAirlineShop(TAirlineWeb& shop, const QByteArray& pnr);
 // The shop's browser when page is one of the shops' tabs, else null.
 TBrowser* AirlineTabBrowser(QWidget* page);
-// Wires the eleven shops into the main window: their tabs' factory, the "AIRLINEWEB:" pages' requests, the
-// tab change and double click, the session log and message boxes.
-void ConnectAirlineWebs(TfrmMain& form);
+// Wires the eleven shops into the main window (window, its page control, the tab that takes the shops' new
+// windows): their tabs' factory, the "AIRLINEWEB:" pages' requests, the tab change and double click, the
+// session log and message boxes.
+void ConnectAirlineWebs(QWidget& window, QTabWidget* pageControl, QWidget* newWindowSheet,
+                        TClientServices& services, TWebTabs& webTabs);

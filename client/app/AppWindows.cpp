@@ -27,10 +27,8 @@
 #include "print/ui/VoucherPrint.h"
 #include "print/ui/VoucherPrint2.h"
 
-#include <QAction>
 #include <QFileInfo>
 #include <QStatusBar>
-#include <QToolButton>
 
 namespace {
 
@@ -65,17 +63,15 @@ void WirePrintWindows(TfrmMain& desk, TClientServices& services) {
     const auto showDelivery = [] {
         if (frmDelivery) ShowWindow(frmDelivery);
     };
-    QObject::connect(desk.menuPrint1, &QAction::triggered, frmVoucher, showVoucher);
-    QObject::connect(desk.btnPrint1, &QToolButton::clicked, frmVoucher, showVoucher);
-    QObject::connect(desk.menuPrint2, &QAction::triggered, frmDelivery, showDelivery);
-    QObject::connect(desk.btnPrint2, &QToolButton::clicked, frmDelivery, showDelivery);
-    QObject::connect(desk.menuPrint3, &QAction::triggered, frmCarDelivery, [] {
+    desk.ConnectCommand(TfrmMain::TOuterCommand::Voucher, frmVoucher, showVoucher);
+    desk.ConnectCommand(TfrmMain::TOuterCommand::Delivery, frmDelivery, showDelivery);
+    desk.ConnectCommand(TfrmMain::TOuterCommand::CarDelivery, frmCarDelivery, [] {
         if (frmCarDelivery) ShowWindow(frmCarDelivery);
     });
-    QObject::connect(desk.menuPrint4, &QAction::triggered, frmVoucher2, [] {
+    desk.ConnectCommand(TfrmMain::TOuterCommand::Voucher2, frmVoucher2, [] {
         if (frmVoucher2) ShowWindow(frmVoucher2);
     });
-    desk.WebTabs->Bridge.Targets.OpenPrintWindow = [](TPrintSlip slip, const QByteArray& orderId) {
+    desk.WebTabs().Bridge.Targets.OpenPrintWindow = [](TPrintSlip slip, const QByteArray& orderId) {
         if (slip == TPrintSlip::Voucher && frmVoucher) {
             ShowWindow(frmVoucher);
             frmVoucher->GetData("ID", orderId, true);
@@ -134,7 +130,7 @@ QList<QWidget*> CreateApplicationWindows() {
     desk->HideSystemMsg = [] {
         if (frmSystemMsg) frmSystemMsg->hide();
     };
-    QObject::connect(desk->menuShowSystemMsg, &QAction::triggered, frmSystemMsg, [] {
+    desk->ConnectCommand(TfrmMain::TOuterCommand::SystemNotices, frmSystemMsg, [] {
         if (frmSystemMsg) ShowWindow(frmSystemMsg);
     });
     desk->ShowSystemNotice = [](const QByteArray& markup) {
@@ -146,7 +142,7 @@ QList<QWidget*> CreateApplicationWindows() {
     };
     WirePrintWindows(*desk, services);
     frmSysSetting->Services = &services;
-    QObject::connect(desk->menuParameter, &QAction::triggered, frmSysSetting, [] {
+    desk->ConnectCommand(TfrmMain::TOuterCommand::Settings, frmSysSetting, [] {
         if (frmSysSetting) frmSysSetting->exec();
     });
     frmSysSetting->CurrentPhone = [desk] { return desk->Phone(); };
@@ -158,14 +154,12 @@ QList<QWidget*> CreateApplicationWindows() {
         if (TAirlineWeb* shop = AirlineWebForSection("AIRLINE_" + code))
             OpenAirlineShop(*shop, shop->LoggedIn ? "45678" : "abcde");
     };
-    QObject::connect(desk->menuKey, &QAction::triggered, frmKeySetting, [] {
+    desk->ConnectCommand(TfrmMain::TOuterCommand::KeyMap, frmKeySetting, [] {
         if (frmKeySetting) frmKeySetting->exec();
     });
-    // Reading a card needs no session, so the identity-card button works from the start.
-    QObject::connect(desk->btnIDCard, &QToolButton::clicked, frmIDCard, [] {
+    desk->ConnectCommand(TfrmMain::TOuterCommand::IDCard, frmIDCard, [] {
         if (frmIDCard) ShowWindow(frmIDCard);
     });
-    desk->btnIDCard->setEnabled(true);
     return windows;
 }
 

@@ -23,6 +23,7 @@
 #include "console/ui/console/ConsoleInput.h"
 #include "console/ui/console/FocusKeystrokePlayer.h"
 #include "console/ui/console/MessageBoxes.h"
+#include "console/ui/console/TrayIcon.h"
 #include "phone/VoipPhone.h"
 #include "phone/ui/PhoneSeat.h"
 
@@ -69,6 +70,15 @@ void ShowColor(QToolButton* editor, uint32_t value) {
     editor->setProperty("colorValue", static_cast<uint>(value));
 }
 
+// A property set before anything followed it keeps its value; else the control starts with `index`.
+void StartAt(QObject* target, const char* property, int index) {
+    if (!target->property(property).isValid()) target->setProperty(property, index);
+}
+
+void ShowToolImage(QToolButton* button, const char* name) {
+    button->setIcon(ToolImage(name));
+}
+
 }  // namespace
 
 TfrmMain::TfrmMain(std::unique_ptr<TClientServices> services, QWidget* parent)
@@ -85,7 +95,7 @@ TfrmMain::TfrmMain(std::unique_ptr<TClientServices> services, QWidget* parent)
     BuildTrayIcons();
     FormCreate();
     BindCommands();
-    ShowMainImages(*this);
+    ShowImages();
     BuildChat();
     seat = std::make_unique<TPhoneSeat>(*this);
 }
@@ -243,6 +253,7 @@ void TfrmMain::BuildPages() {
     MemoAir->setObjectName("MemoAir");
     airLayout->addWidget(MemoAir);
     ConsoleInput = new TConsoleInput(MemoAir, this->services->PendingCommand, this->services->InsertMode);
+    ConsoleInput->setObjectName("ConsoleInput");
     connect(ConsoleInput, &TConsoleInput::InsertModeChanged, this,
             [this](int mode) { stbKey->setText(mode == 2 ? Text("改写") : Text("插入")); });
     keystrokePlayer = new TFocusKeystrokePlayer(this);
@@ -298,6 +309,34 @@ void TfrmMain::UpdateClock() {
     stbTimer->setText(QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"));
 }
 
+void TfrmMain::ShowImages() {
+    ShowToolImage(btnLogin, "login");
+    ShowToolImage(btnLogout, "logout");
+    ShowToolImage(btnRefresh, "refresh");
+    ShowToolImage(btnBack, "back");
+    ShowToolImage(btnNext, "forward");
+    ShowToolImage(btnPrint1, "ticket");
+    ShowToolImage(btnPrint2, "delivery");
+    ShowToolImage(btnIDCard, "idcard");
+    StartAt(btnAVMode, "imageIndex", ImageIndex::AvModeFirst + Setting.ENCODE);
+    StartAt(TrayIcon, "iconIndex", ImageIndex::AvModeFirst + Setting.ENCODE);
+    StartAt(btnMsg, "imageIndex", ImageIndex::MsgDisconnected);
+    StartAt(btnLock, "imageIndex", ImageIndex::Unlocked);
+    StartAt(stbLock, "imageIndex", ImageIndex::Unlocked);
+    StartAt(btnPhone, "imageIndex", ImageIndex::SeatSignedOut);
+    StartAt(stbPhone, "imageIndex", ImageIndex::SeatSignedOut);
+    StartAt(trayIconPhone, "imageIndex", ImageIndex::SeatSignedOut);
+    StartAt(stbConnected, "imageIndex", ImageIndex::Disconnected);
+    StartAt(tabChat, "imageIndex", ImageIndex::ChatTabNormal);
+    for (QObject* target :
+         std::initializer_list<QObject*>{btnAVMode, btnMsg, btnLock, btnPhone, stbConnected, stbPhone,
+                                         stbLock, tabChat, TrayIcon, trayIconPhone})
+        FollowImageIndex(target, &MainImage);
+    for (QToolButton* button : {btnLogin, btnLogout, btnRefresh, btnBack, btnNext, btnAVMode, btnPrint1,
+                                btnPrint2, btnMsg, btnLock, btnPhone, btnIDCard})
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+}
+
 void TfrmMain::UpdateLockStatus() {
     const TQKClientCmd* session = services->ClientCmd();
     const bool locked = session && session->PidLock;
@@ -347,12 +386,16 @@ void TfrmMain::FormCreate() {
     services->InsertMode = 1;
     setWindowTitle(QString::fromLatin1(kProductName) + " " + QString::fromLatin1(kClientVersion));
 
-    WebTabs = new TWebTabs(*this);
-    WebTabs->ExecCommand = [this](const QByteArray& command) {
+    webTabs = new TWebTabs(*this, *services, *this,
+                           TWebTabPages{pgcMain, tabAir, tabMain, tabBooking, tabRemitter, tabDelivery,
+                                        tabDiffer, tabB2C, tabCar, tabTravel, tabTemp, tabUserInfo},
+                           *MemoAir);
+    webTabs->setObjectName("WebTabs");
+    webTabs->ExecCommand = [this](const QByteArray& command) {
         if (TQKClientCmd* session = services->ClientCmd()) session->ExecCommand(command);
     };
-    WebTabs->CreateBrowsers();
-    ConnectAirlineWebs(*this);
+    webTabs->CreateBrowsers();
+    ConnectAirlineWebs(*this, pgcMain, tabTemp, *services, *webTabs);
     connect(pgcMain, &QTabWidget::currentChanged, this, &TfrmMain::pgcMainChange);
     connect(pgcMain, &QTabWidget::tabBarDoubleClicked, this, &TfrmMain::pgcMainDblClick);
     connect(TimerPageInit, &QTimer::timeout, this, &TfrmMain::TimerPageInitTimer);
@@ -400,15 +443,16 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::pgcMainChange() {
-    WebTabs->PageChanged();
+    webTabs->PageChanged();
 }
 
 void TfrmMain::pgcMainDblClick() {
-    WebTabs->PageDoubleClicked();
+    webTabs->PageDoubleClicked();
 }
 
 void TfrmMain::TimerPageInitTimer() {
-    WebTabs->PageInitTimer();
+    webTabs->PageInitTimer();
+    TimerPageInit->stop();
 }
 
 bool TfrmMain::FormCloseQuery() {

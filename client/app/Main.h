@@ -83,63 +83,28 @@ public:
     // Makes the SIP phone's user agent; unset, the SIP phone has no engine.
     std::function<std::unique_ptr<SipUserAgent>()> MakeSipAgent;
 
-    // Menus (the items whose enable state follows the session) and the console's pop-up menu
-    QAction *menuLogin = nullptr, *menuLogout = nullptr, *menuMsg = nullptr, *menuPrint1 = nullptr,
-            *menuPrint2 = nullptr, *menuPrint3 = nullptr, *menuPrint4 = nullptr, *menuClear = nullptr,
-            *menuUndo = nullptr, *menuRedo = nullptr, *menuCut = nullptr, *menuCopy = nullptr,
-            *menuPaste = nullptr, *menuSelectAll = nullptr, *menuDel = nullptr, *menuParameter = nullptr,
-            *menuKey = nullptr, *menuUpdate = nullptr, *menuLog = nullptr, *menuShowSystemMsg = nullptr,
-            *menuAbout = nullptr;
-    QAction *menuHelp = nullptr, *menuExit = nullptr, *menuShowPhone = nullptr;
-    QMenu* PopupMenu = nullptr;
-    QAction *pmenuClear = nullptr, *pmenuUndo = nullptr, *pmenuRedo = nullptr, *pmenuSelectAll = nullptr,
-            *pmenuCut = nullptr, *pmenuCopy = nullptr, *pmenuPaste = nullptr, *pmenuDel = nullptr;
+    // The ten tab browsers' pages and the web-page bridge behind them.
+    TWebTabs& WebTabs() { return *webTabs; }
 
-    // Tray icons
-    TTrayIcon *TrayIcon = nullptr, *TrayIconChat = nullptr, *trayIconPhone = nullptr;
+    // The desk's commands that open windows of other subsystems, for the start-up block to connect.
+    enum class TOuterCommand {
+        Voucher,
+        Delivery,
+        CarDelivery,
+        Voucher2,
+        SystemNotices,
+        Settings,
+        KeyMap,
+        IDCard
+    };
+    // Runs open from the command's menu item and tool button (where it has them) while context exists.
+    void ConnectCommand(TOuterCommand command, QObject* context, const std::function<void()>& open);
+
     // Whether every tray icon hides the window on minimising (the settings' HIDE_ON_MINIMIZE).
     void SetTrayIconsHideOnMinimize(bool hide);
 
-    // Tool bar
-    QToolBar* toolbarMain = nullptr;
-    QToolButton *btnLogin = nullptr, *btnLogout = nullptr, *btnRefresh = nullptr, *btnBack = nullptr,
-                *btnNext = nullptr, *btnAVMode = nullptr, *btnPrint1 = nullptr, *btnPrint2 = nullptr,
-                *btnMsg = nullptr, *btnLock = nullptr, *btnPhone = nullptr, *btnColorOK = nullptr,
-                *btnIDCard = nullptr;
-    // The date field; the calendar subsystem puts its picker in place of the plain one (PlaceCalendar).
-    QWidget* Calendar = nullptr;
+    // The date field; the calendar subsystem puts its picker in place of the plain one.
     void PlaceCalendar(QWidget* field);
-    QToolButton *edBackColor = nullptr, *edCmdColor = nullptr, *edResultColor = nullptr,
-                *edSystemInfoColor = nullptr, *edJump1Color = nullptr, *edJump2Color = nullptr;
-    QSpinBox* spFontSize = nullptr;
-    QFontComboBox* edFont = nullptr;
-    QComboBox* cbOffice = nullptr;
-
-    // Status bar panes
-    QLabel *stbConnected = nullptr, *stbPhone = nullptr, *stbMsg = nullptr, *stbLock = nullptr,
-           *stbKey = nullptr, *stbTimer = nullptr, *stbOther = nullptr;
-
-    // Login panel, shown until the first sign-in
-    QWidget* PanelLogin = nullptr;
-    QLabel* ImageLogin = nullptr;
-    QLabel* Label1 = nullptr;
-
-    // Page control, hidden until sign-in
-    QTabWidget* pgcMain = nullptr;
-    QWidget *tabAir = nullptr, *tabMain = nullptr, *tabBooking = nullptr, *tabRemitter = nullptr,
-            *tabDelivery = nullptr, *tabDiffer = nullptr, *tabB2C = nullptr, *tabCar = nullptr,
-            *tabTravel = nullptr, *tabChat = nullptr, *tabTemp = nullptr, *tabUserInfo = nullptr;
-    TConsoleEdit* MemoAir = nullptr;
-    TConsoleInput* ConsoleInput = nullptr;  // MemoAir's keys, links and double clicks
-    QTreeWidget* tvFriendList = nullptr;
-    QLineEdit* edtNotes = nullptr;
-    QTabWidget* pgcMsg = nullptr;
-
-    QTimer *TimerPageInit = nullptr, *TimerPhoneIn = nullptr, *TimerMsgReconnect = nullptr,
-           *TimerLock = nullptr, *TimerPhoneReconnectNOUSE = nullptr, *TimerClock = nullptr;
-    TUpdateChecker* autoUpgraderPro1 = nullptr;
-    // The ten tab browsers and the web-page bridge (owned).
-    TWebTabs* WebTabs = nullptr;
 
     // Shows the loaded settings on the tool bar and the console (background, AV mode, font, colours).
     void ShowSettingsOnToolbar();
@@ -216,9 +181,6 @@ public:
     // Opens an address through the desktop (DesktopOpener, which tells the agent when that fails); tests
     // replace it.
     std::function<void(const QUrl&)> OpenThroughDesktop;
-    TDesktopOpener* DesktopOpener = nullptr;
-    // The session log's viewer, made at its first showing.
-    TLogViewer* LogViewer = nullptr;
     // Shows the dial pad and gives it the focus; unset while there is none.
     std::function<void()> ShowDialPad;
     // Cycles the availability display mode (ENCODE) and keeps IS_LOCAL in step.
@@ -266,8 +228,72 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The desk's widgets and helpers; other windows get what they need through the members above, tests
+    // find them by their object names.
+
+    // Menus (the items whose enable state follows the session) and the console's pop-up menu
+    QAction *menuLogin = nullptr, *menuLogout = nullptr, *menuMsg = nullptr, *menuPrint1 = nullptr,
+            *menuPrint2 = nullptr, *menuPrint3 = nullptr, *menuPrint4 = nullptr, *menuClear = nullptr,
+            *menuUndo = nullptr, *menuRedo = nullptr, *menuCut = nullptr, *menuCopy = nullptr,
+            *menuPaste = nullptr, *menuSelectAll = nullptr, *menuDel = nullptr, *menuParameter = nullptr,
+            *menuKey = nullptr, *menuUpdate = nullptr, *menuLog = nullptr, *menuShowSystemMsg = nullptr,
+            *menuAbout = nullptr;
+    QAction *menuHelp = nullptr, *menuExit = nullptr, *menuShowPhone = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QAction *pmenuClear = nullptr, *pmenuUndo = nullptr, *pmenuRedo = nullptr, *pmenuSelectAll = nullptr,
+            *pmenuCut = nullptr, *pmenuCopy = nullptr, *pmenuPaste = nullptr, *pmenuDel = nullptr;
+
+    // Tray icons
+    TTrayIcon *TrayIcon = nullptr, *TrayIconChat = nullptr, *trayIconPhone = nullptr;
+
+    // Tool bar
+    QToolBar* toolbarMain = nullptr;
+    QToolButton *btnLogin = nullptr, *btnLogout = nullptr, *btnRefresh = nullptr, *btnBack = nullptr,
+                *btnNext = nullptr, *btnAVMode = nullptr, *btnPrint1 = nullptr, *btnPrint2 = nullptr,
+                *btnMsg = nullptr, *btnLock = nullptr, *btnPhone = nullptr, *btnColorOK = nullptr,
+                *btnIDCard = nullptr;
+    // The date field: a plain one until PlaceCalendar puts the calendar subsystem's picker in its place.
+    QWidget* Calendar = nullptr;
+    QToolButton *edBackColor = nullptr, *edCmdColor = nullptr, *edResultColor = nullptr,
+                *edSystemInfoColor = nullptr, *edJump1Color = nullptr, *edJump2Color = nullptr;
+    QSpinBox* spFontSize = nullptr;
+    QFontComboBox* edFont = nullptr;
+    QComboBox* cbOffice = nullptr;
+
+    // Status bar panes
+    QLabel *stbConnected = nullptr, *stbPhone = nullptr, *stbMsg = nullptr, *stbLock = nullptr,
+           *stbKey = nullptr, *stbTimer = nullptr, *stbOther = nullptr;
+
+    // Login panel, shown until the first sign-in
+    QWidget* PanelLogin = nullptr;
+    QLabel* ImageLogin = nullptr;
+    QLabel* Label1 = nullptr;
+
+    // Page control, hidden until sign-in
+    QTabWidget* pgcMain = nullptr;
+    QWidget *tabAir = nullptr, *tabMain = nullptr, *tabBooking = nullptr, *tabRemitter = nullptr,
+            *tabDelivery = nullptr, *tabDiffer = nullptr, *tabB2C = nullptr, *tabCar = nullptr,
+            *tabTravel = nullptr, *tabChat = nullptr, *tabTemp = nullptr, *tabUserInfo = nullptr;
+    TConsoleEdit* MemoAir = nullptr;
+    TConsoleInput* ConsoleInput = nullptr;  // MemoAir's keys, links and double clicks
+    QTreeWidget* tvFriendList = nullptr;
+    QLineEdit* edtNotes = nullptr;
+    QTabWidget* pgcMsg = nullptr;
+
+    QTimer *TimerPageInit = nullptr, *TimerPhoneIn = nullptr, *TimerMsgReconnect = nullptr,
+           *TimerLock = nullptr, *TimerPhoneReconnectNOUSE = nullptr, *TimerClock = nullptr;
+    TUpdateChecker* autoUpgraderPro1 = nullptr;
+    // The ten tab browsers and the web-page bridge (owned).
+    TWebTabs* webTabs = nullptr;
+    TDesktopOpener* DesktopOpener = nullptr;
+    // The session log's viewer, made at its first showing.
+    TLogViewer* LogViewer = nullptr;
+
     void FormCreate();
     void FormShow();
+    // Puts the pictures on the tool bar, status panes, tray icons and messaging tab, each following its
+    // image index from now on.
+    void ShowImages();
     // Has the seat make CurPhone once, by PHONE_TYPE, bind its events and sign in when set to.
     void CreatePhone();
     void BuildToolbar();

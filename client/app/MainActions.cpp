@@ -77,6 +77,7 @@ void SwallowBrowserErrors(Step step) {
 
 void TfrmMain::BindCommands() {
     DesktopOpener = new TDesktopOpener(this);
+    DesktopOpener->setObjectName("DesktopOpener");
     OpenThroughDesktop = [this](const QUrl& url) { DesktopOpener->Open(url); };
     connect(DesktopOpener, &TDesktopOpener::Failed, this, [this](const QUrl& url, const QString& reason) {
         ShowMessageBox(this, QMessageBox::Information, Text("提示"),

@@ -23,15 +23,6 @@ struct TTabBrowser {
     std::unique_ptr<TBrowser> TClientServices::*Browser;
 };
 
-// The tabs a notice link may name.
-const TTabBrowser kLinkTabs[] = {
-    {"REMITTER", &TfrmMain::tabRemitter, &TClientServices::BrowserRemitter},
-    {"DELIVERY", &TfrmMain::tabDelivery, &TClientServices::BrowserDelivery},
-    {"USERINFO", &TfrmMain::tabUserInfo, &TClientServices::BrowserUserInfo},
-    {"MAIN", &TfrmMain::tabMain, &TClientServices::BrowserMain},
-    {"TEMP", &TfrmMain::tabTemp, &TClientServices::BrowserTemp},
-};
-
 }  // namespace
 
 void TfrmMain::BuildChat() {
@@ -85,6 +76,14 @@ void TfrmMain::RunConsoleCommand(const QByteArray& command) {
 }
 
 void TfrmMain::OpenInTab(const QByteArray& tabName, const QByteArray& url) {
+    // The tabs a notice link may name.
+    static const TTabBrowser kLinkTabs[] = {
+        {"REMITTER", &TfrmMain::tabRemitter, &TClientServices::BrowserRemitter},
+        {"DELIVERY", &TfrmMain::tabDelivery, &TClientServices::BrowserDelivery},
+        {"USERINFO", &TfrmMain::tabUserInfo, &TClientServices::BrowserUserInfo},
+        {"MAIN", &TfrmMain::tabMain, &TClientServices::BrowserMain},
+        {"TEMP", &TfrmMain::tabTemp, &TClientServices::BrowserTemp},
+    };
     for (const TTabBrowser& entry : kLinkTabs) {
         if (tabName != entry.Name) continue;
         pgcMain->setCurrentWidget(this->*entry.Tab);

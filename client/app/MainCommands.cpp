@@ -132,6 +132,41 @@ void TfrmMain::BuildTrayIcons() {
     }
 }
 
+void TfrmMain::ConnectCommand(TOuterCommand command, QObject* context, const std::function<void()>& open) {
+    QAction* item = nullptr;
+    QToolButton* button = nullptr;
+    switch (command) {
+        case TOuterCommand::Voucher:
+            item = menuPrint1, button = btnPrint1;
+            break;
+        case TOuterCommand::Delivery:
+            item = menuPrint2, button = btnPrint2;
+            break;
+        case TOuterCommand::CarDelivery:
+            item = menuPrint3;
+            break;
+        case TOuterCommand::Voucher2:
+            item = menuPrint4;
+            break;
+        case TOuterCommand::SystemNotices:
+            item = menuShowSystemMsg;
+            break;
+        case TOuterCommand::Settings:
+            item = menuParameter;
+            break;
+        case TOuterCommand::KeyMap:
+            item = menuKey;
+            break;
+        case TOuterCommand::IDCard:
+            button = btnIDCard;
+            break;
+    }
+    if (item) connect(item, &QAction::triggered, context, open);
+    if (button) connect(button, &QToolButton::clicked, context, open);
+    // Reading a card needs no session, so the identity-card button works as soon as its window is there.
+    if (command == TOuterCommand::IDCard) btnIDCard->setEnabled(true);
+}
+
 void TfrmMain::SetTrayIconsHideOnMinimize(bool hide) {
     for (TTrayIcon* icon : {TrayIcon, TrayIconChat, trayIconPhone})
         if (icon) icon->HideOnMinimize = hide;

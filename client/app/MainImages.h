@@ -4,14 +4,8 @@
 
 #include <QIcon>
 
-class TfrmMain;
-
 // The main image list: the program's own pictures (drawn by images/make-images.py), built in as resources.
 // An index the list has no picture for gives an empty icon.
 QIcon MainImage(int index);
 // The pictures of the tool-bar buttons that have no index of their own ("login", "refresh" ...).
 QIcon ToolImage(const char* name);
-
-// Puts the pictures on the main window's tool bar, status panes, tray icons and messaging tab, each
-// following its image index from now on.
-void ShowMainImages(TfrmMain& main);

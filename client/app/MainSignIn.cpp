@@ -54,13 +54,6 @@ struct TTabTag {
     const char* Tag;
     QWidget* TfrmMain::*Tab;
 };
-constexpr TTabTag kTabTags[] = {
-    {"pageBlack", &TfrmMain::tabAir},         {"pageMain", &TfrmMain::tabMain},
-    {"pageBooking", &TfrmMain::tabBooking},   {"pageRemitter", &TfrmMain::tabRemitter},
-    {"pageDelivery", &TfrmMain::tabDelivery}, {"pageDiffer", &TfrmMain::tabDiffer},
-    {"pageCar", &TfrmMain::tabCar},           {"pageChat", &TfrmMain::tabChat},
-    {"pageB2C", &TfrmMain::tabB2C},           {"pageTravel", &TfrmMain::tabTravel},
-};
 
 }  // namespace
 
@@ -130,7 +123,7 @@ void TfrmMain::LoginDone(const QByteArray& reply) {
     stbConnected->setText("Connected");
     stbPhone->setProperty("imageIndex", ImageIndex::SeatSignedOut);
 
-    WebTabs->BindNavigationHandlers();
+    webTabs->BindNavigationHandlers();
     ShowGovernedTabs(reply);
     QThread::msleep(kBrowserHandOverPauseMs);
     session.SetBrowserSession(services->BrowserMain.get());
@@ -174,7 +167,7 @@ void TfrmMain::LogoutReset() {
     if (session.PidLock) session.ExecCommand("UNLOCK");
     cbOffice->clear();
     MemoAir->Clear();
-    WebTabs->ClearAddresses();
+    webTabs->ClearAddresses();
     if (Companions.LogoutMessaging) Companions.LogoutMessaging();
     if (Companions.StopCallerIdListeners) Companions.StopCallerIdListeners();
 
@@ -244,6 +237,13 @@ void TfrmMain::ShowSessionCommands(bool on) {
 }
 
 void TfrmMain::ShowGovernedTabs(const QByteArray& reply) {
+    static constexpr TTabTag kTabTags[] = {
+        {"pageBlack", &TfrmMain::tabAir},         {"pageMain", &TfrmMain::tabMain},
+        {"pageBooking", &TfrmMain::tabBooking},   {"pageRemitter", &TfrmMain::tabRemitter},
+        {"pageDelivery", &TfrmMain::tabDelivery}, {"pageDiffer", &TfrmMain::tabDiffer},
+        {"pageCar", &TfrmMain::tabCar},           {"pageChat", &TfrmMain::tabChat},
+        {"pageB2C", &TfrmMain::tabB2C},           {"pageTravel", &TfrmMain::tabTravel},
+    };
     for (const TTabTag& entry : kTabTags)
         pgcMain->setTabVisible(pgcMain->indexOf(this->*entry.Tab),
                                GetTagValue(entry.Tag, reply).compare("true", Qt::CaseInsensitive) == 0);

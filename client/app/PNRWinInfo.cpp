@@ -96,10 +96,9 @@ void TfrmPNRWin::BindToMain(TfrmMain& main) {
         gateway.CheckKey = Setting.CHINAPAY_CHECKKEY;
         gateway.Log = MainLog;
     };
-    if (main.WebTabs)
-        main.WebTabs->Bridge.Targets.StartPayment = [](const TPaymentRequest& request) {
-            if (frmPNRWin) frmPNRWin->StartPayment(request);
-        };
+    main.WebTabs().Bridge.Targets.StartPayment = [](const TPaymentRequest& request) {
+        if (frmPNRWin) frmPNRWin->StartPayment(request);
+    };
 }
 
 void TfrmPNRWin::StartPayment(const TPaymentRequest& request) {

@@ -1,7 +1,6 @@
 #include "app/WebTabs.h"
 
 #include "app/ClientServices.h"
-#include "app/Main.h"
 #include "console/base/Gbk.h"
 #include "console/base/Log.h"
 #include "console/settings/GlobalSetting.h"
@@ -10,6 +9,7 @@
 #include "console/ui/console/ConsoleEdit.h"
 #include "console/ui/console/MessageBoxes.h"
 #include "phone/VoipPhone.h"
+#include "phone/ui/PhoneDesk.h"
 
 #include <QTabWidget>
 #include <QTimer>
@@ -20,7 +20,7 @@ using TOpenPage = void (TQKClientCmd::*)(IBrowserNavigator*);
 
 // A web tab: its page, its browser, the page it loads when first shown, the page a double click reloads.
 struct TWebTab {
-    QWidget* TfrmMain::*Tab;
+    QWidget* TWebTabPages::*Tab;
     std::unique_ptr<TBrowser> TClientServices::*Browser;
     TOpenPage FirstShow;
     TOpenPage DoubleClick;
@@ -28,51 +28,56 @@ struct TWebTab {
 
 // In the order the browsers are created.
 const TWebTab kWebTabs[] = {
-    {&TfrmMain::tabMain, &TClientServices::BrowserMain, nullptr, &TQKClientCmd::OpenMainPage},
-    {&TfrmMain::tabBooking, &TClientServices::BrowserBooking, &TQKClientCmd::OpenBookingPage,
+    {&TWebTabPages::Main, &TClientServices::BrowserMain, nullptr, &TQKClientCmd::OpenMainPage},
+    {&TWebTabPages::Booking, &TClientServices::BrowserBooking, &TQKClientCmd::OpenBookingPage,
      &TQKClientCmd::OpenBookingPage},
-    {&TfrmMain::tabRemitter, &TClientServices::BrowserRemitter, &TQKClientCmd::OpenRemitterPage,
+    {&TWebTabPages::Remitter, &TClientServices::BrowserRemitter, &TQKClientCmd::OpenRemitterPage,
      &TQKClientCmd::OpenRemitterPage},
-    {&TfrmMain::tabDelivery, &TClientServices::BrowserDelivery, &TQKClientCmd::OpenDeliveryPage,
+    {&TWebTabPages::Delivery, &TClientServices::BrowserDelivery, &TQKClientCmd::OpenDeliveryPage,
      &TQKClientCmd::OpenDeliveryPage},
-    {&TfrmMain::tabDiffer, &TClientServices::BrowserDiffer, &TQKClientCmd::OpenDifferPage,
+    {&TWebTabPages::Differ, &TClientServices::BrowserDiffer, &TQKClientCmd::OpenDifferPage,
      &TQKClientCmd::OpenDifferPage},
-    {&TfrmMain::tabCar, &TClientServices::BrowserCar, &TQKClientCmd::OpenCarPage, &TQKClientCmd::OpenCarPage},
-    {&TfrmMain::tabB2C, &TClientServices::BrowserB2C, &TQKClientCmd::OpenB2CPage, nullptr},
-    {&TfrmMain::tabTravel, &TClientServices::BrowserTravel, &TQKClientCmd::OpenTravelPage, nullptr},
-    {&TfrmMain::tabTemp, &TClientServices::BrowserTemp, nullptr, nullptr},
-    {&TfrmMain::tabUserInfo, &TClientServices::BrowserUserInfo, nullptr, nullptr},
+    {&TWebTabPages::Car, &TClientServices::BrowserCar, &TQKClientCmd::OpenCarPage,
+     &TQKClientCmd::OpenCarPage},
+    {&TWebTabPages::B2C, &TClientServices::BrowserB2C, &TQKClientCmd::OpenB2CPage, nullptr},
+    {&TWebTabPages::Travel, &TClientServices::BrowserTravel, &TQKClientCmd::OpenTravelPage, nullptr},
+    {&TWebTabPages::Temp, &TClientServices::BrowserTemp, nullptr, nullptr},
+    {&TWebTabPages::UserInfo, &TClientServices::BrowserUserInfo, nullptr, nullptr},
 };
 
 }  // namespace
 
-TWebTabs::TWebTabs(TfrmMain& form) : QObject(&form), form(form), services(form.Services()) {
+TWebTabs::TWebTabs(QWidget& window, TClientServices& services, IPhoneDesk& phone, const TWebTabPages& pages,
+                   TConsoleEdit& console)
+    : QObject(&window), window(window), services(services), phone(phone), pages(pages), console(console) {
     TWebBridgeTargets& targets = Bridge.Targets;
     targets.SessionBaseUrl = [this] {
-        const TQKClientCmd* session = services.ClientCmd();
+        const TQKClientCmd* session = this->services.ClientCmd();
         return session ? session->BaseUrl() : QByteArray();
     };
     targets.ConsoleShown = [this] {
-        return this->form.pgcMain->isTabVisible(this->form.pgcMain->indexOf(this->form.tabAir));
+        return this->pages.PageControl->isTabVisible(this->pages.PageControl->indexOf(this->pages.Console));
     };
-    targets.ShowConsole = [this] { this->form.pgcMain->setCurrentWidget(this->form.tabAir); };
+    targets.ShowConsole = [this] { this->pages.PageControl->setCurrentWidget(this->pages.Console); };
     targets.RunConsoleCommand = [this](const QByteArray& command) {
-        this->form.MemoAir->CaretToEnd();
-        this->form.MemoAir->InsertAtCaret(command + "\r\n");
+        this->console.CaretToEnd();
+        this->console.InsertAtCaret(command + "\r\n");
         if (ExecCommand)
             ExecCommand(command);
         else if (MainLog)
             MainLog->WriteLine("web page bridge: no console interpreter to run: " + command);
     };
     targets.PhoneSignedIn = [this] {
-        TVoipPhone* phone = this->form.Phone();
-        return phone && phone->Logined;
+        TVoipPhone* current = this->phone.Phone();
+        return current && current->Logined;
     };
     targets.Dial = [this](const QByteArray& number) {
-        if (this->form.DialPad.DialNumber) this->form.DialPad.DialNumber(number);
+        const TDialPadLink& dialPad = this->phone.DialPadLink();
+        if (dialPad.DialNumber) dialPad.DialNumber(number);
     };
     targets.ShowWarning = [this](const QByteArray& text) {
-        ShowMessageBox(&this->form, QMessageBox::Information, QString::fromUtf8("警告"), GbkToQString(text));
+        ShowMessageBox(&this->window, QMessageBox::Information, QString::fromUtf8("警告"),
+                       GbkToQString(text));
     };
     targets.Log = [](const QByteArray& text) {
         if (MainLog) MainLog->WriteLine(text);
@@ -83,16 +88,16 @@ TWebTabs::~TWebTabs() = default;
 
 void TWebTabs::CreateBrowsers() {
     for (const TWebTab& tab : kWebTabs)
-        services.*tab.Browser = std::make_unique<TBrowser>(Setting.EMBED_BROWSER, form.*tab.Tab);
+        services.*tab.Browser = std::make_unique<TBrowser>(Setting.EMBED_BROWSER, pages.*tab.Tab);
 }
 
 void TWebTabs::PageChanged() {
-    QWidget* page = form.pgcMain->currentWidget();
+    QWidget* page = pages.PageControl->currentWidget();
     TQKClientCmd* session = services.ClientCmd();
     TBrowser*& active = services.ActiveBrowser;
     active = nullptr;
     for (const TWebTab& tab : kWebTabs) {
-        if (form.*tab.Tab != page) continue;
+        if (pages.*tab.Tab != page) continue;
         active = (services.*tab.Browser).get();
         if (tab.FirstShow && session && active->URL.isEmpty()) (session->*tab.FirstShow)(active);
         break;
@@ -102,9 +107,9 @@ void TWebTabs::PageChanged() {
 }
 
 void TWebTabs::PageDoubleClicked() {
-    QWidget* page = form.pgcMain->currentWidget();
+    QWidget* page = pages.PageControl->currentWidget();
     for (const TWebTab& tab : kWebTabs) {
-        if (form.*tab.Tab != page) continue;
+        if (pages.*tab.Tab != page) continue;
         TQKClientCmd* session = services.ClientCmd();
         if (tab.DoubleClick && session) (session->*tab.DoubleClick)((services.*tab.Browser).get());
         return;
@@ -114,7 +119,6 @@ void TWebTabs::PageDoubleClicked() {
 
 void TWebTabs::PageInitTimer() {
     if (TQKClientCmd* session = services.ClientCmd()) session->OpenMainPage(services.BrowserMain.get());
-    form.TimerPageInit->stop();
 }
 
 void TWebTabs::BindNavigationHandlers() {
@@ -144,5 +148,5 @@ void TWebTabs::BrowserBeforeNavigate2(TBrowser*, const TBrowserNavigation& navig
 
 void TWebTabs::BrowserNewWindow2(TBrowser*, TBrowser*& target, bool&) {
     target = services.BrowserTemp.get();
-    QTimer::singleShot(0, this, [this] { form.pgcMain->setCurrentWidget(form.tabTemp); });
+    QTimer::singleShot(0, this, [this] { pages.PageControl->setCurrentWidget(pages.Temp); });
 }

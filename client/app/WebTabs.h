@@ -7,11 +7,21 @@
 
 #include <functional>
 
+class IPhoneDesk;
+class QTabWidget;
 class QWidget;
 class TBrowser;
 class TClientServices;
-class TfrmMain;
+class TConsoleEdit;
 struct TBrowserNavigation;
+
+// The desk's pages the web tabs work on: its page control, the console's tab and the ten web tabs.
+struct TWebTabPages {
+    QTabWidget* PageControl = nullptr;
+    QWidget* Console = nullptr;
+    QWidget *Main = nullptr, *Booking = nullptr, *Remitter = nullptr, *Delivery = nullptr, *Differ = nullptr,
+            *B2C = nullptr, *Car = nullptr, *Travel = nullptr, *Temp = nullptr, *UserInfo = nullptr;
+};
 
 // The main window's web tabs: the ten tab browsers (kept by the owner as BrowserMain ... BrowserUserInfo),
 // the first load of a tab when it is first shown, reloading by double click, the navigation handlers that
@@ -19,7 +29,10 @@ struct TBrowserNavigation;
 class TWebTabs : public QObject {
     Q_OBJECT
 public:
-    explicit TWebTabs(TfrmMain& form);
+    // window: the desk, which owns the web tabs and holds their warnings; console: where the pages' console
+    // commands are typed; phone: the seat's phone and dial pad the pages dial through.
+    TWebTabs(QWidget& window, TClientServices& services, IPhoneDesk& phone, const TWebTabPages& pages,
+             TConsoleEdit& console);
     ~TWebTabs() override;
 
     // One browser per web tab, in the fixed order, each of the engine kind EMBED_BROWSER names, handed to
@@ -30,7 +43,7 @@ public:
     void PageChanged();
     // Reloads the page of the active tab where that tab reloads on double click.
     void PageDoubleClicked();
-    // The delayed first load of the main tab.
+    // The delayed first load of the main tab (its timer is the desk's).
     void PageInitTimer();
     // At sign-in: the bridge on all ten tab browsers; new windows of eight of them open in the
     // temporary tab (the temporary and user tabs leave new windows to the engine).
@@ -54,6 +67,9 @@ public:
     std::function<void(QWidget* page)> OpenAirlineHomePage;
 
 private:
-    TfrmMain& form;
+    QWidget& window;
     TClientServices& services;
+    IPhoneDesk& phone;
+    const TWebTabPages pages;
+    TConsoleEdit& console;
 };

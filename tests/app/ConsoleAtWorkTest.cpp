@@ -36,22 +36,22 @@ TEST_F(ConsoleAtWorkTest, TypedCommandsRunThroughTheInterpreterAndSignOutUnlocks
     SignInThroughDialog("agent");
     ASSERT_TRUE(Desk()->SignedIn());
 
-    Enter(Desk()->MemoAir, "help av");
+    Enter(DeskPart<TConsoleEdit>("MemoAir"), "help av");
     const QList<TTestbedRequest> help = RequestsTo("act=help");
     ASSERT_EQ(help.size(), 1);
     EXPECT_EQ(help[0].FormValue("cmd"), "HELP:AV");
-    EXPECT_TRUE(Desk()->MemoAir->toPlainText().contains("HELP TEXT"));
+    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->toPlainText().contains("HELP TEXT"));
 
-    Enter(Desk()->MemoAir, "lock");
+    Enter(DeskPart<TConsoleEdit>("MemoAir"), "lock");
     ASSERT_EQ(Desk()->Services().ClientCmd()->PidLock, 1);
-    EXPECT_EQ(Desk()->stbLock->text(), QString::number(Setting.PID_LOCK_MAXTIME));
-    EXPECT_TRUE(Desk()->TimerLock->isActive());
+    EXPECT_EQ(DeskPart<QLabel>("stbLock")->text(), QString::number(Setting.PID_LOCK_MAXTIME));
+    EXPECT_TRUE(DeskPart<QTimer>("TimerLock")->isActive());
 
     // Signing out sends UNLOCK through the interpreter, which ends the count-down.
     Desk()->actLogoutExecute();
     const QList<TTestbedRequest> lock = RequestsTo("act=lock");
     ASSERT_EQ(lock.size(), 2);
     EXPECT_EQ(lock[1].Form, (TBytePairs{{"cmd", "UNLOCK"}, {"pid", "42"}}));
-    EXPECT_EQ(Desk()->stbLock->text(), "000");
-    EXPECT_FALSE(Desk()->TimerLock->isActive());
+    EXPECT_EQ(DeskPart<QLabel>("stbLock")->text(), "000");
+    EXPECT_FALSE(DeskPart<QTimer>("TimerLock")->isActive());
 }

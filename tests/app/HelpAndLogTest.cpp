@@ -48,7 +48,8 @@ protected:
     void SetUp() override {
         AppWindowsFixture::SetUp();
         if (HasFatalFailure()) return;
-        for (QAction* item : {Desk()->menuHelp, Desk()->menuLog}) item->setEnabled(true);
+        for (QAction* item : {DeskPart<QAction>("menuHelp"), DeskPart<QAction>("menuLog")})
+            item->setEnabled(true);
     }
 
     // xdg-open as on a desktop without a desktop environment: it opens a web address with $BROWSER.
@@ -62,7 +63,8 @@ protected:
     }
 
     QString ShownLog() const {
-        return Desk()->LogViewer ? Desk()->LogViewer->Text->toPlainText() : QString();
+        return DeskPart<TLogViewer>("LogViewer") ? DeskPart<TLogViewer>("LogViewer")->Text->toPlainText()
+                                                 : QString();
     }
 
     TEnvironment environment;
@@ -101,13 +103,13 @@ TEST_F(HelpAndLogTest, HelpOpensInTheDesktopsBrowserOrTheAgentIsToldWhyNot) {
         SCOPED_TRACE(c.What);
         boxes.Shown.clear();
         PlainDesktop(c.Browser);
-        Desk()->DesktopOpener->Program = c.Program;
+        DeskPart<TDesktopOpener>("DesktopOpener")->Program = c.Program;
         bool done = false;
-        const auto opened =
-            QObject::connect(Desk()->DesktopOpener, &TDesktopOpener::Opened, [&] { done = true; });
-        const auto failed =
-            QObject::connect(Desk()->DesktopOpener, &TDesktopOpener::Failed, [&] { done = true; });
-        Desk()->menuHelp->trigger();
+        const auto opened = QObject::connect(DeskPart<TDesktopOpener>("DesktopOpener"),
+                                             &TDesktopOpener::Opened, [&] { done = true; });
+        const auto failed = QObject::connect(DeskPart<TDesktopOpener>("DesktopOpener"),
+                                             &TDesktopOpener::Failed, [&] { done = true; });
+        DeskPart<QAction>("menuHelp")->trigger();
         ASSERT_TRUE(WaitUntil([&] { return done; }));
         QObject::disconnect(opened);
         QObject::disconnect(failed);
@@ -128,11 +130,11 @@ TEST_F(HelpAndLogTest, TheLogOpensReadableInTheProgramsOwnViewer) {
     const QString path = MainLog->Path();
     const QString odd = QString::fromUtf8("回复：张三 LI/SI <b>&amp; \t") + QString(3000, 'x') + "|";
     MainLog->WriteLine(QStringToGbk(odd));
-    Desk()->menuLog->trigger();
-    ASSERT_NE(Desk()->LogViewer, nullptr);
-    EXPECT_TRUE(Desk()->LogViewer->isVisible());
-    EXPECT_TRUE(Desk()->LogViewer->Text->isReadOnly());
-    EXPECT_TRUE(Desk()->LogViewer->windowTitle().contains(path));
+    DeskPart<QAction>("menuLog")->trigger();
+    ASSERT_NE(DeskPart<TLogViewer>("LogViewer"), nullptr);
+    EXPECT_TRUE(DeskPart<TLogViewer>("LogViewer")->isVisible());
+    EXPECT_TRUE(DeskPart<TLogViewer>("LogViewer")->Text->isReadOnly());
+    EXPECT_TRUE(DeskPart<TLogViewer>("LogViewer")->windowTitle().contains(path));
     EXPECT_TRUE(ShownLog().contains("===\n" + odd + "\n")) << ShownLog().left(200).toStdString();
     EXPECT_FALSE(ShownLog().contains('\r'));
 
@@ -143,7 +145,7 @@ TEST_F(HelpAndLogTest, TheLogOpensReadableInTheProgramsOwnViewer) {
     for (qint64 written = 0; written <= TLogViewer::kShownBytes; written += line.size()) file.write(line);
     file.close();
     MainLog->WriteLine(Utf8ToGbk("最新的一行"));
-    Desk()->menuLog->trigger();
+    DeskPart<QAction>("menuLog")->trigger();
     const QStringList lines = ShownLog().split('\n');
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("（日志有 "))) << lines[0].toStdString();
@@ -154,7 +156,7 @@ TEST_F(HelpAndLogTest, TheLogOpensReadableInTheProgramsOwnViewer) {
 
     // A log that cannot be read is named to the agent.
     ASSERT_TRUE(QFile::remove(path));
-    Desk()->menuLog->trigger();
+    DeskPart<QAction>("menuLog")->trigger();
     ASSERT_EQ(boxes.Shown.size(), 1);
     EXPECT_TRUE(boxes.Shown[0].startsWith(QString::fromUtf8("提示: 无法打开日志文件 %1\n").arg(path)))
         << boxes.Shown[0].toStdString();

@@ -290,13 +290,13 @@ TEST_F(KeySettingAtWorkTest, TheMenuOpensTheDialogAndASavedHotkeyWorksInTheConso
         frmKeySetting->btOkClick();
         frmKeySetting->btCloseClick();
     });
-    ASSERT_TRUE(Desk()->menuKey->isEnabled());
-    Desk()->menuKey->trigger();
+    ASSERT_TRUE(DeskPart<QAction>("menuKey")->isEnabled());
+    DeskPart<QAction>("menuKey")->trigger();
     EXPECT_TRUE(shown);
     EXPECT_FALSE(frmKeySetting->isVisible());
 
-    Key(Desk()->MemoAir, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(Desk()->MemoAir->toPlainText().contains("AV:PEKSHA/+"))
-        << Desk()->MemoAir->toPlainText().toStdString();
+    Key(DeskPart<TConsoleEdit>("MemoAir"), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->toPlainText().contains("AV:PEKSHA/+"))
+        << DeskPart<TConsoleEdit>("MemoAir")->toPlainText().toStdString();
     EXPECT_TRUE(folder.Read("keymap.ini").contains("AV:PEKSHA/+"));
 }

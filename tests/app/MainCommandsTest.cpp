@@ -110,29 +110,29 @@ TEST_F(MainCommandsTest, EditCommandsOfTheMenuAndThePopUpMenuActOnTheConsole) {
         {"clear", Trigger({"pmenuClear"}), "", "old"},
         {"clear on another tab",
          [] {
-             Desk()->pgcMain->setCurrentWidget(Desk()->tabChat);
+             DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabChat"));
              Item("menuClear")->trigger();
          },
          "", "old"},
         {"nothing on the messaging tab",
          [] {
-             Desk()->pgcMain->setCurrentWidget(Desk()->tabChat);
+             DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabChat"));
              Item("menuSelectAll")->trigger();
              Item("menuCut")->trigger();
              Item("menuPaste")->trigger();
          },
          "AV PEKSHA", "old"},
     };
-    Desk()->pgcMain->show();
+    DeskPart<QTabWidget>("pgcMain")->show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Desk()->pgcMain->setCurrentWidget(Desk()->tabAir);
-        Desk()->MemoAir->Clear();
-        Desk()->MemoAir->document()->clearUndoRedoStacks();
-        ASSERT_TRUE(Desk()->MemoAir->InsertAtCaret("AV PEKSHA"));
+        DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabAir"));
+        DeskPart<TConsoleEdit>("MemoAir")->Clear();
+        DeskPart<TConsoleEdit>("MemoAir")->document()->clearUndoRedoStacks();
+        ASSERT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->InsertAtCaret("AV PEKSHA"));
         QApplication::clipboard()->setText("old");
         c.Steps();
-        EXPECT_EQ(Desk()->MemoAir->toPlainText(), c.Text);
+        EXPECT_EQ(DeskPart<TConsoleEdit>("MemoAir")->toPlainText(), c.Text);
         EXPECT_EQ(QApplication::clipboard()->text(), c.Clipboard);
     }
 }
@@ -142,8 +142,8 @@ TEST_F(MainCommandsTest, EditCommandsOnABrowserTabActOnItsPage) {
     server.SetPage("/edit", "<html><body><textarea id=t></textarea></body></html>");
     // The engine edits only a page that is on the screen.
     Desk()->show();
-    Desk()->pgcMain->show();
-    Desk()->pgcMain->setCurrentWidget(Desk()->tabTemp);
+    DeskPart<QTabWidget>("pgcMain")->show();
+    DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabTemp"));
     ASSERT_EQ(Services().ActiveBrowser, Services().BrowserTemp.get());
     ASSERT_TRUE(NavigateAndWait(*Services().BrowserTemp.get(), server.Url("/edit")));
     for (const char* name : {"menuDel", "pmenuCut", "pmenuCopy", "pmenuPaste", "pmenuDel"})
@@ -181,22 +181,22 @@ TEST_F(MainCommandsTest, EditCommandsOnABrowserTabActOnItsPage) {
 
     // Clear empties the console only.
     Eval(*Services().BrowserTemp.get(), "document.getElementById('t').value = 'AV PEKSHA'");
-    Desk()->MemoAir->InsertAtCaret("AV PEKSHA");
+    DeskPart<TConsoleEdit>("MemoAir")->InsertAtCaret("AV PEKSHA");
     Item("menuClear")->trigger();
-    EXPECT_EQ(Desk()->MemoAir->toPlainText(), "");
+    EXPECT_EQ(DeskPart<TConsoleEdit>("MemoAir")->toPlainText(), "");
     EXPECT_EQ(Eval(*Services().BrowserTemp.get(), value), "AV PEKSHA");
 }
 
 TEST_F(MainCommandsTest, CopyAndCutEnablePasteAndThePopUpMenuReplacesTheToolkitsMenu) {
     for (const char* name : {"menuPaste", "pmenuPaste"}) Item(name)->setEnabled(false);
-    ASSERT_TRUE(Desk()->MemoAir->InsertAtCaret("RT HX9Y2"));
+    ASSERT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->InsertAtCaret("RT HX9Y2"));
     Item("menuSelectAll")->trigger();
     Item("menuCopy")->trigger();
     EXPECT_TRUE(Item("menuPaste")->isEnabled());
     EXPECT_TRUE(Item("pmenuPaste")->isEnabled());
 
     QStringList captions;
-    for (QAction* action : Desk()->PopupMenu->actions())
+    for (QAction* action : DeskPart<QMenu>("PopupMenu")->actions())
         if (!action->isSeparator()) captions << action->text();
     EXPECT_EQ(captions, QString::fromUtf8("撤销 重做 剪切 复制 粘贴 删除 全选 清屏").split(' '));
     EXPECT_EQ(Item("menuPaste")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -206,21 +206,21 @@ TEST_F(MainCommandsTest, CopyAndCutEnablePasteAndThePopUpMenuReplacesTheToolkits
 TEST_F(MainCommandsTest, TheLockCountDownStepsToZeroAndThenUnlocks) {
     Setting.PID_LOCK_MAXTIME = 3;
     testbed.SetReplies({LockReply("^LOCK$", "PID LOCKED:42"), LockReply("^UNLOCK$", "UNLOCK:OK")});
-    Desk()->btnLock->setEnabled(true);
-    Desk()->btnLock->click();
+    DeskPart<QToolButton>("btnLock")->setEnabled(true);
+    DeskPart<QToolButton>("btnLock")->click();
     ASSERT_EQ(session->PidLock, 1);
-    EXPECT_EQ(Desk()->stbLock->text(), "3");
-    EXPECT_TRUE(Desk()->TimerLock->isActive());
+    EXPECT_EQ(DeskPart<QLabel>("stbLock")->text(), "3");
+    EXPECT_TRUE(DeskPart<QTimer>("TimerLock")->isActive());
 
     Desk()->TimerLockTimer();
-    EXPECT_EQ(Desk()->stbLock->text(), "002");
+    EXPECT_EQ(DeskPart<QLabel>("stbLock")->text(), "002");
     Desk()->TimerLockTimer();
-    EXPECT_EQ(Desk()->stbLock->text(), "001");
+    EXPECT_EQ(DeskPart<QLabel>("stbLock")->text(), "001");
     EXPECT_EQ(session->PidLock, 1);
     Desk()->TimerLockTimer();
     EXPECT_EQ(session->PidLock, 0);
-    EXPECT_EQ(Desk()->stbLock->text(), "000");
-    EXPECT_FALSE(Desk()->TimerLock->isActive());
+    EXPECT_EQ(DeskPart<QLabel>("stbLock")->text(), "000");
+    EXPECT_FALSE(DeskPart<QTimer>("TimerLock")->isActive());
 
     QList<QByteArray> sent;
     for (const TTestbedRequest& request : testbed.Requests())
@@ -238,23 +238,23 @@ TEST_F(MainCommandsTest, AVModeCyclesThroughTheModesTheSettingsAllow) {
         Setting.LOCAL_HOST = c.LocalHost;
         Setting.ENCODE = 0;
         for (int mode : c.Modes) {
-            Desk()->btnAVMode->setEnabled(true);
-            Desk()->btnAVMode->click();
+            DeskPart<QToolButton>("btnAVMode")->setEnabled(true);
+            DeskPart<QToolButton>("btnAVMode")->click();
             EXPECT_EQ(Setting.ENCODE, mode);
             EXPECT_EQ(Setting.IS_LOCAL, mode == 2);
             EXPECT_EQ(session->AvMode, mode != 0 ? 1 : 0);
-            EXPECT_EQ(Desk()->btnAVMode->property("imageIndex").toInt(), 20 + mode);
-            EXPECT_EQ(Desk()->TrayIcon->property("iconIndex").toInt(), 20 + mode);
+            EXPECT_EQ(DeskPart<QToolButton>("btnAVMode")->property("imageIndex").toInt(), 20 + mode);
+            EXPECT_EQ(DeskPart<TTrayIcon>("TrayIcon")->property("iconIndex").toInt(), 20 + mode);
         }
     }
 }
 
 TEST_F(MainCommandsTest, TheOfficeChoiceRunsUseEtermOnTheConsoleTabOnly) {
     testbed.SetReplies({ScriptedReply("qkair/index.php?ctl=client&act=useibeeterm", "OK")});
-    Desk()->cbOffice->addItems({QString::fromUtf8("随机"), "BJS123"});
-    Desk()->pgcMain->setCurrentWidget(Desk()->tabAir);
+    DeskPart<QComboBox>("cbOffice")->addItems({QString::fromUtf8("随机"), "BJS123"});
+    DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabAir"));
     for (int index : {0, 1}) {
-        Desk()->cbOffice->setCurrentIndex(index);
+        DeskPart<QComboBox>("cbOffice")->setCurrentIndex(index);
         Desk()->cbOfficeChange();
     }
     QList<QByteArray> sent;
@@ -264,12 +264,12 @@ TEST_F(MainCommandsTest, TheOfficeChoiceRunsUseEtermOnTheConsoleTabOnly) {
     EXPECT_TRUE(boxes.Shown.isEmpty());
 
     // Refused on another tab: nothing is sent and the box shows the office in force again.
-    Desk()->pgcMain->setCurrentWidget(Desk()->tabMain);
-    Desk()->cbOffice->setCurrentIndex(0);
+    DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabMain"));
+    DeskPart<QComboBox>("cbOffice")->setCurrentIndex(0);
     Desk()->cbOfficeChange();
     EXPECT_EQ(boxes.Shown, QStringList{QString::fromUtf8("警告: 请切换到黑屏下进行操作")});
     EXPECT_EQ(testbed.Requests().size(), 2);
-    EXPECT_EQ(Desk()->cbOffice->currentText(), "BJS123");
+    EXPECT_EQ(DeskPart<QComboBox>("cbOffice")->currentText(), "BJS123");
 }
 
 TEST_F(MainCommandsTest, HelpOpensThroughTheDesktop) {
@@ -280,22 +280,25 @@ TEST_F(MainCommandsTest, HelpOpensThroughTheDesktop) {
 
 TEST_F(MainCommandsTest, TheConfirmedDisplayTakesEffectAtOnceAndIsSavedAndReadBack) {
     const auto configured = Setting.TermStyles;
-    Desk()->spFontSize->setEnabled(true);
-    Desk()->spFontSize->setValue(Desk()->spFontSize->value() == 15 ? 16 : 15);
-    EXPECT_TRUE(Desk()->btnColorOK->isEnabled());
-    const int size = Desk()->spFontSize->value();
+    DeskPart<QSpinBox>("spFontSize")->setEnabled(true);
+    DeskPart<QSpinBox>("spFontSize")->setValue(DeskPart<QSpinBox>("spFontSize")->value() == 15 ? 16 : 15);
+    EXPECT_TRUE(DeskPart<QToolButton>("btnColorOK")->isEnabled());
+    const int size = DeskPart<QSpinBox>("spFontSize")->value();
     const std::pair<QToolButton*, uint32_t> colours[] = {
-        {Desk()->edBackColor, 0x102030},   {Desk()->edCmdColor, 0x0000FF},
-        {Desk()->edResultColor, 0x00FF00}, {Desk()->edSystemInfoColor, 0xFF},
-        {Desk()->edJump1Color, 0x808080},  {Desk()->edJump2Color, 0x123456},
+        {DeskPart<QToolButton>("edBackColor"), 0x102030},
+        {DeskPart<QToolButton>("edCmdColor"), 0x0000FF},
+        {DeskPart<QToolButton>("edResultColor"), 0x00FF00},
+        {DeskPart<QToolButton>("edSystemInfoColor"), 0xFF},
+        {DeskPart<QToolButton>("edJump1Color"), 0x808080},
+        {DeskPart<QToolButton>("edJump2Color"), 0x123456},
     };
     for (const auto& [editor, value] : colours) editor->setProperty("colorValue", value);
     const uint32_t disOrder = Setting.TermStyles[3].Color;
 
-    Desk()->btnColorOK->click();
-    EXPECT_FALSE(Desk()->btnColorOK->isEnabled());
-    const auto& shown = Desk()->MemoAir->Styles();
-    EXPECT_EQ(Desk()->MemoAir->Background(), 0x102030u);
+    DeskPart<QToolButton>("btnColorOK")->click();
+    EXPECT_FALSE(DeskPart<QToolButton>("btnColorOK")->isEnabled());
+    const auto& shown = DeskPart<TConsoleEdit>("MemoAir")->Styles();
+    EXPECT_EQ(DeskPart<TConsoleEdit>("MemoAir")->Background(), 0x102030u);
     const uint32_t expected[] = {0x0000FF, 0x00FF00, 0xFF, disOrder, 0x808080, 0x123456};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(shown[i].FontSize, size) << i;
@@ -325,14 +328,14 @@ TEST_F(MainCommandsTest, TheDisplayConfirmationGivesEveryStyleOnlyWhatTheAgentCh
     Setting.TermStyles[5].FontSize = 14;
     Desk()->ShowSettingsOnToolbar();
     const auto configured = Setting.TermStyles;
-    ASSERT_NE(Desk()->edFont->currentFont().family(), "No Such Face QK");
+    ASSERT_NE(DeskPart<QFontComboBox>("edFont")->currentFont().family(), "No Such Face QK");
 
     const auto confirm = [] {
-        Desk()->btnColorOK->setEnabled(true);
-        Desk()->btnColorOK->click();
+        DeskPart<QToolButton>("btnColorOK")->setEnabled(true);
+        DeskPart<QToolButton>("btnColorOK")->click();
     };
     // A colour alone.
-    Desk()->edCmdColor->setProperty("colorValue", 0x0000FF);
+    DeskPart<QToolButton>("edCmdColor")->setProperty("colorValue", 0x0000FF);
     confirm();
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(Setting.TermStyles[i].FontName, configured[i].FontName) << i;
@@ -345,12 +348,14 @@ TEST_F(MainCommandsTest, TheDisplayConfirmationGivesEveryStyleOnlyWhatTheAgentCh
 
     // The face the agent chooses goes to every style; the sizes stay.
     int other = 0;
-    while (other < Desk()->edFont->count() &&
-           Desk()->edFont->itemText(other) == Desk()->edFont->currentFont().family())
+    while (other < DeskPart<QFontComboBox>("edFont")->count() &&
+           DeskPart<QFontComboBox>("edFont")->itemText(other) ==
+               DeskPart<QFontComboBox>("edFont")->currentFont().family())
         ++other;
-    ASSERT_LT(other, Desk()->edFont->count());
-    Desk()->edFont->setCurrentFont(QFont(Desk()->edFont->itemText(other)));
-    const QByteArray face = QStringToGbk(Desk()->edFont->currentFont().family());
+    ASSERT_LT(other, DeskPart<QFontComboBox>("edFont")->count());
+    DeskPart<QFontComboBox>("edFont")->setCurrentFont(
+        QFont(DeskPart<QFontComboBox>("edFont")->itemText(other)));
+    const QByteArray face = QStringToGbk(DeskPart<QFontComboBox>("edFont")->currentFont().family());
     confirm();
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(Setting.TermStyles[i].FontName, face) << i;
@@ -358,23 +363,23 @@ TEST_F(MainCommandsTest, TheDisplayConfirmationGivesEveryStyleOnlyWhatTheAgentCh
     }
 
     // Then a size: every style takes it, and the chosen face stays.
-    Desk()->spFontSize->setValue(Desk()->spFontSize->value() + 1);
+    DeskPart<QSpinBox>("spFontSize")->setValue(DeskPart<QSpinBox>("spFontSize")->value() + 1);
     confirm();
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(Setting.TermStyles[i].FontName, face) << i;
-        EXPECT_EQ(Setting.TermStyles[i].FontSize, Desk()->spFontSize->value()) << i;
+        EXPECT_EQ(Setting.TermStyles[i].FontSize, DeskPart<QSpinBox>("spFontSize")->value()) << i;
     }
 }
 
 TEST_F(MainCommandsTest, TrayIconsBringTheirPagesForward) {
-    Desk()->pgcMain->show();
-    Desk()->pgcMain->setCurrentWidget(Desk()->tabMain);
+    DeskPart<QTabWidget>("pgcMain")->show();
+    DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabMain"));
     Desk()->TrayIconChatBalloonHintClick();
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabChat);
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabChat"));
     Desk()->TrayIconLButtonDblClick();
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabAir);
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabAir"));
     Desk()->TrayIconChatLButtonDblClick();
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabChat);
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabChat"));
 }
 
 TEST_F(MainCommandsTest, MenuItemsShowTheNoticeWindowAndTheDialPad) {

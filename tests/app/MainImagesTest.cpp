@@ -49,14 +49,14 @@ TEST(MainImageList, EveryIndexTheWindowUsesHasItsOwnPicture) {
 
 TEST_F(MainImagesTest, ControlsShowThePictureOfTheirImageIndex) {
     // At start: signed out everywhere, the availability mode of the settings.
-    EXPECT_EQ(Picture(Desk()->btnMsg->icon()), Picture(MainImage(2)));
-    EXPECT_EQ(Picture(Desk()->btnPhone->icon()), Picture(MainImage(26)));
-    EXPECT_EQ(Picture(Desk()->btnLock->icon()), Picture(MainImage(27)));
-    EXPECT_EQ(Picture(Desk()->btnAVMode->icon()), Picture(MainImage(20 + Setting.ENCODE)));
-    EXPECT_EQ(Picture(Desk()->TrayIcon->icon()), Picture(MainImage(20 + Setting.ENCODE)));
-    EXPECT_EQ(Picture(Desk()->trayIconPhone->icon()), Picture(MainImage(26)));
-    EXPECT_FALSE(Desk()->btnLogin->icon().isNull());
-    EXPECT_FALSE(Desk()->btnIDCard->icon().isNull());
+    EXPECT_EQ(Picture(DeskPart<QToolButton>("btnMsg")->icon()), Picture(MainImage(2)));
+    EXPECT_EQ(Picture(DeskPart<QToolButton>("btnPhone")->icon()), Picture(MainImage(26)));
+    EXPECT_EQ(Picture(DeskPart<QToolButton>("btnLock")->icon()), Picture(MainImage(27)));
+    EXPECT_EQ(Picture(DeskPart<QToolButton>("btnAVMode")->icon()), Picture(MainImage(20 + Setting.ENCODE)));
+    EXPECT_EQ(Picture(DeskPart<TTrayIcon>("TrayIcon")->icon()), Picture(MainImage(20 + Setting.ENCODE)));
+    EXPECT_EQ(Picture(DeskPart<TTrayIcon>("trayIconPhone")->icon()), Picture(MainImage(26)));
+    EXPECT_FALSE(DeskPart<QToolButton>("btnLogin")->icon().isNull());
+    EXPECT_FALSE(DeskPart<QToolButton>("btnIDCard")->icon().isNull());
 
     // The handlers set indexes; the pictures follow.
     const struct {
@@ -65,16 +65,25 @@ TEST_F(MainImagesTest, ControlsShowThePictureOfTheirImageIndex) {
         int Index;
         std::function<QIcon()> Shown;
     } cases[] = {
-        {Desk()->btnAVMode, "imageIndex", 22, [] { return Desk()->btnAVMode->icon(); }},
-        {Desk()->TrayIcon, "iconIndex", 21, [] { return Desk()->TrayIcon->icon(); }},
-        {Desk()->btnMsg, "imageIndex", 33, [] { return Desk()->btnMsg->icon(); }},
-        {Desk()->btnLock, "imageIndex", 28, [] { return Desk()->btnLock->icon(); }},
-        {Desk()->trayIconPhone, "imageIndex", 40, [] { return Desk()->trayIconPhone->icon(); }},
-        {Desk()->trayIconPhone, "imageIndex", 24, [] { return Desk()->trayIconPhone->icon(); }},
-        {Desk()->tabChat, "imageIndex", 38,
-         [] { return Desk()->pgcMain->tabIcon(Desk()->pgcMain->indexOf(Desk()->tabChat)); }},
-        {Desk()->stbLock, "imageIndex", 28,
-         [] { return QIcon(Desk()->stbLock->findChild<QLabel*>("stbLockImage")->pixmap()); }},
+        {DeskPart<QToolButton>("btnAVMode"), "imageIndex", 22,
+         [] { return DeskPart<QToolButton>("btnAVMode")->icon(); }},
+        {DeskPart<TTrayIcon>("TrayIcon"), "iconIndex", 21,
+         [] { return DeskPart<TTrayIcon>("TrayIcon")->icon(); }},
+        {DeskPart<QToolButton>("btnMsg"), "imageIndex", 33,
+         [] { return DeskPart<QToolButton>("btnMsg")->icon(); }},
+        {DeskPart<QToolButton>("btnLock"), "imageIndex", 28,
+         [] { return DeskPart<QToolButton>("btnLock")->icon(); }},
+        {DeskPart<TTrayIcon>("trayIconPhone"), "imageIndex", 40,
+         [] { return DeskPart<TTrayIcon>("trayIconPhone")->icon(); }},
+        {DeskPart<TTrayIcon>("trayIconPhone"), "imageIndex", 24,
+         [] { return DeskPart<TTrayIcon>("trayIconPhone")->icon(); }},
+        {DeskPart<QWidget>("tabChat"), "imageIndex", 38,
+         [] {
+             return DeskPart<QTabWidget>("pgcMain")->tabIcon(
+                 DeskPart<QTabWidget>("pgcMain")->indexOf(DeskPart<QWidget>("tabChat")));
+         }},
+        {DeskPart<QLabel>("stbLock"), "imageIndex", 28,
+         [] { return QIcon(DeskPart<QLabel>("stbLock")->findChild<QLabel*>("stbLockImage")->pixmap()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Index);
@@ -82,16 +91,18 @@ TEST_F(MainImagesTest, ControlsShowThePictureOfTheirImageIndex) {
         EXPECT_EQ(Picture(c.Shown()), Picture(MainImage(c.Index)));
     }
     // A tray icon keeps its last picture for an index without one; a tab loses its icon.
-    Desk()->trayIconPhone->setProperty("imageIndex", 99);
-    EXPECT_EQ(Picture(Desk()->trayIconPhone->icon()), Picture(MainImage(24)));
-    Desk()->tabChat->setProperty("imageIndex", -1);
-    EXPECT_TRUE(Desk()->pgcMain->tabIcon(Desk()->pgcMain->indexOf(Desk()->tabChat)).isNull());
+    DeskPart<TTrayIcon>("trayIconPhone")->setProperty("imageIndex", 99);
+    EXPECT_EQ(Picture(DeskPart<TTrayIcon>("trayIconPhone")->icon()), Picture(MainImage(24)));
+    DeskPart<QWidget>("tabChat")->setProperty("imageIndex", -1);
+    EXPECT_TRUE(DeskPart<QTabWidget>("pgcMain")
+                    ->tabIcon(DeskPart<QTabWidget>("pgcMain")->indexOf(DeskPart<QWidget>("tabChat")))
+                    .isNull());
 }
 
 TEST_F(MainImagesTest, AMessageMarksTheMessagingTabAndReadingItClearsTheMark) {
     Desk()->Chat().chatMsged(nullptr);
-    const int tab = Desk()->pgcMain->indexOf(Desk()->tabChat);
-    EXPECT_EQ(Picture(Desk()->pgcMain->tabIcon(tab)), Picture(MainImage(38)));
+    const int tab = DeskPart<QTabWidget>("pgcMain")->indexOf(DeskPart<QWidget>("tabChat"));
+    EXPECT_EQ(Picture(DeskPart<QTabWidget>("pgcMain")->tabIcon(tab)), Picture(MainImage(38)));
     Desk()->Chat().chatMsgEntered(nullptr);
-    EXPECT_EQ(Picture(Desk()->pgcMain->tabIcon(tab)), Picture(MainImage(33)));
+    EXPECT_EQ(Picture(DeskPart<QTabWidget>("pgcMain")->tabIcon(tab)), Picture(MainImage(33)));
 }

@@ -47,27 +47,27 @@ TEST_F(MainInterpreterTest, LockAndUnlockShowOnTheStatusBarAndRunTheCountDown) {
     testbed.SetReplies({ScriptedReply(kLockRoute, "PID LOCKED:42")});
     session->ExecCommand("LOCK");
     ASSERT_EQ(session->PidLock, 1);
-    EXPECT_EQ(Desk()->stbLock->text(), "90");
-    EXPECT_EQ(Desk()->stbLock->property("imageIndex").toInt(), 28);
-    EXPECT_EQ(Desk()->btnLock->property("imageIndex").toInt(), 28);
-    EXPECT_TRUE(Desk()->TimerLock->isActive());
+    EXPECT_EQ(DeskPart<QLabel>("stbLock")->text(), "90");
+    EXPECT_EQ(DeskPart<QLabel>("stbLock")->property("imageIndex").toInt(), 28);
+    EXPECT_EQ(DeskPart<QToolButton>("btnLock")->property("imageIndex").toInt(), 28);
+    EXPECT_TRUE(DeskPart<QTimer>("TimerLock")->isActive());
 
     // A command while locked starts the count-down afresh.
-    Desk()->stbLock->setText("017");
+    DeskPart<QLabel>("stbLock")->setText("017");
     session->ExecCommand("RT HX9Y2");
-    EXPECT_EQ(Desk()->stbLock->text(), "90");
+    EXPECT_EQ(DeskPart<QLabel>("stbLock")->text(), "90");
 
     session->ExecCommand("UNLOCK");
     EXPECT_EQ(session->PidLock, 0);
-    EXPECT_EQ(Desk()->stbLock->text(), "000");
-    EXPECT_EQ(Desk()->stbLock->property("imageIndex").toInt(), 27);
-    EXPECT_EQ(Desk()->btnLock->property("imageIndex").toInt(), 27);
-    EXPECT_FALSE(Desk()->TimerLock->isActive());
+    EXPECT_EQ(DeskPart<QLabel>("stbLock")->text(), "000");
+    EXPECT_EQ(DeskPart<QLabel>("stbLock")->property("imageIndex").toInt(), 27);
+    EXPECT_EQ(DeskPart<QToolButton>("btnLock")->property("imageIndex").toInt(), 27);
+    EXPECT_FALSE(DeskPart<QTimer>("TimerLock")->isActive());
 }
 
 TEST_F(MainInterpreterTest, ACommandFromAWebPageRunsThroughTheInterpreter) {
     testbed.SetReplies({ScriptedReply("qkair/index.php?ctl=client&act=help", "HELP TEXT")});
-    Desk()->WebTabs->Bridge.Targets.RunConsoleCommand("HELP AV");
+    Desk()->WebTabs().Bridge.Targets.RunConsoleCommand("HELP AV");
     const TTestbedRequest request = testbed.LastRequest();
     EXPECT_EQ(request.Target, "/qkair/index.php?ctl=client&act=help");
     EXPECT_EQ(request.FormValue("cmd"), "HELP:AV");

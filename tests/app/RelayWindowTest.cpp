@@ -125,9 +125,10 @@ protected:
         AppWindowsFixture::SetUp();
         if (HasFatalFailure()) return;
         // The owner keeps the session, as after a sign-in: closing the main window signs out and frees it.
-        session = &Desk()->Services().NewClientCmd("localhost", testbed.Port(), Desk()->MemoAir, MainLog);
-        Desk()->PanelLogin->hide();
-        Desk()->pgcMain->show();
+        session = &Desk()->Services().NewClientCmd("localhost", testbed.Port(),
+                                                   DeskPart<TConsoleEdit>("MemoAir"), MainLog);
+        DeskPart<QWidget>("PanelLogin")->hide();
+        DeskPart<QTabWidget>("pgcMain")->show();
         Desk()->show();
     }
 
@@ -165,10 +166,10 @@ TEST_F(RelayWindowTest, RelayedReplyShowsInTheConsoleWithWorkingLinks) {
         ran.append(command);
         Relay(command, 7);
     };
-    Desk()->ConsoleInput->SetSession(input);
+    DeskPart<TConsoleInput>("ConsoleInput")->SetSession(input);
 
     Relay("DETR:TN/7812345678901", 1, false);
-    TConsoleEdit* console = Desk()->MemoAir;
+    TConsoleEdit* console = DeskPart<TConsoleEdit>("MemoAir");
     EXPECT_TRUE(console->toPlainText().contains("TICKET 7812345678901 HX9Y2 OPEN FOR USE"));
     uint64_t tag = 0;
     for (int i = 0; i < console->ItemCount() && !tag; ++i)
@@ -187,7 +188,7 @@ TEST_F(RelayWindowTest, RelayedReplyShowsInTheConsoleWithWorkingLinks) {
     EXPECT_EQ(retrieval.Target, "/qkair/index.php?ctl=client&act=rt");
     EXPECT_EQ(retrieval.FormValue("cmd"), "RTN/HX9Y2");
     EXPECT_TRUE(console->toPlainText().contains("1.ZHANG/SAN HX9Y2"));
-    Desk()->ConsoleInput->SetSession({});
+    DeskPart<TConsoleInput>("ConsoleInput")->SetSession({});
 }
 
 TEST_F(RelayWindowTest, CheckCodeRoundTripThroughTheWindow) {
@@ -205,7 +206,7 @@ TEST_F(RelayWindowTest, CheckCodeRoundTripThroughTheWindow) {
     EXPECT_EQ(shownText, "OLD");
     EXPECT_EQ(pictureSize, QSize(68, 28));
     EXPECT_FALSE(frmShowChkCode->isVisible());
-    EXPECT_TRUE(Desk()->MemoAir->toPlainText().contains(Text("验证码正确，指令已执行。")));
+    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->toPlainText().contains(Text("验证码正确，指令已执行。")));
     ASSERT_EQ(CheckCodePosts().size(), 1);
     EXPECT_EQ(CheckCodePosts()[0].Body, "cmd=checkcode%3A7K3P&pid=42");
 }

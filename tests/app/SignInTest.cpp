@@ -33,14 +33,16 @@ TClientServices& Services() {
 
 QStringList VisibleTabs() {
     QStringList names;
-    for (int i = 0; i < Desk()->pgcMain->count(); ++i)
-        if (Desk()->pgcMain->isTabVisible(i)) names << Desk()->pgcMain->widget(i)->objectName();
+    for (int i = 0; i < DeskPart<QTabWidget>("pgcMain")->count(); ++i)
+        if (DeskPart<QTabWidget>("pgcMain")->isTabVisible(i))
+            names << DeskPart<QTabWidget>("pgcMain")->widget(i)->objectName();
     return names;
 }
 
 QStringList OfficeItems() {
     QStringList items;
-    for (int i = 0; i < Desk()->cbOffice->count(); ++i) items << Desk()->cbOffice->itemText(i);
+    for (int i = 0; i < DeskPart<QComboBox>("cbOffice")->count(); ++i)
+        items << DeskPart<QComboBox>("cbOffice")->itemText(i);
     return items;
 }
 
@@ -68,7 +70,7 @@ class SignInTest : public SignInFixture {};
 TEST_F(SignInTest, TheLoginDialogOpensTheDeskWithTheReplysTextsOfficesAndNews) {
     Start();
     QList<QPair<QString, QString>> balloons;
-    QObject::connect(Desk()->TrayIcon, &TTrayIcon::BalloonShown,
+    QObject::connect(DeskPart<TTrayIcon>("TrayIcon"), &TTrayIcon::BalloonShown,
                      [&balloons](const QString& title, const QString& text) {
                          balloons.append({title, text});
                      });
@@ -89,17 +91,18 @@ TEST_F(SignInTest, TheLoginDialogOpensTheDeskWithTheReplysTextsOfficesAndNews) {
     EXPECT_EQ(balloons[0].first, Utf8("公告"));
     EXPECT_EQ(balloons[0].second, Utf8("测试公告：<i>系统维护</i>"));
 
-    EXPECT_TRUE(Desk()->pgcMain->isVisible());
-    EXPECT_FALSE(Desk()->PanelLogin->isVisible());
+    EXPECT_TRUE(DeskPart<QTabWidget>("pgcMain")->isVisible());
+    EXPECT_FALSE(DeskPart<QWidget>("PanelLogin")->isVisible());
     EXPECT_EQ(OfficeItems(), (QStringList{Utf8("随机"), "BJS001", "SHA002"}));
-    EXPECT_TRUE(Desk()->cbOffice->isEnabled());
-    EXPECT_EQ(Desk()->stbConnected->text(), "Connected");
-    EXPECT_EQ(Desk()->stbConnected->property("imageIndex").toInt(), 1);
-    EXPECT_EQ(Desk()->stbPhone->property("imageIndex").toInt(), 26);
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabAir);
-    EXPECT_EQ(Desk()->focusWidget(), Desk()->MemoAir);
-    EXPECT_FALSE(Desk()->MemoAir->isReadOnly());
-    for (TTrayIcon* icon : {Desk()->TrayIcon, Desk()->TrayIconChat, Desk()->trayIconPhone})
+    EXPECT_TRUE(DeskPart<QComboBox>("cbOffice")->isEnabled());
+    EXPECT_EQ(DeskPart<QLabel>("stbConnected")->text(), "Connected");
+    EXPECT_EQ(DeskPart<QLabel>("stbConnected")->property("imageIndex").toInt(), 1);
+    EXPECT_EQ(DeskPart<QLabel>("stbPhone")->property("imageIndex").toInt(), 26);
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabAir"));
+    EXPECT_EQ(Desk()->focusWidget(), DeskPart<TConsoleEdit>("MemoAir"));
+    EXPECT_FALSE(DeskPart<TConsoleEdit>("MemoAir")->isReadOnly());
+    for (TTrayIcon* icon : {DeskPart<TTrayIcon>("TrayIcon"), DeskPart<TTrayIcon>("TrayIconChat"),
+                            DeskPart<TTrayIcon>("trayIconPhone")})
         EXPECT_EQ(icon->HideOnMinimize, Setting.HIDE_ON_MINIMIZE);
     EXPECT_EQ(Desk()->frameGeometry(), Desk()->screen()->availableGeometry());
 
@@ -109,11 +112,11 @@ TEST_F(SignInTest, TheLoginDialogOpensTheDeskWithTheReplysTextsOfficesAndNews) {
 
     // The console reaches the session: the login's notice link opens its server page in the temporary tab.
     uint64_t notice = 0;
-    for (int i = 0; i < Desk()->MemoAir->ItemCount() && !notice; ++i)
-        notice = Desk()->MemoAir->Item(i).LinkTag;
+    for (int i = 0; i < DeskPart<TConsoleEdit>("MemoAir")->ItemCount() && !notice; ++i)
+        notice = DeskPart<TConsoleEdit>("MemoAir")->Item(i).LinkTag;
     ASSERT_NE(notice, 0u);
-    Desk()->ConsoleInput->MemoAirJump(notice, 4);
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabTemp);
+    DeskPart<TConsoleInput>("ConsoleInput")->MemoAirJump(notice, 4);
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabTemp"));
     EXPECT_EQ(Services().BrowserTemp->URL,
               "http://localhost:" + QByteArray::number(testbed.Port()) + "/qkair/index.php?ctl=admin");
 }
@@ -140,7 +143,7 @@ TEST_F(SignInTest, TheReplysPageTagsDecideWhichTabsShow) {
         SignInThroughDialog(c.User);
         ASSERT_TRUE(Desk()->SignedIn());
         EXPECT_EQ(VisibleTabs(), c.Visible);
-        EXPECT_EQ(Desk()->pgcMain->currentWidget()->objectName(), c.Current);
+        EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget()->objectName(), c.Current);
         // Laying out the tabs loads no page: a tab loads when the agent first shows it.
         EXPECT_TRUE(Services().BrowserBooking->URL.isEmpty());
         Desk()->actLogoutExecute();
@@ -190,19 +193,19 @@ TEST_F(SignInTest, EnableStatesFollowTheSessionAndThePopUpMenuKeepsItsStateAtSig
         EXPECT_EQ(enabled(s.Name), s.SignedOut) << s.Name << " at start";
     }
     // The colour button waits for a colour edit; sign-in leaves it as it is.
-    Desk()->btnColorOK->setEnabled(true);
+    DeskPart<QToolButton>("btnColorOK")->setEnabled(true);
 
     SignInThroughDialog("agent");
     ASSERT_TRUE(Desk()->SignedIn());
     for (const TState& s : states) EXPECT_EQ(enabled(s.Name), s.SignedIn) << s.Name << " after sign-in";
-    EXPECT_TRUE(Desk()->btnColorOK->isEnabled());
+    EXPECT_TRUE(DeskPart<QToolButton>("btnColorOK")->isEnabled());
 
     Desk()->actLogoutExecute();
     for (const TState& s : states) {
         const bool popUp = QByteArray(s.Name).startsWith("pmenu");
         EXPECT_EQ(enabled(s.Name), popUp ? s.SignedIn : s.SignedOut) << s.Name << " after sign-out";
     }
-    EXPECT_FALSE(Desk()->btnColorOK->isEnabled());
+    EXPECT_FALSE(DeskPart<QToolButton>("btnColorOK")->isEnabled());
 }
 
 TEST_F(SignInTest, SignOutUnlocksFirstThenClearsTheDeskAndStopsTheCompanions) {
@@ -225,7 +228,7 @@ TEST_F(SignInTest, SignOutUnlocksFirstThenClearsTheDeskAndStopsTheCompanions) {
     ASSERT_TRUE(Desk()->SignedIn());
     Services().ClientCmd()->PidLock = 1;
     Services().ClientCmd()->PidLockId = 42;
-    Desk()->TimerMsgReconnect->start();
+    DeskPart<QTimer>("TimerMsgReconnect")->start();
     ASSERT_FALSE(Services().BrowserMain->URL.isEmpty());
 
     Desk()->actLogoutExecute();
@@ -239,14 +242,14 @@ TEST_F(SignInTest, SignOutUnlocksFirstThenClearsTheDeskAndStopsTheCompanions) {
                                   "box 3 after layout after unlock"}));
     EXPECT_EQ(Services().ClientCmd(), nullptr);
     EXPECT_FALSE(Desk()->SignedIn());
-    EXPECT_FALSE(Desk()->pgcMain->isVisible());
-    EXPECT_TRUE(Desk()->PanelLogin->isVisible());
-    EXPECT_EQ(Desk()->cbOffice->count(), 0);
-    EXPECT_FALSE(Desk()->cbOffice->isEnabled());
-    EXPECT_EQ(Desk()->MemoAir->ItemCount(), 0);
-    EXPECT_EQ(Desk()->stbConnected->text(), "Disconnect");
-    EXPECT_EQ(Desk()->stbConnected->property("imageIndex").toInt(), 0);
-    EXPECT_FALSE(Desk()->TimerMsgReconnect->isActive());
+    EXPECT_FALSE(DeskPart<QTabWidget>("pgcMain")->isVisible());
+    EXPECT_TRUE(DeskPart<QWidget>("PanelLogin")->isVisible());
+    EXPECT_EQ(DeskPart<QComboBox>("cbOffice")->count(), 0);
+    EXPECT_FALSE(DeskPart<QComboBox>("cbOffice")->isEnabled());
+    EXPECT_EQ(DeskPart<TConsoleEdit>("MemoAir")->ItemCount(), 0);
+    EXPECT_EQ(DeskPart<QLabel>("stbConnected")->text(), "Disconnect");
+    EXPECT_EQ(DeskPart<QLabel>("stbConnected")->property("imageIndex").toInt(), 0);
+    EXPECT_FALSE(DeskPart<QTimer>("TimerMsgReconnect")->isActive());
     for (const TShownBox& box : boxes) EXPECT_NE(box.Caption, Utf8("错误")) << box.Text.toStdString();
 }
 
@@ -254,11 +257,13 @@ TEST_F(SignInTest, TheToolBarLayoutComesBackAtSignInAndIsKeptAtSignOut) {
     folder.Write("toolbar.ini",
                  "[toolbarMain]\r\nCount=2\r\nItem1=btnLock\r\nItem2=btnAVMode\r\nVisible2=0\r\n");
     Start();
-    auto name = [](QAction* action) { return Desk()->toolbarMain->widgetForAction(action)->objectName(); };
-    EXPECT_EQ(name(Desk()->toolbarMain->actions().first()), "btnLogin");
+    auto name = [](QAction* action) {
+        return DeskPart<QToolBar>("toolbarMain")->widgetForAction(action)->objectName();
+    };
+    EXPECT_EQ(name(DeskPart<QToolBar>("toolbarMain")->actions().first()), "btnLogin");
 
     SignInThroughDialog("agent");
-    const QList<QAction*> actions = Desk()->toolbarMain->actions();
+    const QList<QAction*> actions = DeskPart<QToolBar>("toolbarMain")->actions();
     EXPECT_EQ(name(actions[0]), "btnLock");
     EXPECT_EQ(name(actions[1]), "btnAVMode");
     EXPECT_FALSE(actions[1]->isVisible());
@@ -322,7 +327,7 @@ TEST_F(SignInTest, SignOutDuringACheckCodeWaitComesOnceTheRelayHasReturned) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Services().ClientCmd(), nullptr);
     EXPECT_FALSE(Desk()->SignedIn());
-    EXPECT_TRUE(Desk()->PanelLogin->isVisible());
+    EXPECT_TRUE(DeskPart<QWidget>("PanelLogin")->isVisible());
 }
 
 TEST_F(SignInTest, TheMainPageOpensWithTheSessionCookie) {
@@ -341,7 +346,7 @@ TEST_F(SignInTest, TheMainPageOpensWithTheSessionCookie) {
             "http://localhost:" + QByteArray::number(testbed.Port()) + "/" + Setting.URL_MAIN;
         // The Mozilla engine gets its first page from the timer a second later.
         EXPECT_EQ(Services().BrowserMain->URL, c.NavigatesNow ? mainPage : QByteArray());
-        EXPECT_EQ(Desk()->TimerPageInit->isActive(), !c.NavigatesNow);
+        EXPECT_EQ(DeskPart<QTimer>("TimerPageInit")->isActive(), !c.NavigatesNow);
         // The console is the active page, so no tab browser is.
         EXPECT_EQ(Services().ActiveBrowser, nullptr);
 
@@ -406,7 +411,7 @@ TEST_F(SignInTest, CompanionsStartInOrderAndCallerIdFailuresAreReportedOnce) {
         // A failing caller-ID source does not stop the sign-in.
         EXPECT_TRUE(Desk()->SignedIn());
         EXPECT_EQ(steps, c.Steps);
-        EXPECT_EQ(Desk()->TimerMsgReconnect->isActive(), c.AutoMessaging);
+        EXPECT_EQ(DeskPart<QTimer>("TimerMsgReconnect")->isActive(), c.AutoMessaging);
         QStringList warnings;
         for (const TShownBox& box : boxes)
             if (box.Caption == Utf8("警告")) warnings << box.Text;
@@ -421,7 +426,7 @@ TEST_F(SignInTest, SigningOutAndInAgainReloadsEachTabOnItsFirstShowingAndMakesFr
     Desk()->Companions.CreateMessaging = [&] { ++messagingClients; };
     SignInThroughDialog("agent");
     const QByteArray firstSession = Services().ClientCmd()->SessionId;
-    Desk()->pgcMain->setCurrentWidget(Desk()->tabBooking);
+    DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabBooking"));
     EXPECT_EQ(Services().ActiveBrowser, Services().BrowserBooking.get());
     const QByteArray bookingPage = Services().BrowserBooking->URL;
     EXPECT_TRUE(bookingPage.endsWith(Setting.URL_BOOKING));
@@ -438,7 +443,7 @@ TEST_F(SignInTest, SigningOutAndInAgainReloadsEachTabOnItsFirstShowingAndMakesFr
     ASSERT_TRUE(Desk()->SignedIn());
     EXPECT_NE(Services().ClientCmd()->SessionId, firstSession);
     EXPECT_TRUE(Services().BrowserBooking->URL.isEmpty());
-    Desk()->pgcMain->setCurrentWidget(Desk()->tabBooking);
+    DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabBooking"));
     EXPECT_EQ(Services().BrowserBooking->URL, bookingPage);
     EXPECT_EQ(messagingClients, 2);
     EXPECT_EQ(OfficeItems().size(), 3);
@@ -474,8 +479,8 @@ TEST_F(SignInTest, AutomaticSignInAtStart) {
         EXPECT_EQ(Desk()->SignedIn(), c.SignedIn);
         EXPECT_EQ(Services().ClientCmd() != nullptr, c.SessionKept);
         EXPECT_EQ(RequestsTo("act=login").size() - before, c.LoginSent ? 1 : 0);
-        EXPECT_EQ(Desk()->PanelLogin->isVisible(), !c.SignedIn);
-        EXPECT_EQ(Desk()->btnLogin->isEnabled(), !c.SignedIn);
+        EXPECT_EQ(DeskPart<QWidget>("PanelLogin")->isVisible(), !c.SignedIn);
+        EXPECT_EQ(DeskPart<QToolButton>("btnLogin")->isEnabled(), !c.SignedIn);
         if (c.SessionKept && !c.SignedIn) {
             ASSERT_EQ(boxes.size(), 1);
             EXPECT_EQ(boxes[0].Caption, Utf8("错误"));

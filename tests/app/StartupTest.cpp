@@ -61,14 +61,15 @@ TEST_F(StartupTest, CreatesTheSixteenWindowsInOrderWithTheMainWindowFramed) {
     EXPECT_EQ(windows[5]->windowTitle(), QString::fromUtf8("用户登录"));
 
     QStringList captions;
-    for (int i = 0; i < Desk()->pgcMain->count(); ++i) captions << Desk()->pgcMain->tabText(i);
+    for (int i = 0; i < DeskPart<QTabWidget>("pgcMain")->count(); ++i)
+        captions << DeskPart<QTabWidget>("pgcMain")->tabText(i);
     EXPECT_EQ(captions,
               QString::fromUtf8("黑屏 菜单 订座 出票 配送 异地 B2C 租车 旅游 消息 临时 用户").split(' '));
     Desk()->show();
-    EXPECT_FALSE(Desk()->pgcMain->isVisible());
-    EXPECT_TRUE(Desk()->PanelLogin->isVisible());
-    EXPECT_TRUE(Desk()->btnLogin->isEnabled());
-    EXPECT_FALSE(Desk()->btnLogout->isEnabled());
+    EXPECT_FALSE(DeskPart<QTabWidget>("pgcMain")->isVisible());
+    EXPECT_TRUE(DeskPart<QWidget>("PanelLogin")->isVisible());
+    EXPECT_TRUE(DeskPart<QToolButton>("btnLogin")->isEnabled());
+    EXPECT_FALSE(DeskPart<QToolButton>("btnLogout")->isEnabled());
 }
 
 // On X11 the toolkit appends an explicitly set display name to every window title; the program sets none, so

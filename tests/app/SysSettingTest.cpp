@@ -627,7 +627,7 @@ class SysSettingAtWorkTest : public AppWindowsFixture {};
 
 TEST_F(SysSettingAtWorkTest, TheMenuOpensTheDialogAndOkActsAtOnceOnTheMainWindow) {
     ASSERT_TRUE(frmSysSetting);
-    ASSERT_TRUE(Desk()->menuParameter->isEnabled());
+    ASSERT_TRUE(DeskPart<QAction>("menuParameter")->isEnabled());
     QStringList texts;
     const TMessageBoxHandler previous = SetMessageBoxHandler(
         [&](QWidget*, QMessageBox::Icon, const QString&, const QString& text, QMessageBox::StandardButtons) {
@@ -643,15 +643,16 @@ TEST_F(SysSettingAtWorkTest, TheMenuOpensTheDialogAndOkActsAtOnceOnTheMainWindow
         frmSysSetting->cbIsLocal->setChecked(true);
         frmSysSetting->btOkClick();
     });
-    Desk()->menuParameter->trigger();
+    DeskPart<QAction>("menuParameter")->trigger();
     EXPECT_TRUE(shown);
     EXPECT_FALSE(frmSysSetting->isVisible());
-    for (TTrayIcon* icon : {Desk()->TrayIcon, Desk()->TrayIconChat, Desk()->trayIconPhone})
+    for (TTrayIcon* icon : {DeskPart<TTrayIcon>("TrayIcon"), DeskPart<TTrayIcon>("TrayIconChat"),
+                            DeskPart<TTrayIcon>("trayIconPhone")})
         EXPECT_EQ(icon->HideOnMinimize, hide) << icon->objectName().toStdString();
     EXPECT_TRUE(Setting.IS_LOCAL);
     EXPECT_EQ(Setting.ENCODE, 2);
-    EXPECT_EQ(Desk()->btnAVMode->property("imageIndex").toInt(), 22);
-    EXPECT_EQ(Desk()->TrayIcon->property("iconIndex").toInt(), 22);
+    EXPECT_EQ(DeskPart<QToolButton>("btnAVMode")->property("imageIndex").toInt(), 22);
+    EXPECT_EQ(DeskPart<TTrayIcon>("TrayIcon")->property("iconIndex").toInt(), 22);
     EXPECT_TRUE(folder.Read("QKClient.ini").contains("IS_LOCAL=1"));
     EXPECT_TRUE(texts.isEmpty()) << texts.join("; ").toStdString();
     SetMessageBoxHandler(previous);
@@ -672,13 +673,14 @@ TEST_F(SysSettingAtWorkTest, ATestButtonTakesTheAccountsAndOpensTheShopInItsTab)
         frmSysSetting->AirlineGroups[2].Pass->setText("cz-secret");
         frmSysSetting->AirlineGroups[2].Test->click();
     });
-    Desk()->menuParameter->trigger();
+    DeskPart<QAction>("menuParameter")->trigger();
     EXPECT_FALSE(frmSysSetting->isVisible());
     EXPECT_EQ(shop->LoginId(), "cz-agent");
     EXPECT_EQ(shop->LoginPassword(), "cz-secret");
     EXPECT_TRUE(shop->Created);
     ASSERT_TRUE(shop->View());
-    EXPECT_EQ(Desk()->pgcMain->currentIndex(), Desk()->pgcMain->count() - 1);  // its tab, in front
-    EXPECT_EQ(shop->PendingPnr, "abcde");  // signing in, then the placeholder record
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentIndex(),
+              DeskPart<QTabWidget>("pgcMain")->count() - 1);  // its tab, in front
+    EXPECT_EQ(shop->PendingPnr, "abcde");                     // signing in, then the placeholder record
     EXPECT_FALSE(folder.Read("QKClient.ini").contains("cz-agent"));
 }

@@ -21,7 +21,7 @@ namespace {
 // The bar's item names in order, hidden ones in brackets.
 QStringList Layout() {
     QStringList names;
-    for (QAction* action : Desk()->toolbarMain->actions()) {
+    for (QAction* action : DeskPart<QToolBar>("toolbarMain")->actions()) {
         QString name = action->isSeparator() ? "-" : action->objectName();
         if (auto* widgetAction = qobject_cast<QWidgetAction*>(action))
             name = widgetAction->defaultWidget()->objectName();
@@ -33,7 +33,7 @@ QStringList Layout() {
 class ToolbarCustomizeTest : public AppWindowsFixture {
 protected:
     TfrmToolbarCustomize* OpenByDoubleClick() {
-        QTest::mouseDClick(Desk()->toolbarMain, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseDClick(DeskPart<QToolBar>("toolbarMain"), Qt::LeftButton, {}, QPoint(2, 2));
         return Desk()->findChild<TfrmToolbarCustomize*>();
     }
 };
@@ -50,7 +50,7 @@ TEST_F(ToolbarCustomizeTest, ADoubleClickOpensTheDialogWithTheBarsItemsInOrder) 
         EXPECT_EQ(dialog->lbItems->item(i)->checkState(), Qt::Checked);
         captions << dialog->lbItems->item(i)->text();
     }
-    EXPECT_EQ(captions.size(), Desk()->toolbarMain->actions().size());
+    EXPECT_EQ(captions.size(), DeskPart<QToolBar>("toolbarMain")->actions().size());
     EXPECT_EQ(captions.mid(0, 3), QString::fromUtf8("登录 注销 刷新").split(' '));
     EXPECT_TRUE(captions.contains(QString::fromUtf8("日期")));
     EXPECT_TRUE(captions.contains(QString::fromUtf8("配置选择")));

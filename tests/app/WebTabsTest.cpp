@@ -37,14 +37,15 @@ protected:
     void SetUp() override {
         windows = CreateApplicationWindows();
         ASSERT_TRUE(testbed.Start()) << testbed.Error().toStdString();
-        session = &Services().NewClientCmd("localhost", testbed.Port(), Desk()->MemoAir, MainLog);
+        session =
+            &Services().NewClientCmd("localhost", testbed.Port(), DeskPart<TConsoleEdit>("MemoAir"), MainLog);
         QByteArray message;
         ASSERT_TRUE(session->Login("demo", "demo", message)) << message.toStdString();
 
         Desk()->show();
-        Desk()->pgcMain->show();
-        Desk()->pgcMain->setCurrentWidget(Desk()->tabMain);
-        tabs = Desk()->WebTabs;
+        DeskPart<QTabWidget>("pgcMain")->show();
+        DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabMain"));
+        tabs = &Desk()->WebTabs();
         tabs->BindNavigationHandlers();
         tabs->ExecCommand = [this](const QByteArray& command) { commands << command; };
         tabs->Bridge.Targets.OpenPrintWindow = [this](TPrintSlip slip, const QByteArray& orderId) {
@@ -75,7 +76,7 @@ protected:
     }
     // Shows a tab and waits for the page its browser loads for it.
     bool ShowAndWaitForLoad(QWidget* tab, TBrowser* browser) {
-        return WaitForLoadAfter(*browser, [&] { Desk()->pgcMain->setCurrentWidget(tab); });
+        return WaitForLoadAfter(*browser, [&] { DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(tab); });
     }
 
     TTempClientFolder folder;
@@ -98,9 +99,9 @@ TEST_F(WebTabsTest, AgencyPageLinksRunInTheConsoleAndOpenPrintWindowsWhileThePag
     Click(Services().BrowserMain.get(), "rt");
     ASSERT_TRUE(WaitUntil([&] { return !commands.isEmpty(); }));
     EXPECT_EQ(commands, QList<QByteArray>{"RT HX1234"});
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabAir);
-    EXPECT_TRUE(Desk()->MemoAir->toPlainText().endsWith("RT HX1234\n"))
-        << Desk()->MemoAir->toPlainText().toStdString();
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabAir"));
+    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->toPlainText().endsWith("RT HX1234\n"))
+        << DeskPart<TConsoleEdit>("MemoAir")->toPlainText().toStdString();
 
     Click(Services().BrowserMain.get(), "rtgroup");
     ASSERT_TRUE(WaitUntil([&] { return commands.size() == 2; }));
@@ -129,39 +130,40 @@ TEST_F(WebTabsTest, TheSameLinksFromAnotherOriginOrWithTheConsoleHiddenRunNothin
     EXPECT_TRUE(LogHas("ignored a pseudo-address from a page outside the agency server (http://127.0.0.1:"));
     EXPECT_TRUE(commands.isEmpty());
     EXPECT_TRUE(prints.isEmpty());
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabMain);
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabMain"));
     EXPECT_EQ(Services().BrowserMain->GetLocationURL(), elsewhere.toLatin1());
 
     ASSERT_TRUE(WaitForLoadAfter(*Services().BrowserMain.get(),
                                  [] { Services().ClientCmd()->OpenMainPage(Services().BrowserMain.get()); }));
-    Desk()->pgcMain->setTabVisible(Desk()->pgcMain->indexOf(Desk()->tabAir), false);
+    DeskPart<QTabWidget>("pgcMain")->setTabVisible(
+        DeskPart<QTabWidget>("pgcMain")->indexOf(DeskPart<QWidget>("tabAir")), false);
     Click(Services().BrowserMain.get(), "av");
     ASSERT_TRUE(WaitUntil([&] { return LogHas("the console is not shown, command not run: AV PEKSHA"); }));
     EXPECT_TRUE(commands.isEmpty());
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabMain);
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabMain"));
 }
 
 TEST_F(WebTabsTest, TabsLoadOnTheirFirstShowingOncePerSessionAndDoubleClickReloadsSome) {
     const QByteArray booking = "/qkair/index.php?ctl=dispatcher&act=booking";
     const QByteArray remitter = "/qkair/index.php?ctl=dispatcher&act=remitter";
     const QByteArray b2c = "/qkair/index.php?ctl=dispatcher&act=b2c";
-    QTabWidget* pages = Desk()->pgcMain;
+    QTabWidget* pages = DeskPart<QTabWidget>("pgcMain");
 
-    ASSERT_TRUE(ShowAndWaitForLoad(Desk()->tabBooking, Services().BrowserBooking.get()));
+    ASSERT_TRUE(ShowAndWaitForLoad(DeskPart<QWidget>("tabBooking"), Services().BrowserBooking.get()));
     EXPECT_EQ(Services().ActiveBrowser, Services().BrowserBooking.get());
     EXPECT_TRUE(Services().BrowserBooking->GetPageSource().contains(
         "Signed in as demo"));  // one cookie store for all
-    pages->setCurrentWidget(Desk()->tabAir);
+    pages->setCurrentWidget(DeskPart<QWidget>("tabAir"));
     EXPECT_EQ(Services().ActiveBrowser, nullptr);
-    pages->setCurrentWidget(Desk()->tabBooking);  // already loaded: stays as it is
-    ASSERT_TRUE(ShowAndWaitForLoad(Desk()->tabRemitter, Services().BrowserRemitter.get()));
+    pages->setCurrentWidget(DeskPart<QWidget>("tabBooking"));  // already loaded: stays as it is
+    ASSERT_TRUE(ShowAndWaitForLoad(DeskPart<QWidget>("tabRemitter"), Services().BrowserRemitter.get()));
     EXPECT_EQ(RequestsFor(booking), 1);
     EXPECT_EQ(RequestsFor(remitter), 1);
 
     // A double click reloads booking-like tabs always, B2C never.
-    ASSERT_TRUE(ShowAndWaitForLoad(Desk()->tabB2C, Services().BrowserB2C.get()));
+    ASSERT_TRUE(ShowAndWaitForLoad(DeskPart<QWidget>("tabB2C"), Services().BrowserB2C.get()));
     Desk()->pgcMainDblClick();
-    pages->setCurrentWidget(Desk()->tabBooking);
+    pages->setCurrentWidget(DeskPart<QWidget>("tabBooking"));
     ASSERT_TRUE(WaitForLoadAfter(*Services().BrowserBooking.get(), [] { Desk()->pgcMainDblClick(); }));
     EXPECT_EQ(RequestsFor(booking), 2);
     EXPECT_EQ(RequestsFor(b2c), 1);
@@ -174,12 +176,12 @@ TEST_F(WebTabsTest, TabsLoadOnTheirFirstShowingOncePerSessionAndDoubleClickReloa
           Services().BrowserB2C.get(), Services().BrowserTravel.get(), Services().BrowserTemp.get(),
           Services().BrowserUserInfo.get()})
         EXPECT_TRUE(b->URL.isEmpty());
-    pages->setCurrentWidget(Desk()->tabAir);
-    ASSERT_TRUE(ShowAndWaitForLoad(Desk()->tabBooking, Services().BrowserBooking.get()));
+    pages->setCurrentWidget(DeskPart<QWidget>("tabAir"));
+    ASSERT_TRUE(ShowAndWaitForLoad(DeskPart<QWidget>("tabBooking"), Services().BrowserBooking.get()));
     EXPECT_EQ(RequestsFor(booking), 3);
 
     // The temporary and user tabs load nothing by themselves.
-    pages->setCurrentWidget(Desk()->tabTemp);
+    pages->setCurrentWidget(DeskPart<QWidget>("tabTemp"));
     EXPECT_EQ(Services().ActiveBrowser, Services().BrowserTemp.get());
     EXPECT_TRUE(Services().BrowserTemp->URL.isEmpty());
 }
@@ -188,12 +190,13 @@ TEST_F(WebTabsTest, NewWindowsOpenInTheTemporaryTabAndTheDelayedFirstLoadLoadsTh
     ASSERT_TRUE(WaitForLoadAfter(*Services().BrowserTemp.get(),
                                  [&] { Click(Services().BrowserMain.get(), "newwindow"); }));
     EXPECT_TRUE(Services().BrowserTemp->GetLocationURL().endsWith("/qkair/index.php?ctl=user&act=info2"));
-    ASSERT_TRUE(WaitUntil([&] { return Desk()->pgcMain->currentWidget() == Desk()->tabTemp; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return DeskPart<QTabWidget>("pgcMain")->currentWidget() == DeskPart<QWidget>("tabTemp"); }));
     EXPECT_EQ(Services().ActiveBrowser, Services().BrowserTemp.get());
 
-    Desk()->TimerPageInit->start();
+    DeskPart<QTimer>("TimerPageInit")->start();
     ASSERT_TRUE(WaitForLoadAfter(*Services().BrowserMain.get(), [] {}));
-    EXPECT_FALSE(Desk()->TimerPageInit->isActive());
+    EXPECT_FALSE(DeskPart<QTimer>("TimerPageInit")->isActive());
     EXPECT_EQ(RequestsFor(kMainRoute), 2);
 }
 

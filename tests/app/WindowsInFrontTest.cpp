@@ -18,11 +18,11 @@ TEST_F(AppWindowsFixture, ShowingMenuItemsAndNoticesBringTheirWindowBackFromMini
         std::function<void()> Show;
     };
     // The menu items as a signed-in agent finds them.
-    Desk()->menuShowSystemMsg->setEnabled(true);
-    Desk()->menuShowPhone->setEnabled(true);
+    DeskPart<QAction>("menuShowSystemMsg")->setEnabled(true);
+    DeskPart<QAction>("menuShowPhone")->setEnabled(true);
     const Case cases[] = {
-        {"查看系统消息", frmSystemMsg, [] { Desk()->menuShowSystemMsg->trigger(); }},
-        {"查看电话面板", frmPhone, [] { Desk()->menuShowPhone->trigger(); }},
+        {"查看系统消息", frmSystemMsg, [] { DeskPart<QAction>("menuShowSystemMsg")->trigger(); }},
+        {"查看电话面板", frmPhone, [] { DeskPart<QAction>("menuShowPhone")->trigger(); }},
         {"a notice", frmSystemMsg, [] { Desk()->ShowSystemNotice(Utf8ToGbk("今日航班正常")); }},
     };
     for (const Case& c : cases) {

@@ -45,7 +45,7 @@ protected:
         windows = CreateApplicationWindows();
         BrowserProfile()->cookieStore()->deleteAllCookies();
         Desk()->show();
-        Desk()->pgcMain->show();
+        DeskPart<QTabWidget>("pgcMain")->show();
         shop = AirlineWebAt(kShopSC);
         ASSERT_NE(shop, nullptr);
         PointAt("/gbk");
@@ -69,7 +69,7 @@ protected:
         s().AIRLINE_PNRURL = base + shopPath + "/pnrdb/input.jsp";
     }
     TAirlineTab* Tab() { return dynamic_cast<TAirlineTab*>(shop->View()); }
-    void ShowTab() { Desk()->pgcMain->setCurrentWidget(Tab()->Sheet); }
+    void ShowTab() { DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(Tab()->Sheet); }
     QString Eval(const QString& script) { return Tab()->Browser->RunScript(script).toString(); }
     QString Field(const char* name) {
         return Eval(QStringLiteral("(document.getElementsByName('%1')[0] || {}).value || ''")
@@ -102,13 +102,16 @@ protected:
 }  // namespace
 
 TEST_F(AirlineTabTest, PageRequestSignsInByFormAndOpensThePnrPage) {
-    Desk()->WebTabs->Bridge.Targets.OpenAirlineWeb("AIRLINE_SC", "HX1234");
+    Desk()->WebTabs().Bridge.Targets.OpenAirlineWeb("AIRLINE_SC", "HX1234");
     ASSERT_TRUE(shop->Created);
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Tab()->Sheet);
-    EXPECT_EQ(Desk()->pgcMain->tabText(Desk()->pgcMain->indexOf(Tab()->Sheet)), QStringLiteral("山东"));
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), Tab()->Sheet);
+    EXPECT_EQ(
+        DeskPart<QTabWidget>("pgcMain")->tabText(DeskPart<QTabWidget>("pgcMain")->indexOf(Tab()->Sheet)),
+        QStringLiteral("山东"));
     EXPECT_EQ(Tab()->Sheet->property("imageIndex").toInt(), 56);
     const auto tabShows = [this](int index) {
-        const QIcon icon = Desk()->pgcMain->tabIcon(Desk()->pgcMain->indexOf(Tab()->Sheet));
+        const QIcon icon =
+            DeskPart<QTabWidget>("pgcMain")->tabIcon(DeskPart<QTabWidget>("pgcMain")->indexOf(Tab()->Sheet));
         return icon.pixmap(16, 16).toImage() == MainImage(index).pixmap(16, 16).toImage();
     };
     EXPECT_TRUE(tabShows(56));
@@ -117,7 +120,7 @@ TEST_F(AirlineTabTest, PageRequestSignsInByFormAndOpensThePnrPage) {
     ASSERT_TRUE(AtPnrPageFilled(QStringLiteral("HX1234"))) << Tab()->LocationURL().constData();
     EXPECT_EQ(Tab()->Sheet->property("imageIndex").toInt(), 55);
     EXPECT_TRUE(tabShows(55));
-    EXPECT_EQ(Desk()->WebTabs->AirlineTabBrowser(Tab()->Sheet), Tab()->Browser);
+    EXPECT_EQ(Desk()->WebTabs().AirlineTabBrowser(Tab()->Sheet), Tab()->Browser);
     EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join("\n").toStdString();
 
     // Signed in, a second request goes straight to the PNR page.
@@ -125,7 +128,7 @@ TEST_F(AirlineTabTest, PageRequestSignsInByFormAndOpensThePnrPage) {
     ASSERT_TRUE(AtPnrPageFilled(QStringLiteral("JK5678")));
 
     // A double click on the tab opens the signed-in home page.
-    Desk()->WebTabs->PageDoubleClicked();
+    Desk()->WebTabs().PageDoubleClicked();
     ASSERT_TRUE(WaitUntil([&] { return SameAddressHere(s().AIRLINE_LOGINED_URL); }));
 }
 
@@ -187,7 +190,7 @@ TEST_F(AirlineTabTest, NewWindowsOpenInTheTemporaryTabExceptFromTheHomePage) {
     ASSERT_TRUE(AtPnrPageFilled(QStringLiteral("HX1234")));
     Eval("document.getElementById('help').click(), ''");
     ASSERT_TRUE(WaitUntil([&] {
-        return Desk()->pgcMain->currentWidget() == Desk()->tabTemp &&
+        return DeskPart<QTabWidget>("pgcMain")->currentWidget() == DeskPart<QWidget>("tabTemp") &&
                Desk()->Services().BrowserTemp->GetLocationURL() == base + "/gbk/welcome.jsp";
     }));
 
@@ -202,7 +205,7 @@ TEST_F(AirlineTabTest, NewWindowsOpenInTheTemporaryTabExceptFromTheHomePage) {
     }));
     Eval("window.frames[0].document.getElementById('help').click(), ''");
     QTest::qWait(1500);
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Tab()->Sheet);
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), Tab()->Sheet);
     EXPECT_NE(Desk()->Services().BrowserTemp->GetLocationURL(), base + "/gbk/welcome.jsp");
 }
 

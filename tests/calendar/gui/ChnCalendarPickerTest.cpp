@@ -164,7 +164,7 @@ TEST(ChnCalendarPicker, PopupPlacement) {
 TEST(ChnCalendarPicker, IsTheMainWindowsDateField) {
     TTempClientFolder folder;
     QList<QWidget*> windows = CreateApplicationWindows();
-    auto* picker = dynamic_cast<TChnCalendarPicker*>(Desk()->Calendar);
+    auto* picker = dynamic_cast<TChnCalendarPicker*>(DeskPart<QWidget>("Calendar"));
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->objectName(), "Calendar");
     EXPECT_EQ(picker->DateTime(), QDate::currentDate());

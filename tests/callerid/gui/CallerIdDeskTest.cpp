@@ -61,9 +61,9 @@ TEST_F(CallerIdDeskTest, ACallCentreRequestShowsTheCustomerNoticeWhoseLinkOpensT
         << text.toStdString();
     EXPECT_TRUE(text.contains(Utf8("【来电】["))) << text.toStdString();
 
-    Desk()->pgcMain->setCurrentWidget(Desk()->tabAir);
+    DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabAir"));
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, -1));
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabUserInfo);
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabUserInfo"));
     EXPECT_EQ(Desk()->Services().BrowserUserInfo->URL, CustomerPage("13800138000"));
 
     // A datagram of the long record: the lookup runs for its number as well.
@@ -78,13 +78,14 @@ TEST_F(CallerIdDeskTest, ACallCentreRequestShowsTheCustomerNoticeWhoseLinkOpensT
 
 TEST_F(CallerIdDeskTest, TheCallerIdPathLoadsTheCustomerPageAndBringsTheUserTabForwardLater) {
     SignIn();
-    Desk()->pgcMain->setCurrentWidget(Desk()->tabAir);
+    DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabAir"));
     EXPECT_EQ(CurlBody(ListenerUrl("/CALLERID?TeleCode=13912345678")), Utf8ToGbk("来电号码：13912345678"));
     EXPECT_EQ(Desk()->Services().BrowserUserInfo->URL, CustomerPage("13912345678"));
-    EXPECT_TRUE(Desk()->TimerPhoneIn->isActive());
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabAir);
-    ASSERT_TRUE(WaitUntil([] { return Desk()->pgcMain->currentWidget() == Desk()->tabUserInfo; }));
-    EXPECT_FALSE(Desk()->TimerPhoneIn->isActive());
+    EXPECT_TRUE(DeskPart<QTimer>("TimerPhoneIn")->isActive());
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabAir"));
+    ASSERT_TRUE(WaitUntil(
+        [] { return DeskPart<QTabWidget>("pgcMain")->currentWidget() == DeskPart<QWidget>("tabUserInfo"); }));
+    EXPECT_FALSE(DeskPart<QTimer>("TimerPhoneIn")->isActive());
     // No notice for this path.
     EXPECT_FALSE(frmSystemMsg->isVisible());
 }

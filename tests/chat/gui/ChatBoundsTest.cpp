@@ -121,7 +121,7 @@ TEST_F(ChatBoundsTest, HugeTextsAreShownInPartAndLoggedWhole) {
     ASSERT_TRUE(chat.Command("raw demo " + Msg("bob", huge)));
     ASSERT_TRUE(WaitUntil([&] { return LogTexts(ChatLog("bob")).size() == 1; }));
     EXPECT_EQ(LogTexts(ChatLog("bob")), QList<QByteArray>{huge});
-    auto* tab = qobject_cast<TChatTabSheet*>(Desk()->pgcMsg->widget(0));
+    auto* tab = qobject_cast<TChatTabSheet*>(DeskPart<QTabWidget>("pgcMsg")->widget(0));
     ASSERT_NE(tab, nullptr);
     const QString shown = tab->History->toPlainText();
     EXPECT_TRUE(shown.contains("startxxx"));
@@ -157,8 +157,8 @@ TEST_F(ChatBoundsTest, TabsAndTheirHistoriesAreBoundedAndHoldNoFileOpen) {
     ASSERT_TRUE(WaitUntil([&] { return LogTexts(ChatLog("s39")).size() == 2; }));
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(LogTexts(ChatLog("s" + QByteArray::number(i))), (QList<QByteArray>{"r0", "r1"})) << i;
-    EXPECT_EQ(Desk()->pgcMsg->count(), TChatPages::kMaxChatTabs);
-    EXPECT_EQ(Desk()->pgcMsg->tabText(Desk()->pgcMsg->currentIndex()), "s39");
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMsg")->count(), TChatPages::kMaxChatTabs);
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMsg")->tabText(DeskPart<QTabWidget>("pgcMsg")->currentIndex()), "s39");
     EXPECT_EQ(OpenFilesIn(folder.File("log"), MainLog->Path()), 0);
 
     // A long conversation: the tab keeps the newest messages, the log every one.
@@ -166,7 +166,7 @@ TEST_F(ChatBoundsTest, TabsAndTheirHistoriesAreBoundedAndHoldNoFileOpen) {
     for (int i = 0; i < 300; ++i) talk += Msg("bob", "talk" + QByteArray::number(i) + ".");
     ASSERT_TRUE(chat.Command("raw demo " + talk));
     ASSERT_TRUE(WaitUntil([&] { return LogTexts(ChatLog("bob")).size() == 300; }));
-    auto* tab = qobject_cast<TChatTabSheet*>(Desk()->pgcMsg->currentWidget());
+    auto* tab = qobject_cast<TChatTabSheet*>(DeskPart<QTabWidget>("pgcMsg")->currentWidget());
     ASSERT_NE(tab, nullptr);
     ASSERT_EQ(tab->PeerId, "bob");
     EXPECT_LE(tab->History->EntryCount(), 250);
@@ -182,7 +182,7 @@ TEST_F(ChatBoundsTest, AMessageTypedWhileOfflineIsNotSentAndStays) {
     auto* menus = Desk()->findChild<TChatMenus*>();
     ASSERT_NE(menus, nullptr);
     menus->PMenuSendMsgToCO->trigger();
-    auto* tab = qobject_cast<TChatTabSheet*>(Desk()->pgcMsg->currentWidget());
+    auto* tab = qobject_cast<TChatTabSheet*>(DeskPart<QTabWidget>("pgcMsg")->currentWidget());
     ASSERT_NE(tab, nullptr);
     tab->Input->setPlainText("still here");
     tab->SendButton->click();

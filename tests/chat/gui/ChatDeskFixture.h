@@ -45,8 +45,8 @@ protected:
     }
 
     void SignIn() {
-        TQKClientCmd& session =
-            Desk()->Services().NewClientCmd("localhost", agency.Port(), Desk()->MemoAir, MainLog);
+        TQKClientCmd& session = Desk()->Services().NewClientCmd("localhost", agency.Port(),
+                                                                DeskPart<TConsoleEdit>("MemoAir"), MainLog);
         QByteArray message;
         ASSERT_TRUE(session.Login("demo", "demo", message)) << message.toStdString();
         Desk()->LoginDone(message);
@@ -55,8 +55,8 @@ protected:
     // The friend tree as "group{friend,friend}|group{...}".
     static QString Tree() {
         QStringList groups;
-        for (int i = 0; i < Desk()->tvFriendList->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* group = Desk()->tvFriendList->topLevelItem(i);
+        for (int i = 0; i < DeskPart<QTreeWidget>("tvFriendList")->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* group = DeskPart<QTreeWidget>("tvFriendList")->topLevelItem(i);
             QStringList friends;
             for (int j = 0; j < group->childCount(); ++j) friends << group->child(j)->text(0);
             groups << group->text(0) + "{" + friends.join(",") + "}";

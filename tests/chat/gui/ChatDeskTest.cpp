@@ -51,25 +51,25 @@ TEST_F(ChatDeskTest, AfterSignInTheFriendsShowAndMessagesGoBothWays) {
     ASSERT_TRUE(
         WaitUntil([] { return Desk()->ChatConn() && Desk()->ChatConn()->Logined && !Tree().isEmpty(); }));
     EXPECT_EQ(Tree(), Utf8("同事{Li(li),[SH]Bob(bob)}"));
-    EXPECT_EQ(Desk()->btnMsg->toolTip(), Utf8("断开消息"));
-    EXPECT_EQ(Desk()->menuMsg->text(), Utf8("断开消息服务"));
-    EXPECT_FALSE(Desk()->TimerMsgReconnect->isActive());
+    EXPECT_EQ(DeskPart<QToolButton>("btnMsg")->toolTip(), Utf8("断开消息"));
+    EXPECT_EQ(DeskPart<QAction>("menuMsg")->text(), Utf8("断开消息服务"));
+    EXPECT_FALSE(DeskPart<QTimer>("TimerMsgReconnect")->isActive());
 
     TChatClient bob("127.0.0.1", chat.Port());
     bob.Connect("bob", "pw-b", false);
     ASSERT_TRUE(WaitUntil([&] { return bob.Logined; }));
     bob.SendMsg("demo", Utf8ToGbk("<b>你好</b>"), "0");
-    QTabWidget* pages = Desk()->pgcMsg;
+    QTabWidget* pages = DeskPart<QTabWidget>("pgcMsg");
     ASSERT_TRUE(WaitUntil([&] { return pages->count() == 1; }));
     EXPECT_EQ(pages->tabText(0), "bob");
     const auto* history = pages->widget(0)->findChild<QTextEdit*>("History");
     ASSERT_NE(history, nullptr);
     EXPECT_TRUE(history->toPlainText().contains(Utf8("[bobBob]说：")));
     EXPECT_TRUE(history->toPlainText().endsWith(Utf8("<b>你好</b>")));
-    EXPECT_EQ(Desk()->tabChat->property("imageIndex").toInt(), 38);
+    EXPECT_EQ(DeskPart<QWidget>("tabChat")->property("imageIndex").toInt(), 38);
     // The tab and the tray icon carry the unread mark of the messaging image list.
     EXPECT_EQ(pages->tabIcon(0).pixmap(20, 20).toImage(), ChatStatusIcon(0).pixmap(20, 20).toImage());
-    EXPECT_EQ(Desk()->TrayIconChat->icon().pixmap(20, 20).toImage(),
+    EXPECT_EQ(DeskPart<TTrayIcon>("TrayIconChat")->icon().pixmap(20, 20).toImage(),
               ChatStatusIcon(0).pixmap(20, 20).toImage());
 
     QByteArray received;
@@ -87,7 +87,7 @@ TEST_F(ChatDeskTest, AfterSignInTheFriendsShowAndMessagesGoBothWays) {
     Desk()->actLogoutExecute();
     EXPECT_FALSE(Desk()->ChatConn()->Logined);
     EXPECT_EQ(Tree(), "");
-    EXPECT_FALSE(Desk()->TimerMsgReconnect->isActive());
+    EXPECT_FALSE(DeskPart<QTimer>("TimerMsgReconnect")->isActive());
     EXPECT_TRUE(chat.WaitForEvent("logout demo"));
     EXPECT_FALSE(pages->widget(0)->findChild<QPushButton*>("SendButton")->isEnabled());
 }
@@ -98,11 +98,11 @@ TEST_F(ChatDeskTest, ARefusedSignInIsShownAndNotRetried) {
     ASSERT_TRUE(WaitUntil([&] { return boxes.Shown.contains(Utf8("错误: 账号已停用")); }));
     EXPECT_FALSE(Desk()->ChatConn()->Logined);
     EXPECT_TRUE(Desk()->ChatConn()->LoginRefused);
-    EXPECT_FALSE(Desk()->TimerMsgReconnect->isActive());
-    EXPECT_EQ(Desk()->btnMsg->toolTip(), Utf8("连接消息"));
+    EXPECT_FALSE(DeskPart<QTimer>("TimerMsgReconnect")->isActive());
+    EXPECT_EQ(DeskPart<QToolButton>("btnMsg")->toolTip(), Utf8("连接消息"));
 
     // The agent connects again with the button.
-    Desk()->btnMsg->click();
+    DeskPart<QToolButton>("btnMsg")->click();
     ASSERT_TRUE(WaitUntil([] { return Desk()->ChatConn()->Logined; }));
     EXPECT_FALSE(Desk()->ChatConn()->LoginRefused);
 }
@@ -112,11 +112,11 @@ TEST_F(ChatDeskTest, ADroppedConnectionStartsTheReconnectCheck) {
     ASSERT_TRUE(WaitUntil([] { return Desk()->ChatConn() && Desk()->ChatConn()->Logined; }));
     ASSERT_TRUE(chat.Command("drop demo"));
     ASSERT_TRUE(WaitUntil([] { return !Desk()->ChatConn()->Logined; }));
-    EXPECT_TRUE(Desk()->TimerMsgReconnect->isActive());
+    EXPECT_TRUE(DeskPart<QTimer>("TimerMsgReconnect")->isActive());
     // The check reconnects at its next run.
     Desk()->TimerMsgReconnectTimer();
     ASSERT_TRUE(WaitUntil([] { return Desk()->ChatConn()->Logined; }));
-    EXPECT_FALSE(Desk()->TimerMsgReconnect->isActive());
+    EXPECT_FALSE(DeskPart<QTimer>("TimerMsgReconnect")->isActive());
 }
 
 TEST_F(ChatDeskTest, ChatTabsLogEveryTextSendWithTheFaceAndSurviveANewSignIn) {
@@ -130,7 +130,7 @@ TEST_F(ChatDeskTest, ChatTabsLogEveryTextSendWithTheFaceAndSurviveANewSignIn) {
 
     // Bob and bob are one peer: one tab.
     bob.SendMsg("demo", "first", "0");
-    QTabWidget* pages = Desk()->pgcMsg;
+    QTabWidget* pages = DeskPart<QTabWidget>("pgcMsg");
     ASSERT_TRUE(WaitUntil([&] { return pages->count() == 1; }));
     auto* tab = qobject_cast<TChatTabSheet*>(pages->widget(0));
     ASSERT_NE(tab, nullptr);
@@ -235,7 +235,7 @@ TEST_F(ChatDeskTest, TheEmoticonPickerSetsTheFaceOfTheTabThatOpenedIt) {
     QList<TChatMessage> received;
     bob.Windows.ShowMessage = [&](const TChatMessage& m) { received << m; };
     bob.SendMsg("demo", "hello", "5");
-    QTabWidget* pages = Desk()->pgcMsg;
+    QTabWidget* pages = DeskPart<QTabWidget>("pgcMsg");
     ASSERT_TRUE(WaitUntil([&] { return pages->count() == 1; }));
     auto* tab = qobject_cast<TChatTabSheet*>(pages->widget(0));
     ASSERT_NE(tab, nullptr);
@@ -287,7 +287,7 @@ TEST(ChatImageList, EveryPresenceHasItsOwnPicture) {
 
 TEST_F(ChatDeskTest, TheMessagingTrayIconShowsTheOwnPresence) {
     const auto shows = [](int index) {
-        return Desk()->TrayIconChat->icon().pixmap(20, 20).toImage() ==
+        return DeskPart<TTrayIcon>("TrayIconChat")->icon().pixmap(20, 20).toImage() ==
                ChatStatusIcon(index).pixmap(20, 20).toImage();
     };
     EXPECT_TRUE(shows(9));
@@ -304,16 +304,17 @@ TEST_F(ChatDeskTest, TheChatAreaKeepsRoomForATabAfterSigningOutAndIn) {
     for (int round = 0; round < 3; ++round) {
         SignIn();
         ASSERT_TRUE(WaitUntil([] { return Desk()->ChatConn() && Desk()->ChatConn()->Logined; }));
-        Desk()->pgcMain->setCurrentWidget(Desk()->tabChat);
+        DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabChat"));
         if (round < 2) Desk()->actLogoutExecute();
     }
     ASSERT_TRUE(chat.Command("say bob demo hello"));
-    ASSERT_TRUE(WaitUntil([] { return Desk()->pgcMsg->count() == 1; }));
+    ASSERT_TRUE(WaitUntil([] { return DeskPart<QTabWidget>("pgcMsg")->count() == 1; }));
     QApplication::processEvents();
     // The chat tabs have most of the page, and a tab shows its send button whole.
-    EXPECT_GT(Desk()->pgcMsg->width(), Desk()->tabChat->width() / 2);
-    const auto* tab = qobject_cast<TChatTabSheet*>(Desk()->pgcMsg->widget(0));
+    EXPECT_GT(DeskPart<QTabWidget>("pgcMsg")->width(), DeskPart<QWidget>("tabChat")->width() / 2);
+    const auto* tab = qobject_cast<TChatTabSheet*>(DeskPart<QTabWidget>("pgcMsg")->widget(0));
     ASSERT_NE(tab, nullptr);
-    const QPoint sendEnd = tab->SendButton->mapTo(Desk()->pgcMsg, QPoint(tab->SendButton->width(), 0));
-    EXPECT_LE(sendEnd.x(), Desk()->pgcMsg->width());
+    const QPoint sendEnd =
+        tab->SendButton->mapTo(DeskPart<QTabWidget>("pgcMsg"), QPoint(tab->SendButton->width(), 0));
+    EXPECT_LE(sendEnd.x(), DeskPart<QTabWidget>("pgcMsg")->width());
 }

@@ -53,8 +53,8 @@ protected:
         previousBoxes = SetMessageBoxHandler([](QWidget*, QMessageBox::Icon, const QString&, const QString&,
                                                 QMessageBox::StandardButtons) { return QMessageBox::Ok; });
         windows = CreateApplicationWindows();
-        TQKClientCmd& session =
-            Desk()->Services().NewClientCmd("localhost", agency.Port(), Desk()->MemoAir, MainLog);
+        TQKClientCmd& session = Desk()->Services().NewClientCmd("localhost", agency.Port(),
+                                                                DeskPart<TConsoleEdit>("MemoAir"), MainLog);
         QByteArray message;
         ASSERT_TRUE(session.Login("demo", "demo", message)) << message.toStdString();
         Desk()->LoginDone(message);
@@ -70,7 +70,7 @@ protected:
     }
 
     static QTreeWidgetItem* Friend(const QString& id) {
-        QTreeWidget* tree = Desk()->tvFriendList;
+        QTreeWidget* tree = DeskPart<QTreeWidget>("tvFriendList");
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
                 if (tree->topLevelItem(i)->child(j)->text(0).endsWith("(" + id + ")"))
@@ -99,19 +99,20 @@ QAction* MenuItem(QMenu* menu, const char* name) {
 }  // namespace
 
 TEST_F(ChatMenusTest, ChatTargetsOpenTheirTabs) {
-    Desk()->tvFriendList->setCurrentItem(Friend("bob"));
+    DeskPart<QTreeWidget>("tvFriendList")->setCurrentItem(Friend("bob"));
     menus->PMenuSendMsg->trigger();
     menus->PMenuSendMsgToCO->trigger();
     menus->PMenuSendMsgToALL->trigger();
     menus->PMenuSendMsgToFRIEND->trigger();
     QStringList tabs;
-    for (int i = 0; i < Desk()->pgcMsg->count(); ++i) tabs << Desk()->pgcMsg->tabText(i);
+    for (int i = 0; i < DeskPart<QTabWidget>("pgcMsg")->count(); ++i)
+        tabs << DeskPart<QTabWidget>("pgcMsg")->tabText(i);
     EXPECT_EQ(tabs, (QStringList{"bobBob", Utf8("公司同事"), Utf8("所有在线"), Utf8("所有好友")}));
 
     // A group carries no friend: no tab.
-    Desk()->tvFriendList->setCurrentItem(Friend("bob")->parent());
+    DeskPart<QTreeWidget>("tvFriendList")->setCurrentItem(Friend("bob")->parent());
     menus->PMenuSendMsg->trigger();
-    EXPECT_EQ(Desk()->pgcMsg->count(), 4);
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMsg")->count(), 4);
 }
 
 TEST_F(ChatMenusTest, AddFriendOpensTheDialogWithTheGroupOfTheSelection) {
@@ -120,7 +121,7 @@ TEST_F(ChatMenusTest, AddFriendOpensTheDialogWithTheGroupOfTheSelection) {
     for (QTreeWidgetItem* selected : {Friend("bob"), Friend("bob")->parent()}) {
         frmAddFriend->hide();
         frmAddFriend->edGroup->clear();
-        Desk()->tvFriendList->setCurrentItem(selected);
+        DeskPart<QTreeWidget>("tvFriendList")->setCurrentItem(selected);
         menus->PMenuAddFriend->trigger();
         EXPECT_TRUE(frmAddFriend->isVisible());
         EXPECT_EQ(frmAddFriend->edGroup->text(), group);
@@ -138,7 +139,7 @@ TEST_F(ChatMenusTest, PresenceItemsOfBothMenusSetTheStatus) {
         item->trigger();
         EXPECT_EQ(Desk()->ChatConn()->Status, status);
     }
-    EXPECT_EQ(Desk()->TrayIconChat->contextMenu(), menus->PopupMenuChatTray);
+    EXPECT_EQ(DeskPart<TTrayIcon>("TrayIconChat")->contextMenu(), menus->PopupMenuChatTray);
     EXPECT_TRUE(chat.WaitForEvent("recv demo STATUS"));
 }
 
@@ -165,7 +166,7 @@ TEST_F(ChatMenusTest, DroppingAFriendMovesItIntoTheTargetsGroupAndNothingElseMov
 }
 
 TEST_F(ChatMenusTest, RemovingAFriendTellsTheServer) {
-    Desk()->tvFriendList->setCurrentItem(Friend("kim"));
+    DeskPart<QTreeWidget>("tvFriendList")->setCurrentItem(Friend("kim"));
     menus->PMenuDelFriend->trigger();
     EXPECT_TRUE(chat.WaitForEvent("recv demo DELFRIEND"));
 }

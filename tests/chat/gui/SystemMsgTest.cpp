@@ -116,23 +116,23 @@ TEST_F(SystemMsgTest, NoticesPileUpAndTheirLinksRunCommandsAndOpenTabs) {
     EXPECT_TRUE(frmSystemMsg->isVisible());
     EXPECT_TRUE(ViewText(frmSystemMsg->rvChat).contains(Utf8("请处理：HELP")));
 
-    Desk()->pgcMain->setCurrentWidget(Desk()->tabMain);
+    DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabMain"));
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, 0));
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabAir);
-    EXPECT_TRUE(Desk()->MemoAir->toPlainText().contains("HELP AV"));
-    EXPECT_TRUE(Desk()->MemoAir->toPlainText().contains("HELP TEXT"));
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabAir"));
+    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->toPlainText().contains("HELP AV"));
+    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->toPlainText().contains("HELP TEXT"));
     EXPECT_EQ(testbed.LastRequest().FormValue("cmd"), "HELP:AV");
 
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, 1));
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabTemp);
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabTemp"));
     EXPECT_EQ(Desk()->Services().BrowserTemp->URL, ServerBase() + "qkair/x.php?a=1");
 
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, 2));
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabRemitter);
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabRemitter"));
     EXPECT_EQ(Desk()->Services().BrowserRemitter->URL, "HTTP://elsewhere.example/r");
 
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, 3));
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabRemitter);
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabRemitter"));
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QString::fromLatin1(ServerBase() + "news.php"))});
 
     // A "Jump 2" item does nothing.

@@ -8,6 +8,7 @@
 #include "console/ui/console/ConsoleEdit.h"
 #include "console/ui/console/ConsoleInput.h"
 #include "support/TempFolder.h"
+#include "support/gui/DeskParts.h"
 #include "support/gui/InputEvents.h"
 
 #include <QAction>
@@ -420,11 +421,11 @@ TEST_F(ConsoleInputTest, WithoutASessionOnlyEditingAndTheInsertKeyWork) {
 TEST(ConsoleInputMainWindowTest, TheInsertKeyShowsTheTypingModeInTheStatusBar) {
     TTempClientFolder folder;
     TfrmMain window(std::make_unique<TClientServices>());
-    ASSERT_NE(window.ConsoleInput, nullptr);
-    Key(window.MemoAir, Qt::Key_Insert);
-    EXPECT_EQ(window.stbKey->text(), QString::fromUtf8("改写"));
+    ASSERT_NE(DeskPart<TConsoleInput>(window, "ConsoleInput"), nullptr);
+    Key(DeskPart<TConsoleEdit>(window, "MemoAir"), Qt::Key_Insert);
+    EXPECT_EQ(DeskPart<QLabel>(window, "stbKey")->text(), QString::fromUtf8("改写"));
     EXPECT_EQ(window.Services().InsertMode, 2);
-    Key(window.MemoAir, Qt::Key_Insert);
-    EXPECT_EQ(window.stbKey->text(), QString::fromUtf8("插入"));
+    Key(DeskPart<TConsoleEdit>(window, "MemoAir"), Qt::Key_Insert);
+    EXPECT_EQ(DeskPart<QLabel>(window, "stbKey")->text(), QString::fromUtf8("插入"));
     EXPECT_EQ(window.Services().InsertMode, 1);
 }

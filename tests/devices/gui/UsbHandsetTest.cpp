@@ -78,7 +78,7 @@ protected:
         std::ofstream(script) << steps;
         setenv("TESSALY_SIMULATOR", script.c_str(), 1);
         setenv("TESSALY_SIMULATOR_REPORTS", reports.c_str(), 1);
-        Desk()->btnPhone->click();
+        DeskPart<QToolButton>("btnPhone")->click();
         ASSERT_NE(fake, nullptr);
         fake->Listener()->SuccessToRegister();
         ASSERT_TRUE(USBHandsetOpened()) << USBHandsetError().toStdString();

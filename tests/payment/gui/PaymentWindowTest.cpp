@@ -65,7 +65,8 @@ protected:
                 "\r\nPNRWIN_RETURNURL=http://agency.example/notify.php\r\n"
                 "[AIRLINE_MU]\r\nAIRLINE_LOGIN_ID=mu-agent\r\nPNRWIN_ID=mu-payer\r\n");
         windows = CreateApplicationWindows();
-        session = &Services().NewClientCmd("localhost", agency.Port(), Desk()->MemoAir, MainLog);
+        session =
+            &Services().NewClientCmd("localhost", agency.Port(), DeskPart<TConsoleEdit>("MemoAir"), MainLog);
         QByteArray message;
         ASSERT_TRUE(session->Login("demo", "demo", message)) << message.toStdString();
         ASSERT_TRUE(Desk()->Companions.CreatePaymentClient);
@@ -234,9 +235,9 @@ TEST_F(PaymentWindowTest, FailuresShowWhyAndNeverASuccessCaption) {
 
 TEST_F(PaymentWindowTest, AgencyPagePaymentLinkOpensTheWindowWithTheGatewaysPolicy) {
     Desk()->show();
-    Desk()->pgcMain->show();
-    Desk()->pgcMain->setCurrentWidget(Desk()->tabMain);
-    Desk()->WebTabs->BindNavigationHandlers();
+    DeskPart<QTabWidget>("pgcMain")->show();
+    DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabMain"));
+    Desk()->WebTabs().BindNavigationHandlers();
     Services().ClientCmd()->SetBrowserSession(Services().BrowserMain.get());
     QSignalSpy loaded(Services().BrowserMain->Page(), &QWebEnginePage::loadFinished);
     Services().ClientCmd()->OpenMainPage(Services().BrowserMain.get());

@@ -38,7 +38,7 @@ protected:
             return agent;
         };
         Desk()->show();
-        Desk()->btnPhone->click();
+        DeskPart<QToolButton>("btnPhone")->click();
         ASSERT_NE(fake, nullptr);
         fake->Listener()->SuccessToRegister();
         fake->Calls.clear();
@@ -53,7 +53,7 @@ protected:
         fake->Listener()->IncomingCallRingingStart(callId);
     }
 
-    int TrayImage() const { return Desk()->trayIconPhone->property("imageIndex").toInt(); }
+    int TrayImage() const { return DeskPart<TTrayIcon>("trayIconPhone")->property("imageIndex").toInt(); }
 
     QStringList Waiting() const {
         QStringList entries;
@@ -198,18 +198,18 @@ TEST_F(DialPadTest, ALapsedRegistrationShowsTheSeatSignedOutUntilTheAgentsRetryG
     EXPECT_FALSE(frmPhone->grpPhone->isEnabled());
     EXPECT_TRUE(frmPhone->isVisible()) << "the pad stays in sight with the reason";
     EXPECT_EQ(frmPhone->lCallIn->text(), Text("登录失败"));
-    EXPECT_EQ(Desk()->btnPhone->toolTip(), Text("座席已退出"));
-    EXPECT_EQ(Desk()->btnPhone->property("imageIndex").toInt(), 26);
+    EXPECT_EQ(DeskPart<QToolButton>("btnPhone")->toolTip(), Text("座席已退出"));
+    EXPECT_EQ(DeskPart<QToolButton>("btnPhone")->property("imageIndex").toInt(), 26);
     EXPECT_EQ(TrayImage(), 26);
     EXPECT_EQ(handsets, QStringList({"close"}));
 
     fake->Listener()->TryingToRegister();
     fake->Listener()->SuccessToRegister();
     EXPECT_TRUE(frmPhone->grpPhone->isEnabled());
-    EXPECT_EQ(Desk()->btnPhone->toolTip(), Text("座席已登录"));
+    EXPECT_EQ(DeskPart<QToolButton>("btnPhone")->toolTip(), Text("座席已登录"));
     EXPECT_EQ(TrayImage(), 25);
     EXPECT_EQ(handsets, QStringList({"close", "open"}));
-    Desk()->btnPhone->click();
+    DeskPart<QToolButton>("btnPhone")->click();
     EXPECT_EQ(fake->Calls.last(), "UnInitialize") << "the seat button signs out, as it looks";
 }
 
@@ -219,7 +219,7 @@ TEST_F(DialPadTest, ARegistrationThatLapsesDuringACallKeepsThePadAndHandsetsUnti
     Desk()->DialPad.DialNumber("8005");
     fake->Listener()->SuccessToConnect(0, "127.0.0.1", 9000);
     fake->Listener()->FailToRegister();
-    EXPECT_EQ(Desk()->btnPhone->toolTip(), Text("座席已退出"));
+    EXPECT_EQ(DeskPart<QToolButton>("btnPhone")->toolTip(), Text("座席已退出"));
     EXPECT_TRUE(frmPhone->grpPhone->isEnabled());
     EXPECT_EQ(handsetCloses, 0);
     frmPhone->BtnHangUp->click();
@@ -312,7 +312,7 @@ protected:
     }
     void TearDown() override {
         if (Desk() && Desk()->Phone() && Desk()->Phone()->Logined) {
-            Desk()->btnPhone->click();
+            DeskPart<QToolButton>("btnPhone")->click();
             WaitUntil([] { return !Desk()->Phone()->Logined; });
         }
         DestroyApplicationWindows(windows);
@@ -386,7 +386,8 @@ TEST_F(DialPadWithPeers, RejectingOneOfTwoCallersLeavesTheOtherToBeAnswered) {
     ASSERT_TRUE(second.WaitForEvent("CALL_CLOSED"));
     ASSERT_EQ(frmPhone->lbIncomingCall->count(), 1);
     EXPECT_EQ(frmPhone->lbIncomingCall->item(0)->text(), "8002");
-    EXPECT_EQ(Desk()->trayIconPhone->property("imageIndex").toInt(), 40) << "the other call still rings";
+    EXPECT_EQ(DeskPart<TTrayIcon>("trayIconPhone")->property("imageIndex").toInt(), 40)
+        << "the other call still rings";
     frmPhone->btnAcceptCall->click();
     ASSERT_TRUE(first.WaitForEvent("CALL_ESTABLISHED"));
     frmPhone->BtnHangUp->click();

@@ -68,10 +68,10 @@ TEST_F(SeatTest, TheSipPhoneIsMadeAtFirstShowAndTheSeatButtonSignsIn) {
         "PHONE_PASSWORD=secret\r\nPHONE_CODEC=G711U\r\nPHONE_AUTOREGISTERTIME=240\r\n");
     ASSERT_NE(dynamic_cast<TSIPPhone*>(Desk()->Phone()), nullptr);
     ASSERT_NE(fake, nullptr);
-    EXPECT_TRUE(Desk()->btnPhone->isEnabled());
+    EXPECT_TRUE(DeskPart<QToolButton>("btnPhone")->isEnabled());
     EXPECT_TRUE(fake->Calls.isEmpty());  // no automatic sign-in unless set
 
-    Desk()->btnPhone->click();
+    DeskPart<QToolButton>("btnPhone")->click();
     EXPECT_EQ(fake->LastAccount.UserName, "8001");
     EXPECT_EQ(fake->LastAccount.Domain, "192.0.2.10");
     EXPECT_EQ(fake->LastAccount.Password, "secret");
@@ -81,18 +81,18 @@ TEST_F(SeatTest, TheSipPhoneIsMadeAtFirstShowAndTheSeatButtonSignsIn) {
 
     fake->Listener()->SuccessToRegister();
     EXPECT_TRUE(Desk()->Phone()->Logined);
-    EXPECT_EQ(Desk()->btnPhone->toolTip(), QString::fromUtf8("座席已登录"));
+    EXPECT_EQ(DeskPart<QToolButton>("btnPhone")->toolTip(), QString::fromUtf8("座席已登录"));
     EXPECT_EQ(status.last(), QString::fromUtf8("登录成功"));
     EXPECT_FALSE(Desk()->close());
     ASSERT_EQ(boxes.Shown.size(), 1);
     EXPECT_EQ(boxes.Shown[0],
               QString::fromUtf8("警告: 您的坐席已经登陆，退出后将不能接听电话!\n请先点击座席退出座席"));
 
-    Desk()->btnPhone->click();
+    DeskPart<QToolButton>("btnPhone")->click();
     EXPECT_EQ(fake->Calls.last(), "UnInitialize");
     fake->Listener()->SuccessToUnRegister();
     EXPECT_FALSE(Desk()->Phone()->Logined);
-    EXPECT_EQ(Desk()->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
+    EXPECT_EQ(DeskPart<QToolButton>("btnPhone")->toolTip(), QString::fromUtf8("座席已退出"));
     EXPECT_TRUE(Desk()->close());
 }
 
@@ -114,7 +114,7 @@ TEST_F(SeatTest, AnotherPhoneTypeOrAMissingEngineLeavesTheSeatButtonOff) {
         Start(c.Settings, c.Engine ? kFakeAgent : kNoAgent);
         ASSERT_NE(Desk()->Phone(), nullptr);
         EXPECT_FALSE(Desk()->Phone()->Usable);
-        EXPECT_FALSE(Desk()->btnPhone->isEnabled());
+        EXPECT_FALSE(DeskPart<QToolButton>("btnPhone")->isEnabled());
         EXPECT_EQ(fake, nullptr);
         EXPECT_TRUE(Desk()->close());
         DestroyApplicationWindows(windows);
@@ -134,9 +134,9 @@ TEST_F(SeatTest, TheSeatRegistersWithARealRegistrarAndClosingIsRefusedUntilItSig
     ASSERT_TRUE(WaitUntil([] { return Desk()->Phone()->Logined; })) << status.join('|').toStdString();
     EXPECT_FALSE(Desk()->close());
     EXPECT_EQ(boxes.Shown.size(), 1);
-    Desk()->btnPhone->click();
+    DeskPart<QToolButton>("btnPhone")->click();
     ASSERT_TRUE(WaitUntil([] { return !Desk()->Phone()->Logined; }));
-    EXPECT_EQ(Desk()->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
+    EXPECT_EQ(DeskPart<QToolButton>("btnPhone")->toolTip(), QString::fromUtf8("座席已退出"));
     EXPECT_TRUE(Desk()->close());
 }
 
@@ -151,9 +151,9 @@ TEST_F(SeatTest, TheSeatFindsARealRegistrarByThePortSettingOrByName) {
         status.clear();
         Start("PHONE_TYPE=SIP\r\n" + where + "\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\n",
               kRealAgent);
-        Desk()->btnPhone->click();
+        DeskPart<QToolButton>("btnPhone")->click();
         ASSERT_TRUE(WaitUntil([] { return Desk()->Phone()->Logined; })) << status.join('|').toStdString();
-        Desk()->btnPhone->click();
+        DeskPart<QToolButton>("btnPhone")->click();
         ASSERT_TRUE(WaitUntil([] { return !Desk()->Phone()->Logined; }));
         EXPECT_TRUE(Desk()->close());
         DestroyApplicationWindows(windows);
@@ -167,25 +167,25 @@ TEST_F(SeatTest, AnEngineThatGoesDownShowsTheSeatSignedOutAndTheSeatButtonSignsI
     Start("PHONE_TYPE=SIP\r\nPHONE_HOST=" + registrar.Domain() +
               "\r\nPHONE_NAME=Desk\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\n",
           kRealAgent);
-    Desk()->btnPhone->click();
+    DeskPart<QToolButton>("btnPhone")->click();
     ASSERT_TRUE(WaitUntil([] { return Desk()->Phone()->Logined; })) << status.join('|').toStdString();
     ASSERT_NE(engine, nullptr);
     ASSERT_TRUE(frmPhone->grpPhone->isEnabled());
 
     ASSERT_EQ(::kill(pid_t(engine->EngineProcessId()), SIGKILL), 0);
     ASSERT_TRUE(WaitUntil([] { return !Desk()->Phone()->Logined; }));
-    EXPECT_EQ(Desk()->btnPhone->toolTip(), QString::fromUtf8("座席已退出"));
+    EXPECT_EQ(DeskPart<QToolButton>("btnPhone")->toolTip(), QString::fromUtf8("座席已退出"));
     EXPECT_FALSE(frmPhone->grpPhone->isEnabled());
     EXPECT_EQ(status.last(), QString::fromUtf8("座席软件错误"));
     EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join('|').toStdString();
     EXPECT_TRUE(Desk()->close());
 
     Desk()->show();
-    Desk()->btnPhone->click();
+    DeskPart<QToolButton>("btnPhone")->click();
     ASSERT_TRUE(WaitUntil([] { return Desk()->Phone()->Logined; })) << status.join('|').toStdString();
-    EXPECT_EQ(Desk()->btnPhone->toolTip(), QString::fromUtf8("座席已登录"));
+    EXPECT_EQ(DeskPart<QToolButton>("btnPhone")->toolTip(), QString::fromUtf8("座席已登录"));
     EXPECT_TRUE(frmPhone->grpPhone->isEnabled());
-    Desk()->btnPhone->click();
+    DeskPart<QToolButton>("btnPhone")->click();
     EXPECT_TRUE(WaitUntil([] { return !Desk()->Phone()->Logined; }));
 }
 

@@ -44,7 +44,7 @@ protected:
 TEST_F(CarWindowTest, APagesRequestFetchesTheSlipAndPrintingPutsItsValuesWhereThePanelHasThem) {
     int reloads = 0;
     frmCarDelivery->ReloadActiveTab = [&reloads] { ++reloads; };
-    const TBridgeStep step = Desk()->WebTabs->Bridge.Navigate(
+    const TBridgeStep step = Desk()->WebTabs().Bridge.Navigate(
         "QKCLIENT:CARPRINTDELIVERY:20002", QString("http://localhost:%1").arg(testbed.Port()));
     ASSERT_TRUE(step.Action);
     step.Action();
@@ -95,8 +95,8 @@ TEST_F(CarWindowTest, APagesRequestFetchesTheSlipAndPrintingPutsItsValuesWhereTh
 
 TEST_F(CarWindowTest, EnterInTheDepositReloadsTheOrderAndAFailedJobSendsNoReport) {
     Setting.PRINT_PDF_FILE = QStringToGbk(folder.File("no/such/folder/car.pdf"));
-    Desk()->menuPrint3->setEnabled(true);
-    Desk()->menuPrint3->trigger();
+    DeskPart<QAction>("menuPrint3")->setEnabled(true);
+    DeskPart<QAction>("menuPrint3")->trigger();
     ASSERT_TRUE(frmCarDelivery->isVisible());
     Edit("ed_orderid")->setText("20001");
     emit Edit("ed_deposit")->returnPressed();
@@ -113,7 +113,7 @@ TEST_F(CarWindowTest, EnterInTheDepositReloadsTheOrderAndAFailedJobSendsNoReport
 // A car order the server answers with nothing: the agent is told so, not left with an empty slip.
 TEST_F(CarWindowTest, AnOrderTheServerAnswersWithNothingIsToldToTheAgent) {
     testbed.AddReply(ScriptedReply("qkair/index.php?ctl=car&act=getcardelivery", ""));
-    const TBridgeStep step = Desk()->WebTabs->Bridge.Navigate(
+    const TBridgeStep step = Desk()->WebTabs().Bridge.Navigate(
         "QKCLIENT:CARPRINTDELIVERY:29999", QString("http://localhost:%1").arg(testbed.Port()));
     ASSERT_TRUE(step.Action);
     step.Action();

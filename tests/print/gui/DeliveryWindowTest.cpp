@@ -31,7 +31,7 @@ protected:
 TEST_F(DeliveryWindowTest, APagesRequestFetchesTheSlipAndPrintingPutsItsValuesWhereThePanelHasThem) {
     int reloads = 0;
     frmDelivery->ReloadActiveTab = [&reloads] { ++reloads; };
-    const TBridgeStep step = Desk()->WebTabs->Bridge.Navigate(
+    const TBridgeStep step = Desk()->WebTabs().Bridge.Navigate(
         "QKCLIENT:PRINTDELIVERY:1001", QString("http://localhost:%1").arg(testbed.Port()));
     ASSERT_TRUE(step.Action);
     step.Action();
@@ -80,8 +80,8 @@ TEST_F(DeliveryWindowTest, APagesRequestFetchesTheSlipAndPrintingPutsItsValuesWh
 
 TEST_F(DeliveryWindowTest, AFailedPrintJobKeepsTheWindowAndSendsNoReport) {
     Setting.PRINT_PDF_FILE = QStringToGbk(folder.File("no/such/folder/slip.pdf"));
-    Desk()->menuPrint2->setEnabled(true);
-    Desk()->menuPrint2->trigger();
+    DeskPart<QAction>("menuPrint2")->setEnabled(true);
+    DeskPart<QAction>("menuPrint2")->trigger();
     ASSERT_TRUE(frmDelivery->isVisible());
     EXPECT_EQ(Commands("getdeliverycompany").size(), 1);
     Edit("ed_id")->setText("1002");
@@ -128,7 +128,7 @@ TEST_F(DeliveryWindowTest, ManyFlightLinesScrollWithinTheScreensHeight) {
 
 // A page asking for an order the server does not have: the agent is told so, not left with an empty slip.
 TEST_F(DeliveryWindowTest, AnOrderTheServerDoesNotHaveIsToldToTheAgent) {
-    const TBridgeStep step = Desk()->WebTabs->Bridge.Navigate(
+    const TBridgeStep step = Desk()->WebTabs().Bridge.Navigate(
         "QKCLIENT:PRINTDELIVERY:9999", QString("http://localhost:%1").arg(testbed.Port()));
     ASSERT_TRUE(step.Action);
     step.Action();

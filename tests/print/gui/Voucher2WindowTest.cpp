@@ -81,8 +81,8 @@ bool HasWord(const QList<TPdfWord>& words, const QString& text) {
 }  // namespace
 
 TEST_F(Voucher2WindowTest, TheMenuOpensItAPreviewShowsTheItineraryAndPrintingMakesAnA4Pdf) {
-    Desk()->menuPrint4->setEnabled(true);
-    Desk()->menuPrint4->trigger();
+    DeskPart<QAction>("menuPrint4")->setEnabled(true);
+    DeskPart<QAction>("menuPrint4")->trigger();
     ASSERT_TRUE(frmVoucher2->isVisible());
     EXPECT_EQ(frmVoucher2->windowTitle(), QString::fromUtf8("A4行程单"));
     EXPECT_EQ(frmVoucher2->edVoucherType->currentText(), QString::fromUtf8("行程单普通"));

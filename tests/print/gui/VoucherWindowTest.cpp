@@ -66,7 +66,7 @@ protected:
     // What a page of the agency asks for, as the bridge runs it.
     void PageAsks(const QString& address) {
         const QString origin = QString("http://localhost:%1").arg(testbed.Port());
-        const TBridgeStep step = Desk()->WebTabs->Bridge.Navigate(address, origin);
+        const TBridgeStep step = Desk()->WebTabs().Bridge.Navigate(address, origin);
         ASSERT_TRUE(step.Cancel);
         ASSERT_TRUE(step.Action);
         step.Action();
@@ -150,8 +150,8 @@ TEST_F(VoucherWindowTest, AFailedPrintJobIsReportedAndNotReportedAsPrinted) {
 
 TEST_F(VoucherWindowTest, ThePrintMenuShowsTheWindowAndEnterLooksUp) {
     // Signed in, the item is enabled.
-    Desk()->menuPrint1->setEnabled(true);
-    Desk()->menuPrint1->trigger();
+    DeskPart<QAction>("menuPrint1")->setEnabled(true);
+    DeskPart<QAction>("menuPrint1")->trigger();
     ASSERT_TRUE(frmVoucher->isVisible());
     // The showing's rights and offices come once the window is shown.
     QCoreApplication::processEvents();
@@ -301,8 +301,8 @@ TEST_P(VoucherFirstShowingTest, TheReminderComesUpOverTheShownWindowAndLeavesIts
     if (fromWeb) {
         PageAsks("QKCLIENT:PRINTVOUCHER:1002");
     } else {
-        Desk()->menuPrint1->setEnabled(true);
-        Desk()->menuPrint1->trigger();
+        DeskPart<QAction>("menuPrint1")->setEnabled(true);
+        DeskPart<QAction>("menuPrint1")->trigger();
     }
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frmVoucher));
     QCoreApplication::processEvents();

@@ -65,11 +65,11 @@ TEST_F(IaxSeatTest, TheSeatButtonSignsTheIaxSeatInTakesACallAndSignsOut) {
     auto* phone = dynamic_cast<TIAXPhone*>(Desk()->Phone());
     ASSERT_NE(phone, nullptr);
     ASSERT_TRUE(phone->Usable) << phone->LoadError().constData();
-    ASSERT_TRUE(Desk()->btnPhone->isEnabled());
+    ASSERT_TRUE(DeskPart<QToolButton>("btnPhone")->isEnabled());
     EXPECT_TRUE(fake.Calls().isEmpty());
 
     fake.SetResult("iaxc_register", 7);
-    Desk()->btnPhone->click();
+    DeskPart<QToolButton>("btnPhone")->click();
     ASSERT_FALSE(fake.Calls().isEmpty());
     EXPECT_EQ(fake.Calls().first(), "iaxc_initialize(1, 1)");
     EXPECT_TRUE(fake.Calls().contains("iaxc_register(8001, secret, pbx.example)"));
@@ -78,7 +78,7 @@ TEST_F(IaxSeatTest, TheSeatButtonSignsTheIaxSeatInTakesACallAndSignsOut) {
     ASSERT_TRUE(fake.RaiseRegistration(7, kIaxcRegistrationReplyAck));
     Deliver();
     EXPECT_TRUE(Desk()->Phone()->Logined);
-    EXPECT_EQ(Desk()->btnPhone->toolTip(), Text("座席已登录"));
+    EXPECT_EQ(DeskPart<QToolButton>("btnPhone")->toolTip(), Text("座席已登录"));
     EXPECT_EQ(status.last(), Text("登录成功"));
     EXPECT_FALSE(Desk()->close());
     EXPECT_EQ(boxes.Shown,
@@ -97,11 +97,11 @@ TEST_F(IaxSeatTest, TheSeatButtonSignsTheIaxSeatInTakesACallAndSignsOut) {
     EXPECT_TRUE(status.contains(Text("13900001111-对方挂断")));
     EXPECT_EQ(status.last(), Text("状态:0"));
 
-    Desk()->btnPhone->click();
+    DeskPart<QToolButton>("btnPhone")->click();
     EXPECT_TRUE(fake.Calls().contains("iaxc_unregister(7)"));
     EXPECT_FALSE(Desk()->Phone()->Logined);
     EXPECT_FALSE(fake.Running());
-    EXPECT_EQ(Desk()->btnPhone->toolTip(), Text("座席已退出"));
+    EXPECT_EQ(DeskPart<QToolButton>("btnPhone")->toolTip(), Text("座席已退出"));
     EXPECT_TRUE(Desk()->close());
     EXPECT_TRUE(fake.Misuse().isEmpty()) << fake.Misuse().constData();
 }
@@ -116,7 +116,7 @@ TEST_F(IaxSeatTest, ARejectedRegistrationLeavesTheSeatSignedOutAndTheButtonSigns
     EXPECT_FALSE(fake.Running());
     EXPECT_EQ(status.last(), Text("登录错误"));
 
-    Desk()->btnPhone->click();
+    DeskPart<QToolButton>("btnPhone")->click();
     EXPECT_TRUE(fake.Running());
     EXPECT_TRUE(fake.Misuse().isEmpty()) << fake.Misuse().constData();
     EXPECT_TRUE(Desk()->close());
@@ -128,7 +128,7 @@ TEST_F(IaxSeatTest, ACallerWhoGivesUpLeavesTheWaitingListAndTheHandsetStopsRingi
     Desk()->Handsets.Ring = [&](bool on, const QByteArray& number) {
         rings << (on ? "on " + QString::fromLatin1(number) : "off");
     };
-    Desk()->btnPhone->click();
+    DeskPart<QToolButton>("btnPhone")->click();
     ASSERT_TRUE(fake.RaiseRegistration(1, kIaxcRegistrationReplyAck));
     Deliver();
     ASSERT_TRUE(fake.RaiseState(0, kIaxcCallStateActive | kIaxcCallStateRinging, "13900001111", "Li"));
@@ -139,15 +139,15 @@ TEST_F(IaxSeatTest, ACallerWhoGivesUpLeavesTheWaitingListAndTheHandsetStopsRingi
     Deliver();
     EXPECT_EQ(frmPhone->lbIncomingCall->count(), 0);
     EXPECT_EQ(rings, QStringList({"on 13900001111", "off"}));
-    EXPECT_EQ(Desk()->trayIconPhone->property("imageIndex").toInt(), 25);
-    Desk()->btnPhone->click();
+    EXPECT_EQ(DeskPart<TTrayIcon>("trayIconPhone")->property("imageIndex").toInt(), 25);
+    DeskPart<QToolButton>("btnPhone")->click();
     EXPECT_TRUE(fake.Misuse().isEmpty()) << fake.Misuse().constData();
 }
 
 TEST_F(IaxSeatTest, TheDialPadDrivesTheIaxPhone) {
     Start("PHONE_TYPE=IAX\r\nPHONE_HOST=pbx.example\r\nPHONE_NUMBER=8001\r\nPHONE_PASSWORD=secret\r\n", true);
     ASSERT_NE(dynamic_cast<TIAXPhone*>(Desk()->Phone()), nullptr);
-    Desk()->btnPhone->click();
+    DeskPart<QToolButton>("btnPhone")->click();
     ASSERT_TRUE(fake.RaiseRegistration(1, kIaxcRegistrationReplyAck));
     Deliver();
     ASSERT_TRUE(frmPhone->isVisible());
@@ -202,7 +202,7 @@ TEST_F(IaxSeatTest, TheDialPadDrivesTheIaxPhone) {
     EXPECT_EQ(frmPhone->lbIncomingCall->count(), 0);
     EXPECT_EQ(frmPhone->lCallIn->text(), Text("010-未接"));
 
-    Desk()->btnPhone->click();
+    DeskPart<QToolButton>("btnPhone")->click();
     EXPECT_FALSE(Desk()->Phone()->Logined);
     EXPECT_FALSE(frmPhone->isVisible());
     EXPECT_TRUE(fake.Misuse().isEmpty()) << fake.Misuse().constData();

@@ -117,8 +117,8 @@ const QStringList kHolder = {Utf8("张三"),
 
 TEST_F(IDCardWindowTest, TheToolBarButtonShowsTheWindowWhichReadsTheCardAtOnce) {
     qputenv("FAKE_TERMB_CARD", "no-port");
-    ASSERT_TRUE(Desk()->btnIDCard->isEnabled());
-    Desk()->btnIDCard->click();
+    ASSERT_TRUE(DeskPart<QToolButton>("btnIDCard")->isEnabled());
+    DeskPart<QToolButton>("btnIDCard")->click();
     EXPECT_TRUE(frmIDCard->isVisible());
     EXPECT_EQ(frmIDCard->windowTitle(), Utf8("身份证识别"));
     EXPECT_EQ(boxes, QStringList{Utf8("打开串口失败!")});
@@ -182,7 +182,7 @@ TEST_F(IDCardWindowTest, AFullReadShowsTheHolderOpensTheCarOrdersAndUploadsTheCa
     EXPECT_EQ(frmIDCard->Photo().size(), QSize(102, 126));
     EXPECT_FALSE(frmIDCard->imgPhoto->pixmap().isNull());
     EXPECT_TRUE(frmIDCard->btnSave->isEnabled());
-    EXPECT_EQ(Desk()->pgcMain->currentWidget(), Desk()->tabCar);
+    EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabCar"));
     EXPECT_TRUE(Desk()->Services().BrowserCar->URL.endsWith("&drivername_q=%E5%BC%A0%E4%B8%89"))
         << Desk()->Services().BrowserCar->URL.data();
 
