@@ -125,7 +125,7 @@ QList<QWidget*> CreateApplicationWindows() {
         ShowWindow(frmPhone);
         frmPhone->setFocus();
     };
-    frmPNRWin->BindToMain(*desk);
+    frmPNRWin->BindToDesk(services, desk->Companions, desk->WebTabs().Bridge);
     frmSystemMsg->BindToDesk(*desk);
     desk->HideSystemMsg = [] {
         if (frmSystemMsg) frmSystemMsg->hide();

@@ -1,8 +1,6 @@
 #include "app/PNRWinInfo.h"
 
 #include "app/ClientServices.h"
-#include "app/Main.h"
-#include "app/WebTabs.h"
 #include "console/base/Gbk.h"
 #include "console/base/Log.h"
 #include "console/base/Utf8Text.h"
@@ -12,6 +10,7 @@
 #include "console/settings/GlobalSetting.h"
 #include "console/terminal/QKClientCmd.h"
 #include "console/ui/console/MessageBoxes.h"
+#include "console/ui/console/SignInCompanions.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -89,14 +88,14 @@ TfrmPNRWin::TfrmPNRWin(QWidget* parent) : TSingleWindow("frmPNRWin", "航空公�
 
 TfrmPNRWin::~TfrmPNRWin() = default;
 
-void TfrmPNRWin::BindToMain(TfrmMain& main) {
-    services = &main.Services();
-    main.Companions.CreatePaymentClient = [&services = main.Services()] {
-        TChinaPNR& gateway = services.NewPNRWinConn(Setting.PNRWIN_HOST, Setting.PNRWIN_PORT);
+void TfrmPNRWin::BindToDesk(TClientServices& owner, TSignInCompanions& companions, TWebBridge& bridge) {
+    services = &owner;
+    companions.CreatePaymentClient = [&owner] {
+        TChinaPNR& gateway = owner.NewPNRWinConn(Setting.PNRWIN_HOST, Setting.PNRWIN_PORT);
         gateway.CheckKey = Setting.CHINAPAY_CHECKKEY;
         gateway.Log = MainLog;
     };
-    main.WebTabs().Bridge.Targets.StartPayment = [](const TPaymentRequest& request) {
+    bridge.Targets.StartPayment = [](const TPaymentRequest& request) {
         if (frmPNRWin) frmPNRWin->StartPayment(request);
     };
 }

@@ -11,10 +11,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class TClientServices;
-class TfrmMain;
+class TWebBridge;
 struct TPaymentForm;
 struct TPaymentOutcome;
 struct TPaymentRequest;
+struct TSignInCompanions;
 
 // The payment window: the gateway's policy text for the order a page asked to pay, the payer account and
 // password, how to pay, and the three buttons that pay and issue through the gateway client (the owner's
@@ -38,9 +39,9 @@ public:
     QPushButton* btnPNRWINPay = nullptr;
     QPushButton* btnPNRWINOut = nullptr;
 
-    // Gives the main window what it needs of the payment: the gateway client made at sign-in and the
-    // pages' payment requests.
-    void BindToMain(TfrmMain& main);
+    // Gives the desk what it needs of the payment: the gateway client, made by the owner at sign-in (one of
+    // the sign-in's companions), and the pages' payment requests through the web-page bridge.
+    void BindToDesk(TClientServices& owner, TSignInCompanions& companions, TWebBridge& bridge);
     // A page asked for a payment: the policy request fixes the order, its text and the payer account fill
     // the window, which is then shown modally.
     void StartPayment(const TPaymentRequest& request);
@@ -60,7 +61,7 @@ private:
     void RunStep(TStep step);
     void Show(const TPaymentOutcome& outcome);
 
-    // The owner of the gateway client and the session; set when bound to the main window.
+    // The owner of the gateway client and the session; set when bound to the desk.
     TClientServices* services = nullptr;
 };
 
