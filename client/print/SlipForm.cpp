@@ -18,7 +18,7 @@ constexpr char kOkPattern[] = R"re(\s*OK)re";
 
 TSlipForm::TSlipForm(IPrintDesk& desk, TSlipKind kind) : desk(desk), kind(std::move(kind)) {}
 
-bool TSlipForm::Relay(const QByteArray& command, uint16_t kind, QByteArray& reply) {
+bool TSlipForm::Relay(const QByteArray& command, RelayKind::TRelayKind kind, QByteArray& reply) {
     TClientSession* session = desk.Session();
     if (!session) {
         desk.Message(Utf8ToGbk("请先登录系统！"), Utf8ToGbk("提示"));

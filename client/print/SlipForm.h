@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/session/RelayKind.h"
 #include "print/FormControl.h"
 #include "print/PrintDesk.h"
 
@@ -7,15 +8,13 @@
 #include <QList>
 #include <QPair>
 
-#include <cstdint>
-
 struct TGlobalSetting;
 
 // What sets one slip apart in the steps the slips share.
 struct TSlipKind {
     const char* What = "";  // the slip's name in the log
-    uint16_t LookupKind = 0;
-    uint16_t PrintedKind = 0;
+    RelayKind::TRelayKind LookupKind{};
+    RelayKind::TRelayKind PrintedKind{};
     // The printed report: key + ":" + the control's text for each pair, joined by blanks; the first pair
     // names the order.
     QList<QPair<QByteArray, QByteArray>> ReportFields;
@@ -55,7 +54,7 @@ public:
     virtual void SetText(const QByteArray& name, const QByteArray& text) = 0;
 
 protected:
-    bool Relay(const QByteArray& command, uint16_t kind, QByteArray& reply);
+    bool Relay(const QByteArray& command, RelayKind::TRelayKind kind, QByteArray& reply);
     // Empties every edit and memo of the slip.
     virtual void ClearData() = 0;
     virtual void Fill(const QByteArray& reply) = 0;

@@ -60,7 +60,7 @@ bool TVoucherForm::LoadRemarks(const QString& path) {
     return true;
 }
 
-bool TVoucherForm::Relay(const QByteArray& command, uint16_t kind, QByteArray& reply) {
+bool TVoucherForm::Relay(const QByteArray& command, RelayKind::TRelayKind kind, QByteArray& reply) {
     TClientSession* session = desk.Session();
     if (!session) {
         desk.Message(Gbk("请先登录系统！"), Gbk("提示"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/session/RelayKind.h"
 #include "print/PrintDesk.h"
 #include "print/VoucherReplies.h"
 
@@ -76,7 +77,7 @@ public:
 
 private:
     // Sends through the session's relay; false (with a message) when no session exists.
-    bool Relay(const QByteArray& command, uint16_t kind, QByteArray& reply);
+    bool Relay(const QByteArray& command, RelayKind::TRelayKind kind, QByteArray& reply);
     QByteArray ListElement(const QByteArray& tag, int passenger) const;
     bool HasElement(const QByteArray& tag, int passenger) const;
     void LoadPassenger(int passenger);

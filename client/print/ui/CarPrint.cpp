@@ -1,9 +1,5 @@
 #include "print/ui/CarPrint.h"
 
-#include "console/base/Gbk.h"
-
-#include <QLineEdit>
-
 TfrmCarDelivery* frmCarDelivery = nullptr;
 
 namespace {
@@ -19,10 +15,7 @@ TfrmCarDelivery::TfrmCarDelivery(QWidget* parent)
       form(std::make_unique<TCarDeliveryForm>(Desk())) {
     const TFormControl& panel = form->Slip.PanelMain;
     PanelMain = Setup(*form, panel, panel.Height + 8 + 40);
-    for (const char* name : kReloading)
-        connect(qobject_cast<QLineEdit*>(Control(name)), &QLineEdit::returnPressed, this, [this] {
-            GetData("ID", QStringToGbk(qobject_cast<QLineEdit*>(Control("ed_orderid"))->text()), false);
-        });
+    for (const char* name : kReloading) LookUpOnEnter(name, "ID", "ed_orderid");
     ShowState();
 }
 

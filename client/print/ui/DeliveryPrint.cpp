@@ -1,11 +1,8 @@
 #include "print/ui/DeliveryPrint.h"
 
-#include "console/base/Gbk.h"
 #include "console/settings/GlobalSetting.h"
 
 #include <QLineEdit>
-
-#include <utility>
 
 TfrmDelivery* frmDelivery = nullptr;
 
@@ -28,11 +25,8 @@ TfrmDelivery::TfrmDelivery(QWidget* parent)
     : TSlipWindow("frmDelivery", "配送单打印", "delivery slip", parent),
       form(std::make_unique<TDeliveryForm>(Desk(), Setting.PRINT_DELIVER_FLIGHTNUM)) {
     Panel1 = Setup(*form, form->Slip.Panel1, form->Slip.WindowHeight);
-    for (const auto& [name, key] : {std::pair<const char*, const char*>{"ed_PNR", "PNR"}, {"ed_id", "ID"}}) {
-        auto* edit = qobject_cast<QLineEdit*>(Control(name));
-        connect(edit, &QLineEdit::returnPressed, this,
-                [this, edit, key = key] { GetData(key, QStringToGbk(edit->text()), false); });
-    }
+    LookUpOnEnter("ed_PNR", "PNR", "ed_PNR");
+    LookUpOnEnter("ed_id", "ID", "ed_id");
     ShowState();
 }
 

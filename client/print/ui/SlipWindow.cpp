@@ -144,6 +144,12 @@ void TSlipWindow::GetData(const QByteArray& name, const QByteArray& value, bool 
     Run([&] { form->GetData(name, value, fromWeb); });
 }
 
+void TSlipWindow::LookUpOnEnter(const char* edit, const char* key, const char* orderEdit) {
+    auto* order = qobject_cast<QLineEdit*>(Control(orderEdit));
+    connect(qobject_cast<QLineEdit*>(Control(edit)), &QLineEdit::returnPressed, this,
+            [this, key, order] { GetData(key, QStringToGbk(order->text()), false); });
+}
+
 void TSlipWindow::Run(const std::function<void()>& step) {
     try {
         ToForm();

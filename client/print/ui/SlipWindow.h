@@ -38,6 +38,8 @@ protected:
     // width and the given height, or to the screen's height with the panel scrolling inside when the given
     // height does not fit the screen. Returns the panel's widget.
     QWidget* Setup(TSlipForm& form, const TFormControl& panel, int height);
+    // Enter in the edit looks up the order whose key (ID, PNR) is the text of orderEdit.
+    void LookUpOnEnter(const char* edit, const char* key, const char* orderEdit);
     // What an edit of the slip looks like beyond its place and font.
     virtual void Dress(const TFormControl& control, QLineEdit* edit) {
         (void)control;

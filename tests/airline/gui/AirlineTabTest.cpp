@@ -13,6 +13,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/PeerProcess.h"
 #include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
@@ -80,8 +81,9 @@ protected:
         QFile file(MainLog->Path());
         return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
     }
-    bool WaitUntil(const std::function<bool()>& condition) {
-        return QTest::qWaitFor(condition, kEngineWaitMs);
+    // The engine's pages may take long to come under load.
+    static bool WaitUntil(const std::function<bool()>& condition) {
+        return ::WaitUntil(condition, kEngineWaitMs);
     }
     bool AtPnrPageFilled(const QString& pnr) {
         return WaitUntil([&] {

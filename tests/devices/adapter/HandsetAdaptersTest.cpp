@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -18,14 +17,9 @@
 
 #include "phone/USBPhone.h"
 #include "phone/YearLinkUSBPhone.h"
+#include "support/WaitUntil.h"
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done) {
-    QDeadlineTimer guard(60000);
-    while (!done() && !guard.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 bool Loaded(const char* path) {
     void* library = dlopen(path, RTLD_NOW | RTLD_NOLOAD);

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTextBrowser>
 
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "chat/ui/SystemMsg.h"
 #include "phone/LaiDianTong.h"
 #include "phone/ui/CallerIdBox.h"
+#include "support/WaitUntil.h"
 #include "support/gui/DeskParts.h"
 #include "support/gui/SignInFixture.h"
 
@@ -38,12 +38,6 @@ protected:
     void Box(const std::string& steps) {
         std::ofstream(script) << steps;
         setenv("KAVRIN_SIMULATOR", script.c_str(), 1);
-    }
-
-    static bool WaitUntil(const std::function<bool()>& done) {
-        QDeadlineTimer guard(60000);
-        while (!done() && !guard.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
     }
 
     static bool BoxLibraryLoaded() {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,15 +27,10 @@
 #include "phone/ui/UsbHandsets.h"
 #include "support/FakeSipUserAgent.h"
 #include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 #include "support/gui/DeskParts.h"
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done) {
-    QDeadlineTimer guard(60000);
-    while (!done() && !guard.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // The program's dial pad over a SIP phone with a fake agent, both handsets installed: the system's own
 // simulated from a script, the vendor's our stand-in library. The seat signs in in each test.

@@ -94,6 +94,20 @@ TEST_F(DeliveryWindowTest, AFailedPrintJobKeepsTheWindowAndSendsNoReport) {
     EXPECT_EQ(Commands("getdelivery"), QList<QByteArray>{"ID:1002"});
 }
 
+// Enter in the record locator's edit or the order's edit looks the order up by that edit's text.
+TEST_F(DeliveryWindowTest, EnterInTheRecordLocatorOrOrderEditLooksTheOrderUpByIt) {
+    DeskPart<QAction>("menuPrint2")->setEnabled(true);
+    DeskPart<QAction>("menuPrint2")->trigger();
+    ASSERT_TRUE(frmDelivery->isVisible());
+    Edit("ed_PNR")->setText("NCEFZ");
+    emit Edit("ed_PNR")->returnPressed();
+    EXPECT_EQ(Edit("ed_total")->text(), "2450");
+    Edit("ed_id")->setText("1002");
+    emit Edit("ed_id")->returnPressed();
+    EXPECT_EQ(Edit("ed_total2")->text(), "930.5");
+    EXPECT_EQ(Commands("getdelivery"), (QList<QByteArray>{"PNR:NCEFZ", "ID:1002"}));
+}
+
 // Many flight lines make a slip taller than the screen: the window keeps to the screen's height, the slip
 // scrolls inside it down to the last line, and the buttons stay in sight.
 TEST_F(DeliveryWindowTest, ManyFlightLinesScrollWithinTheScreensHeight) {
