@@ -1,6 +1,6 @@
 #include "SideBySide.h"
-#include "console/base/StrHashTable.h"
 #include "console/screen/ConsoleRenderer.h"
+#include "console/screen/LinkHints.h"
 #include "console/ui/console/ConsoleEdit.h"
 #include "support/RecordingConsoleSink.h"
 
@@ -47,7 +47,7 @@ void BM_RenderToRecordingConsole(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto sink = std::make_unique<TRecordingConsoleSink>();
-        TStrHashTable hints(256);
+        TLinkHints hints;
         TConsoleRenderer renderer(sink.get(), nullptr, &hints);
         state.ResumeTiming();
         benchmark::DoNotOptimize(renderer.ShowReply(reply, false, 1, true, true));
@@ -63,7 +63,7 @@ void BM_RenderToConsoleWidget(benchmark::State& state) {
         auto console = std::make_unique<TConsoleEdit>();
         console->resize(1024, 768);
         console->show();
-        TStrHashTable hints(256);
+        TLinkHints hints;
         TConsoleRenderer renderer(console.get(), nullptr, &hints);
         QApplication::processEvents();
         state.ResumeTiming();
@@ -115,7 +115,7 @@ void BM_ConsoleBesideSetHtml(benchmark::State& state) {
     console.show();
     TRecordingConsoleSink recording;
     {
-        TStrHashTable hints(256);
+        TLinkHints hints;
         TConsoleRenderer(&recording, nullptr, &hints).ShowReply(reply, false, 1, true, true);
     }
     const QString html = ReplyAsHtml(recording, console);
@@ -125,7 +125,7 @@ void BM_ConsoleBesideSetHtml(benchmark::State& state) {
     QApplication::processEvents();
     const auto showInConsole = [&] {
         console.Clear();
-        TStrHashTable hints(256);
+        TLinkHints hints;
         TConsoleRenderer renderer(&console, nullptr, &hints);
         benchmark::DoNotOptimize(renderer.ShowReply(reply, false, 1, true, true));
         QApplication::processEvents();
@@ -156,7 +156,7 @@ void BM_ConsoleReplyHeap(benchmark::State& state) {
         TConsoleEdit console;
         console.resize(1024, 768);
         console.show();
-        TStrHashTable hints(256);
+        TLinkHints hints;
         TConsoleRenderer renderer(&console, nullptr, &hints);
         QApplication::processEvents();
         console.repaint();  // its window's backing store is not the reply's
@@ -188,7 +188,7 @@ void BM_RenderBesideBaseline(benchmark::State& state) {
         state,
         [&] {
             auto sink = std::make_unique<TRecordingConsoleSink>();
-            TStrHashTable hints(256);
+            TLinkHints hints;
             TConsoleRenderer renderer(sink.get(), nullptr, &hints);
             benchmark::DoNotOptimize(renderer.ShowReply(reply, false, 1, true, true));
         },

@@ -1,10 +1,10 @@
 // The call-centre program's caller numbers: UDP datagrams, requests to the local HTTP listener, and the
 // notice built from a number and the customer found for it, which must stay one link whatever they hold.
 // Input: a selector byte, then the datagram, the request, or the number and customer fields (one a line).
-#include "console/base/StrHashTable.h"
 #include "console/callerid/CallerHttpListener.h"
 #include "console/callerid/CallerNotice.h"
 #include "console/screen/ConsoleRenderer.h"
+#include "console/screen/LinkHints.h"
 #include "console/session/SessionRequests.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "support/RecordingConsoleSink.h"
@@ -79,7 +79,7 @@ void CheckNotice(const QByteArray& fields) {
         CallerPageAddress("http://127.0.0.1:8080/", "qkair/index.php?ctl=user", number);
     const QByteArray notice =
         CallerNoticeText(number, lines.size() > 1 ? &person : nullptr, address, QDateTime::currentDateTime());
-    TStrHashTable hints(256);
+    TLinkHints hints;
     TRecordingConsoleSink console;
     TConsoleRenderer renderer(&console, nullptr, &hints);
     renderer.ShowReply(notice, false, 1, false, false);

@@ -1,7 +1,7 @@
 // The console's link mark-up: outside values stripped of it can neither open, close nor forge a link, and
 // any reply renders into the console within its bounds.
-#include "console/base/StrHashTable.h"
 #include "console/screen/ConsoleRenderer.h"
+#include "console/screen/LinkHints.h"
 #include "console/screen/LinkMarkup.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "support/RecordingConsoleSink.h"
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TMemoryWatch watch;
     CheckStripped(input);
 
-    TStrHashTable hints(256);
+    TLinkHints hints;
     {
         TRecordingConsoleSink console;
         TConsoleRenderer renderer(&console, nullptr, &hints);

@@ -3,9 +3,9 @@
 #include "console/base/ConsoleStyle.h"
 #include "console/base/Gbk.h"
 #include "console/base/Log.h"
-#include "console/base/StrHashTable.h"
 #include "console/base/TextUtil.h"
 #include "console/screen/ConsoleSink.h"
+#include "console/screen/LinkHints.h"
 
 #include <QByteArrayView>
 
@@ -90,7 +90,7 @@ QByteArray Slice(const QByteArray& text, qsizetype from, qsizetype to) {
 
 }  // namespace
 
-TConsoleRenderer::TConsoleRenderer(IConsoleSink* console, TLog* log, TStrHashTable* linkHints)
+TConsoleRenderer::TConsoleRenderer(IConsoleSink* console, TLog* log, TLinkHints* linkHints)
     : console(console), log(log), linkHints(linkHints) {}
 
 QByteArray TConsoleRenderer::ShowReply(const QByteArray& reply, bool wrap, int style, bool promptAfter,
@@ -177,7 +177,7 @@ QByteArray TConsoleRenderer::RenderMarkup(const QByteArray& text, int style, boo
                 } else {
                     const uint64_t tag = NewLinkTag(target);
                     if (console) console->AppendLink(shown, kJumpStyle, tag);
-                    if (linkHints) linkHints->Add(QByteArray::number(static_cast<qulonglong>(tag)), hint);
+                    if (linkHints) linkHints->Add(tag, hint);
                 }
                 plain += shown;
                 pos = at + kTextEnd.size();
@@ -284,5 +284,5 @@ QByteArray TConsoleRenderer::LinkTagText(uint64_t tag) const {
 }
 
 QByteArray TConsoleRenderer::LinkHint(uint64_t tag) const {
-    return linkHints ? linkHints->GetValue(QByteArray::number(static_cast<qulonglong>(tag))) : QByteArray();
+    return linkHints ? linkHints->Hint(tag) : QByteArray();
 }

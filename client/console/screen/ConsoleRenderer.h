@@ -7,14 +7,14 @@
 
 class IConsoleSink;
 class TLog;
-class TStrHashTable;
+class TLinkHints;
 
 // Renders replies and messages into the console: link mark-up, terminal control bytes, wrapping, prompt.
 // The session owns one and forwards its console operations to it. The sink and log may be null (headless
 // use); every operation then does what it can without them.
 class TConsoleRenderer {
 public:
-    TConsoleRenderer(IConsoleSink* console, TLog* log, TStrHashTable* linkHints);
+    TConsoleRenderer(IConsoleSink* console, TLog* log, TLinkHints* linkHints);
 
     void SetConsole(IConsoleSink* console) { this->console = console; }
     void SetLog(TLog* log) { this->log = log; }
@@ -41,7 +41,7 @@ private:
 
     IConsoleSink* console;
     TLog* log;
-    TStrHashTable* linkHints;
+    TLinkHints* linkHints;
     int lineWidth = 80;
     // Every tag's text, one after the other: tag n's text ends at tagTextEnds[n - 1]. Tags count up from 1
     // and are never given back, so this costs a link little more than its text.

@@ -1,18 +1,16 @@
 #include "console/session/SessionState.h"
 
 #include "console/base/CmdHistory.h"
-#include "console/base/StrHashTable.h"
 #include "console/base/TextUtil.h"
 #include "console/pnr/AvResult.h"
 #include "console/pnr/SDList.h"
 #include "console/screen/ConsoleRenderer.h"
+#include "console/screen/LinkHints.h"
 #include "console/session/CheckCodePrompt.h"
 #include "console/session/HttpClient.h"
 #include "console/settings/GlobalSetting.h"
 
 namespace {
-
-constexpr int kLinkHintBuckets = 256;
 
 bool IsTlsPort(int port) {
     return port == 443 || port == 8443;
@@ -49,7 +47,7 @@ TSessionState::TSessionState(const QByteArray& host, int port, IConsoleSink* con
     Http = std::make_unique<THttpClient>(ClientOptions(host, port, HostAddress));
     Scheme = IsTlsPort(port) ? "https://" : "http://";
     WorkingPnr = std::make_unique<TSDList>();
-    LinkHints = std::make_unique<TStrHashTable>(kLinkHintBuckets);
+    LinkHints = std::make_unique<TLinkHints>();
     CommandHistory = std::make_unique<TCmdHistory>(Setting.MAX_CMDHISTORY);
     Renderer = std::make_unique<TConsoleRenderer>(console, log, LinkHints.get());
     Renderer->SetLineWidth(Setting.ETERM_LINE_WIDTH);

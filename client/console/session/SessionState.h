@@ -12,9 +12,9 @@ struct TAVRESULT;
 class TCmdHistory;
 class TConsoleRenderer;
 class THttpClient;
+class TLinkHints;
 class TLog;
 class TSDList;
-class TStrHashTable;
 
 // What the parts of a session share: the identity at the agency server, the HTTP client, the console and
 // the booking work. The session is made of it and of the parts that work on it (requests, command relay,
@@ -62,7 +62,7 @@ public:
     std::unique_ptr<TAVRESULT> AvResult;  // none before the first availability reply
     std::unique_ptr<TSDList> WorkingPnr;
     std::unique_ptr<TSDList> SavedPnr;  // none until the first retrieval
-    std::unique_ptr<TStrHashTable> LinkHints;
+    std::unique_ptr<TLinkHints> LinkHints;
 
     QByteArray HostName;  // the host as given: addresses carry it, TLS checks it
     std::unique_ptr<TConsoleRenderer> Renderer;

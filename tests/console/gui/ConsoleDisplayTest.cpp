@@ -1,6 +1,6 @@
 #include "console/base/Gbk.h"
-#include "console/base/StrHashTable.h"
 #include "console/screen/ConsoleRenderer.h"
+#include "console/screen/LinkHints.h"
 #include "console/ui/console/ConsoleEdit.h"
 #include "support/gui/InputEvents.h"
 
@@ -59,7 +59,7 @@ protected:
     }
 
     TConsoleEdit console;
-    TStrHashTable hints{256};
+    TLinkHints hints;
     TConsoleRenderer renderer{&console, nullptr, &hints};
     std::vector<std::pair<quint64, int>> hovers;
     std::vector<std::pair<quint64, int>> clicks;

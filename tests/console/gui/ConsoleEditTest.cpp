@@ -1,6 +1,6 @@
 #include "console/base/Gbk.h"
-#include "console/base/StrHashTable.h"
 #include "console/screen/ConsoleRenderer.h"
+#include "console/screen/LinkHints.h"
 #include "console/ui/console/ConsoleEdit.h"
 #include "support/RecordingConsoleSink.h"
 #include "support/gui/InputEvents.h"
@@ -162,7 +162,7 @@ TEST_F(ConsoleEditTest, UndoTakesBackTypingButNeverReplies) {
     EXPECT_EQ(Text(), "REPLY\n>cd\nMORE");
 
     // A whole reply appended in one update stays out of the undo history too.
-    TStrHashTable hints(256);
+    TLinkHints hints;
     TConsoleRenderer renderer(&console, nullptr, &hints);
     console.CaretToEnd();
     Type(&console, "ef");
@@ -175,7 +175,7 @@ TEST_F(ConsoleEditTest, UndoTakesBackTypingButNeverReplies) {
 }
 
 TEST_F(ConsoleEditTest, RendererItemsMatchTheRecordingConsole) {
-    TStrHashTable hints(256);
+    TLinkHints hints;
     TRecordingConsoleSink recording;
     TConsoleRenderer toWidget(&console, nullptr, &hints);
     TConsoleRenderer toRecording(&recording, nullptr, &hints);
@@ -212,7 +212,7 @@ TEST_F(ConsoleEditTest, RendererItemsMatchTheRecordingConsole) {
 }
 
 TEST_F(ConsoleEditTest, CommandLineFromTypedKeys) {
-    TStrHashTable hints(256);
+    TLinkHints hints;
     TConsoleRenderer renderer(&console, nullptr, &hints);
     Type(&console, "rt abc12");
     Key(&console, Qt::Key_Return);
@@ -237,7 +237,7 @@ TEST_F(ConsoleEditTest, CaretAtEndCaretToEndAndClear) {
     EXPECT_EQ(console.ItemCount(), 0);
     EXPECT_EQ(console.CaretItem(), -1);
     EXPECT_TRUE(console.CaretAtEnd());
-    TStrHashTable hints(256);
+    TLinkHints hints;
     TConsoleRenderer renderer(&console, nullptr, &hints);
     renderer.ClearScreen();
     EXPECT_EQ(Describe(), "0:>");

@@ -2,8 +2,8 @@
 #include "app/Main.h"
 #include "console/base/CmdHistory.h"
 #include "console/base/Gbk.h"
-#include "console/base/StrHashTable.h"
 #include "console/screen/ConsoleRenderer.h"
+#include "console/screen/LinkHints.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/ui/console/ConsoleEdit.h"
 #include "console/ui/console/ConsoleInput.h"
@@ -96,7 +96,7 @@ protected:
     QByteArray PendingCommand;
     int InsertMode = 1;
     TConsoleEdit console;
-    TStrHashTable hints{256};
+    TLinkHints hints;
     TConsoleRenderer renderer{&console, nullptr, &hints};
     TCmdHistory history{20};
     TConsoleInput* input = nullptr;

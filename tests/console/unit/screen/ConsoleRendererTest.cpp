@@ -1,13 +1,15 @@
 #include "console/base/Gbk.h"
 #include "console/base/Log.h"
-#include "console/base/StrHashTable.h"
 #include "console/screen/ConsoleRenderer.h"
+#include "console/screen/LinkHints.h"
 #include "support/RecordingConsoleSink.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,7 +33,7 @@ QByteArray HintLink(const QByteArray& hint, const QByteArray& text) {
 class ConsoleRendererTest : public ::testing::Test {
 protected:
     TRecordingConsoleSink sink;
-    TStrHashTable hints{256};
+    TLinkHints hints;
     TConsoleRenderer renderer{&sink, nullptr, &hints};
 };
 
@@ -90,7 +92,7 @@ TEST_F(ConsoleRendererTest, RendersRepliesAsTheTerminalShowsThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TRecordingConsoleSink console;
-        TStrHashTable table(256);
+        TLinkHints table;
         TConsoleRenderer r(&console, nullptr, &table);
         r.SetLineWidth(c.LineWidth);
         EXPECT_EQ(r.ShowReply(c.Reply, c.Wrap, 1, true, false), c.Plain);
@@ -122,7 +124,7 @@ TEST_F(ConsoleRendererTest, JumpLinkTagHoldsTargetAndHintTableHoldsHint) {
     EXPECT_EQ(renderer.LinkHint(bare), "");
     EXPECT_EQ(renderer.LinkTagText(hintOnly), "H");
     EXPECT_EQ(renderer.LinkHint(hintOnly), "");
-    EXPECT_EQ(hints.GetValue(QByteArray::number(static_cast<qulonglong>(jump))), "RT");
+    EXPECT_EQ(hints.Hint(jump), "RT");
 }
 
 TEST_F(ConsoleRendererTest, LinkTagsGrowAcrossRepliesAndKeepTheirTexts) {
@@ -148,6 +150,45 @@ TEST_F(ConsoleRendererTest, LinkTagsGrowAcrossRepliesAndKeepTheirTexts) {
     EXPECT_EQ(renderer.LinkTagText(last), "Z");
     EXPECT_EQ(renderer.LinkTagText(0), "");
     EXPECT_EQ(renderer.LinkTagText(last + 1), "");
+}
+
+TEST_F(ConsoleRendererTest, EveryHintIsFoundAfterManyReplies) {
+    // As many links as megabytes of replies bring in a long session; each hint names its link.
+    constexpr int kReplies = 2000;
+    constexpr int kLinksPerReply = 10;
+    std::vector<std::pair<uint64_t, QByteArray>> shown;
+    for (int reply = 0; reply < kReplies; ++reply) {
+        QByteArray text;
+        for (int link = 0; link < kLinksPerReply; ++link) {
+            const QByteArray name = QByteArray::number(reply) + "/" + QByteArray::number(link);
+            // Every third link has no hint.
+            text += link % 3 == 2 ? JumpLinkWithoutHint("cmd://RT " + name, name)
+                                  : JumpLink("cmd://RT " + name, "hint " + name, name);
+        }
+        sink.Clear();
+        renderer.ShowReply(text, false, 1, true, false);
+        ASSERT_EQ(sink.ItemCount(), kLinksPerReply + 1);
+        for (int link = 0; link < kLinksPerReply; ++link)
+            shown.emplace_back(sink.Item(link).LinkTag,
+                               link % 3 == 2 ? QByteArray()
+                                             : "hint " + QByteArray::number(reply) + "/" + QByteArray::number(link));
+    }
+    for (const auto& [tag, hint] : shown) ASSERT_EQ(renderer.LinkHint(tag), hint) << tag;
+    EXPECT_EQ(renderer.LinkHint(shown.back().first + 1), "");
+}
+
+TEST(LinkHintsTest, AHintGivenAgainIsTheNewestAndAnEmptyOneIsNone) {
+    TLinkHints hints;
+    hints.Add(7, "old");
+    hints.Add(7, "new");
+    EXPECT_EQ(hints.Hint(7), "new");
+    EXPECT_EQ(hints.Count(), 1);
+    hints.Add(7, "");
+    EXPECT_EQ(hints.Hint(7), "");
+    EXPECT_EQ(hints.Count(), 0);
+    hints.Add(0, QByteArray("a\0b", 3));
+    EXPECT_EQ(hints.Hint(0), QByteArray("a\0b", 3));
+    EXPECT_EQ(hints.Hint(1), "");
 }
 
 TEST_F(ConsoleRendererTest, PromptAndCaret) {

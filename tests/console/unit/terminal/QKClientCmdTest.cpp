@@ -1,8 +1,8 @@
 #include "console/base/CmdHistory.h"
 #include "console/base/Gbk.h"
 #include "console/base/Log.h"
-#include "console/base/StrHashTable.h"
 #include "console/pnr/SDList.h"
+#include "console/screen/LinkHints.h"
 #include "console/session/BrowserNavigator.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/terminal/QKClientCmd.h"
@@ -47,7 +47,7 @@ TEST_F(QKClientCmdTest, FreshSessionState) {
     EXPECT_EQ(session.PnrCode, "");
     EXPECT_EQ(session.SessionId, "");
     EXPECT_EQ(session.CommandHistory->Capacity(), 7);
-    EXPECT_EQ(session.LinkHints->BucketCount(), 256);
+    EXPECT_EQ(session.LinkHints->Count(), 0);
     ASSERT_TRUE(session.WorkingPnr);
     EXPECT_EQ(session.WorkingPnr->Count(), 0);
     EXPECT_FALSE(session.SavedPnr);
