@@ -8,7 +8,9 @@
 #   bench/memory.sh [build folder, default build/rel] [rounds, default 5]
 #
 # Configure the folder as Release first (see bench/README.md). Needs kamailio, as the tests do.
-# SETTLE_S: seconds the tree's PSS must stay within 1% to count as settled (default 5).
+# SETTLE_S: seconds the tree's PSS must stay within 1% to count as settled (default 5). SMAPS_DIR: a folder
+# that gets every measured process's /proc/<pid>/smaps, to see what the memory is. WRAP: a command that
+# QKClient runs under, e.g. WRAP="heaptrack -o /tmp/qk" (its figures then count the tool too).
 set -eu
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -103,25 +105,30 @@ process_kind() {
     echo "$kind"
 }
 
-# One line a process of the tree: its kind and its PSS in KiB.
-tree_pss() {
+# One line a process of the tree: its kind, its PSS and its USS (the pages no other process maps) in KiB.
+# With SAVE, its smaps go to SMAPS_DIR.
+tree_memory() {
     for p in $(tree_pids "$1"); do
-        kb=$(awk '/^Pss:/ { print $2 }' "/proc/$p/smaps_rollup" 2>/dev/null) || continue
+        kb=$(awk '/^Pss:/ { pss = $2 } /^Private_(Clean|Dirty):/ { uss += $2 } END { if (pss != "") print pss, uss }' \
+            "/proc/$p/smaps_rollup" 2>/dev/null) || continue
         [ -n "$kb" ] || continue
-        echo "$(process_kind "$p") $kb"
+        kind=$(process_kind "$p")
+        if [ -n "${SAVE:-}" ] && [ -n "${SMAPS_DIR:-}" ]; then
+            cp "/proc/$p/smaps" "$SMAPS_DIR/$WHO-$ROUND-$kind-$p.smaps" 2>/dev/null || true
+        fi
+        echo "$kind $kb"
     done
 }
 
-tree_total() {
-    tree_pss "$1" | awk '{ s += $2 } END { print s + 0 }'
-}
-
-# Waits until the tree's total stays within 1% for SETTLE_S seconds; prints its processes then.
-settled_pss() {
+# Waits until the tree's USS stays within 1% for SETTLE_S seconds (its PSS also moves with what other
+# programs on the machine map of the same libraries); prints its processes then.
+settled_memory() {
     samples=""
     i=0
     while :; do
-        samples=$(echo $samples $(tree_total "$1") | awk -v n="$SETTLE_S" '{ for (i = (NF > n ? NF - n : 0) + 1; i <= NF; i++) printf "%s ", $i }')
+        total=$(tree_memory "$1" | awk '{ s += $3 } END { print s + 0 }')
+        [ -z "${TRACE:-}" ] || echo "$WHO $(date +%T) $(tree_memory "$1" | tr '\n' ' ')" >&2
+        samples=$(echo $samples $total | awk -v n="$SETTLE_S" '{ for (i = (NF > n ? NF - n : 0) + 1; i <= NF; i++) printf "%s ", $i }')
         if [ "$(echo $samples | wc -w)" -ge "$SETTLE_S" ] && echo $samples | awk '{
                 lo = hi = $1; for (i = 2; i <= NF; i++) { if ($i < lo) lo = $i; if ($i > hi) hi = $i }
                 exit !(hi - lo <= hi / 100) }'; then
@@ -131,7 +138,7 @@ settled_pss() {
         [ "$i" -le "$LIMIT_S" ] || { echo "memory.sh: the tree of $1 did not settle in ${LIMIT_S} s" >&2; break; }
         sleep 1
     done
-    tree_pss "$1"
+    SAVE=1 tree_memory "$1"
 }
 
 # Ends the program and every process of its tree; what is left after five seconds is killed.
@@ -206,22 +213,25 @@ client_round() {
     cp -a "$TEMPLATE" "$home"
     logins=$(count_of '^login demo$' "$WORK/chat.out")
     seats=$(count_of 'registered 8001' "$SIP_DIR/kamailio.out")
-    QKCLIENT_HOME="$home" "$BUILD/client/QKClient" >"$WORK/client.out" 2>&1 &
+    WHO=client
+    # shellcheck disable=SC2086
+    QKCLIENT_HOME="$home" ${WRAP:-} "$BUILD/client/QKClient" >"$WORK/client.out" 2>&1 &
     PROGRAM_PID=$!
     wait_for "messaging" sh -c "[ \$(grep -c '^login demo\$' '$WORK/chat.out') -gt $logins ]" ||
         fail "QKClient did not sign in to messaging; its output:" "$WORK/client.out"
     wait_for "the seat" sh -c "[ \$(grep -c 'registered 8001' '$SIP_DIR/kamailio.out') -gt $seats ]" ||
         fail "the seat did not sign in; the registrar's output:" "$SIP_DIR/kamailio.out"
     grep -q 'login' "$WORK/testbed-requests.jsonl" || fail "QKClient did not sign in to the agency server"
-    settled_pss "$PROGRAM_PID"
+    settled_memory "$PROGRAM_PID"
     stop_tree "$PROGRAM_PID"
     PROGRAM_PID=""
 }
 
 minimal_round() {
+    WHO=minimal
     "$BUILD/bench/qk_minimal_webengine" >"$WORK/minimal.out" 2>&1 &
     PROGRAM_PID=$!
-    settled_pss "$PROGRAM_PID"
+    settled_memory "$PROGRAM_PID"
     stop_tree "$PROGRAM_PID"
     PROGRAM_PID=""
 }
@@ -230,34 +240,45 @@ wait_for "the registrar" sh -c "ss -lun | grep -q '127.0.0.1:$SIP_PORT '" ||
     fail "the SIP registrar did not start; its output:" "$SIP_DIR/kamailio.out"
 
 # One warm-up round of each, not counted; then the rounds, each process's kind and PSS with its round.
+ROUND=warm-up
 client_round warm-up >/dev/null
 minimal_round >/dev/null
 : >"$WORK/client.pss"
 : >"$WORK/minimal.pss"
 for round in $(seq "$ROUNDS"); do
+    ROUND=$round
     client_round "$round" | sed "s/^/$round /" >>"$WORK/client.pss"
     minimal_round | sed "s/^/$round /" >>"$WORK/minimal.pss"
 done
 
-# median min max (MiB) of the rounds' totals
+# The median of the values on standard input.
+median() {
+    sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+# A program's total in one column (3: PSS, 4: USS) over the rounds, in MiB: "median (min-max)".
 summary() {
-    awk '{ s[$1] += $3 } END { for (r in s) print s[r] / 1024 }' "$1" | sort -n | awk '{ v[NR] = $1 } END {
-        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        printf "%.1f %.1f %.1f", m, v[1], v[NR] }'
+    totals=$(awk -v c="$2" '{ s[$1] += $c } END { for (r in s) print s[r] / 1024 }' "$1" | sort -n)
+    printf '%s (%s-%s)' "$(echo "$totals" | median)" "$(echo "$totals" | head -n 1 | awk '{ printf "%.1f", $1 }')" \
+        "$(echo "$totals" | tail -n 1 | awk '{ printf "%.1f", $1 }')"
 }
-# Each kind of process: how many a round, and the median of their PSS summed over a round (MiB).
+# Each kind of process: how many a round, and the medians of their PSS and USS summed over a round.
 kinds() {
-    awk -v rounds="$ROUNDS" '{ s[$2] += $3; n[$2]++ } END { for (k in s) printf "%s %d %.1f\n", k, n[k] / rounds, s[k] / 1024 / rounds }' "$1" |
-        sort -k3 -rn | while read -r kind count mean; do
-            median=$(awk -v k="$kind" '$2 == k { s[$1] += $3 } END { for (r in s) print s[r] / 1024 }' "$1" |
-                sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
-            printf '    %-36s x%-2s %8s\n' "$kind" "$count" "$median"
-        done
+    awk '{ print $2 }' "$1" | sort -u | while read -r kind; do
+        count=$(awk -v k="$kind" '$2 == k' "$1" | wc -l)
+        pss=$(awk -v k="$kind" '$2 == k { s[$1] += $3 } END { for (r in s) print s[r] / 1024 }' "$1" | median)
+        uss=$(awk -v k="$kind" '$2 == k { s[$1] += $4 } END { for (r in s) print s[r] / 1024 }' "$1" | median)
+        printf '    %-38s x%-3s %8s %20s\n' "$kind" $((count / ROUNDS)) "$pss" "$uss"
+    done | sort -k3 -rn
 }
-set -- $(summary "$WORK/client.pss") $(summary "$WORK/minimal.pss")
-printf 'PSS of the whole process tree, settled, %s rounds (MiB: median, min-max)\n' "$ROUNDS"
-printf '  QKClient signed in      %8s  %s-%s\n' "$1" "$2" "$3"
+printf 'Whole process tree, settled, %s rounds (MiB: median (min-max))\n' "$ROUNDS"
+printf '  %-47s %-20s %s\n' "" "PSS" "USS"
+printf '  %-47s %-20s %s\n' "QKClient signed in" "$(summary "$WORK/client.pss" 3)" "$(summary "$WORK/client.pss" 4)"
 kinds "$WORK/client.pss"
-printf '  minimal WebEngine       %8s  %s-%s\n' "$4" "$5" "$6"
+printf '  %-47s %-20s %s\n' "minimal WebEngine" "$(summary "$WORK/minimal.pss" 3)" "$(summary "$WORK/minimal.pss" 4)"
 kinds "$WORK/minimal.pss"
-awk -v a="$1" -v b="$4" 'BEGIN { printf "  ratio                   %8.2fx\n", a / b }'
+ratio() {
+    a=$(awk -v c="$2" '{ s[$1] += $c } END { for (r in s) print s[r] }' "$WORK/client.pss" | median)
+    b=$(awk -v c="$2" '{ s[$1] += $c } END { for (r in s) print s[r] }' "$WORK/minimal.pss" | median)
+    awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2fx", a / b }'
+}
+printf '  %-47s %-20s %s\n' "ratio of the medians" "$(ratio pss 3)" "$(ratio uss 4)"
