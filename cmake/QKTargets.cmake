@@ -1,3 +1,9 @@
+# Compiles the target's files in batches of eight (QK_UNITY_BUILD): file-local names must differ between
+# the target's files.
+function(qk_unity_batches target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ${QK_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
 # Each subsystem folder is one static library of its own sources; new files are picked up without editing
 # the build. Further arguments are the libraries it builds on.
 function(qk_add_library name dir)
@@ -9,7 +15,7 @@ function(qk_add_library name dir)
         return()
     endif()
     add_library(${name} STATIC ${sources})
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ${QK_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+    qk_unity_batches(${name})
     # Its headers are included from the client folder ("console/session/Relay.h"), so each include
     # names the folder it reaches into.
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/client)
@@ -25,6 +31,7 @@ function(qk_add_test_program name dir label)
         return()
     endif()
     add_executable(${name} ${sources})
+    qk_unity_batches(${name})
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

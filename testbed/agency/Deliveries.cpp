@@ -13,7 +13,7 @@ namespace {
 
 using TJson = nlohmann::ordered_json;
 
-constexpr char kIndex[] = "qkair/index.php?ctl=client&act=";
+constexpr char kClientAct[] = "qkair/index.php?ctl=client&act=";
 
 TPairs Pairs(const TJson& object) {
     TPairs pairs;
@@ -61,10 +61,10 @@ TDeliveries::TDeliveries(const TAgency& agency) : agency(agency) {
 }
 
 void TDeliveries::AddRoutes(TBuiltinHandlers& handlers) {
-    handlers.Add(TRoute::Parse("POST", std::string(kIndex) + "getdeliverycompany"),
+    handlers.Add(TRoute::Parse("POST", std::string(kClientAct) + "getdeliverycompany"),
                  [this](const TRecordedRequest&) { return TReply::Text(agency.Encode(Header())); });
     handlers.Add(
-        TRoute::Parse("POST", std::string(kIndex) + "getdelivery"),
+        TRoute::Parse("POST", std::string(kClientAct) + "getdelivery"),
         [this](const TRecordedRequest& r) { return TReply::Text(agency.Encode(Delivery(r.Command()))); });
     handlers.Add(
         TRoute::Parse("POST", "qkair/index.php?ctl=car&act=getcardelivery"),

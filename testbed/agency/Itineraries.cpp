@@ -5,7 +5,7 @@ namespace {
 constexpr char kTicket[] = "7840000000001";
 constexpr char kBooking[] = "NCEFZ";
 
-std::string Tag(const std::string& name, const std::string& value) {
+std::string XmlElement(const std::string& name, const std::string& value) {
     return "<" + name + ">" + value + "</" + name + ">";
 }
 
@@ -21,27 +21,29 @@ const TSegment kSegments[] = {
 };
 
 std::string Itinerary(const std::string& kind, bool english) {
-    std::string xml = Tag("Kind", kind) + Tag("PNR", kBooking);
-    if (kind != "PNR") xml += Tag("TicketNo", "784-0000000001");
-    xml += Tag("IssuedBy", english ? "TARNWICK DEMO TICKET CENTRE" : "演示票务中心");
-    xml += Tag("IssueDate", "2026-03-14");
-    xml += Tag(
-        "Passengers",
-        Tag("Passenger", Tag("Name", english ? "ZHANG/SAN MR" : "张三") + Tag("IdNo", "110101198001010011")) +
-            Tag("Passenger", Tag("Name", english ? "LI/SI MR" : "李四") + Tag("IdNo", "E12345678")));
+    std::string xml = XmlElement("Kind", kind) + XmlElement("PNR", kBooking);
+    if (kind != "PNR") xml += XmlElement("TicketNo", "784-0000000001");
+    xml += XmlElement("IssuedBy", english ? "TARNWICK DEMO TICKET CENTRE" : "演示票务中心");
+    xml += XmlElement("IssueDate", "2026-03-14");
+    xml += XmlElement("Passengers",
+                      XmlElement("Passenger", XmlElement("Name", english ? "ZHANG/SAN MR" : "张三") +
+                                                  XmlElement("IdNo", "110101198001010011")) +
+                          XmlElement("Passenger", XmlElement("Name", english ? "LI/SI MR" : "李四") +
+                                                      XmlElement("IdNo", "E12345678")));
     std::string segments;
     for (const TSegment& s : kSegments)
-        segments +=
-            Tag("Segment", Tag("From", english ? s.FromEn : s.FromCn) + Tag("To", english ? s.ToEn : s.ToCn) +
-                               Tag("Flight", s.Flight) + Tag("Class", s.Class) + Tag("Date", s.Date) +
-                               Tag("Depart", s.Depart) + Tag("Arrive", s.Arrive) +
-                               Tag("Status", kind == "PNR" ? "HK" : "OK") + Tag("Baggage", "20K"));
-    xml += Tag("Segments", segments);
-    xml += Tag("Fare", Tag("Base", "CNY2260.00") + Tag("Tax", "CN100.00") + Tag("YQ", "YQ40.00") +
-                           Tag("Total", "CNY2400.00"));
-    xml += Tag("Endorsement", english ? "NON-END" : "不得签转");
-    if (kind == "PNR") xml += Tag("TimeLimit", "2026-03-14 18:00");
-    return "\xEF\xBB\xBF<Response>" + Tag("Itinerary", xml) + "</Response>";
+        segments += XmlElement(
+            "Segment", XmlElement("From", english ? s.FromEn : s.FromCn) +
+                           XmlElement("To", english ? s.ToEn : s.ToCn) + XmlElement("Flight", s.Flight) +
+                           XmlElement("Class", s.Class) + XmlElement("Date", s.Date) +
+                           XmlElement("Depart", s.Depart) + XmlElement("Arrive", s.Arrive) +
+                           XmlElement("Status", kind == "PNR" ? "HK" : "OK") + XmlElement("Baggage", "20K"));
+    xml += XmlElement("Segments", segments);
+    xml += XmlElement("Fare", XmlElement("Base", "CNY2260.00") + XmlElement("Tax", "CN100.00") +
+                                  XmlElement("YQ", "YQ40.00") + XmlElement("Total", "CNY2400.00"));
+    xml += XmlElement("Endorsement", english ? "NON-END" : "不得签转");
+    if (kind == "PNR") xml += XmlElement("TimeLimit", "2026-03-14 18:00");
+    return "\xEF\xBB\xBF<Response>" + XmlElement("Itinerary", xml) + "</Response>";
 }
 
 std::string Field(const std::string& command, const std::string& name) {

@@ -110,7 +110,7 @@ TEST_F(HelpAndLogTest, HelpOpensInTheDesktopsBrowserOrTheAgentIsToldWhyNot) {
         const auto failed = QObject::connect(DeskPart<TDesktopOpener>("DesktopOpener"),
                                              &TDesktopOpener::Failed, [&] { done = true; });
         DeskPart<QAction>("menuHelp")->trigger();
-        ASSERT_TRUE(WaitUntil([&] { return done; }));
+        ASSERT_TRUE(WaitForEngine([&] { return done; }));
         QObject::disconnect(opened);
         QObject::disconnect(failed);
         if (c.Reason.isEmpty()) {

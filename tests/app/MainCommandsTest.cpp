@@ -42,12 +42,7 @@
 
 namespace {
 
-// The main window's owner of the session and the browsers.
-TClientServices& Services() {
-    return Desk()->Services();
-}
-
-QJsonObject LockReply(const char* cmd, const char* body) {
+QJsonObject LockCommandReply(const char* cmd, const char* body) {
     QJsonObject reply = ScriptedReply("qkair/index.php?ctl=client&act=lock", QString::fromLatin1(body));
     reply["cmd"] = cmd;
     return reply;
@@ -172,7 +167,7 @@ TEST_F(MainCommandsTest, EditCommandsOnABrowserTabActOnItsPage) {
              "var t = document.getElementById('t'); t.value = 'AV PEKSHA'; t.focus(); "
              "t.setSelectionRange(9, 9); t.value");
         c.Steps();
-        EXPECT_TRUE(WaitUntil([&] {
+        EXPECT_TRUE(WaitForEngine([&] {
             return Eval(*Services().BrowserTemp.get(), value) == c.Value &&
                    QApplication::clipboard()->text() == c.Clipboard;
         })) << Eval(*Services().BrowserTemp.get(), value).toStdString()
@@ -205,7 +200,8 @@ TEST_F(MainCommandsTest, CopyAndCutEnablePasteAndThePopUpMenuReplacesTheToolkits
 
 TEST_F(MainCommandsTest, TheLockCountDownStepsToZeroAndThenUnlocks) {
     Setting.PID_LOCK_MAXTIME = 3;
-    testbed.SetReplies({LockReply("^LOCK$", "PID LOCKED:42"), LockReply("^UNLOCK$", "UNLOCK:OK")});
+    testbed.SetReplies(
+        {LockCommandReply("^LOCK$", "PID LOCKED:42"), LockCommandReply("^UNLOCK$", "UNLOCK:OK")});
     DeskPart<QToolButton>("btnLock")->setEnabled(true);
     DeskPart<QToolButton>("btnLock")->click();
     ASSERT_EQ(session->PidLock, 1);

@@ -26,11 +26,6 @@
 
 namespace {
 
-// The main window's owner of the session and the browsers.
-TClientServices& Services() {
-    return Desk()->Services();
-}
-
 QStringList VisibleTabs() {
     QStringList names;
     for (int i = 0; i < DeskPart<QTabWidget>("pgcMain")->count(); ++i)

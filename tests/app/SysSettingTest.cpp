@@ -35,7 +35,7 @@ namespace {
 
 constexpr const char* kKey = "test-key";
 
-struct TBox {
+struct TSettingBox {
     QString Caption;
     QString Text;
 };
@@ -311,7 +311,7 @@ protected:
 
     QStringList BoxTexts() const {
         QStringList texts;
-        for (const TBox& box : boxes) texts << box.Text;
+        for (const TSettingBox& box : boxes) texts << box.Text;
         return texts;
     }
 
@@ -319,7 +319,7 @@ protected:
     bool hadKey = false;
     QByteArray previousKey;
     TMessageBoxHandler previousBoxes;
-    QList<TBox> boxes;
+    QList<TSettingBox> boxes;
     TGlobalSetting savedSetting;
 };
 
@@ -511,7 +511,7 @@ TEST_F(SysSettingTest, TheRestartAndSignInWarnings) {
     dialog.edDeFlightNum->setValue(6);
     dialog.btOkClick();
     EXPECT_EQ(BoxTexts(), (QStringList{phoneType, browser, flights}));
-    for (const TBox& box : boxes) EXPECT_EQ(box.Caption, QString::fromUtf8("警告"));
+    for (const TSettingBox& box : boxes) EXPECT_EQ(box.Caption, QString::fromUtf8("警告"));
 
     // Confirming again: the phone kind and the browser are what they were, but the flight rows still differ
     // from the count in effect, which the dialog shows.

@@ -28,7 +28,7 @@ void Fill(QToolBar& bar) {
 }
 
 // Item names in order, hidden ones in brackets.
-QStringList Layout(const QToolBar& bar) {
+QStringList BarLayout(const QToolBar& bar) {
     QStringList names;
     for (QAction* action : bar.actions()) {
         QString name = action->isSeparator() ? "-" : action->objectName();
@@ -78,7 +78,7 @@ TEST_F(ToolbarLayoutTest, RestoresOrderAndVisibilityAndSkipsWhatItDoesNotKnow) {
         Fill(bar);
         folder.Write("toolbar.ini", c.File);
         RestoreToolbarLayout(&bar, folder.File("toolbar.ini"));
-        EXPECT_EQ(Layout(bar), c.Expected);
+        EXPECT_EQ(BarLayout(bar), c.Expected);
         // The widgets are still on the bar after the moves.
         for (QAction* action : bar.actions()) {
             if (auto* widgetAction = qobject_cast<QWidgetAction*>(action)) {
@@ -95,12 +95,12 @@ TEST_F(ToolbarLayoutTest, ASavedLayoutComesBack) {
     bar.addAction(actions[0]);  // btnLogin to the end
     actions[1]->setVisible(false);
     SaveToolbarLayout(&bar, folder.File("toolbar.ini"));
-    EXPECT_EQ(Layout(bar), (QStringList{"[btnLogout]", "btnLock", "-", "cbOffice", "btnLogin"}));
+    EXPECT_EQ(BarLayout(bar), (QStringList{"[btnLogout]", "btnLock", "-", "cbOffice", "btnLogin"}));
 
     QToolBar fresh;
     Fill(fresh);
     RestoreToolbarLayout(&fresh, folder.File("toolbar.ini"));
-    EXPECT_EQ(Layout(fresh), Layout(bar));
+    EXPECT_EQ(BarLayout(fresh), BarLayout(bar));
 }
 
 TEST_F(ToolbarLayoutTest, AFileThatCannotBeWrittenRaisesTheWriteError) {

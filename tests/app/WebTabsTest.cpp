@@ -23,11 +23,6 @@
 
 namespace {
 
-// The main window's owner of the session and the browsers.
-TClientServices& Services() {
-    return Desk()->Services();
-}
-
 constexpr char kMainRoute[] = "/qkair/index.php?ctl=admin";
 
 // The main window signed in to a running testbed as the demo agent, with the navigation handlers bound and
@@ -97,23 +92,23 @@ TEST_F(WebTabsTest, AgencyPageLinksRunInTheConsoleAndOpenPrintWindowsWhileThePag
     const QByteArray mainPage = Services().BrowserMain->GetLocationURL();
 
     Click(Services().BrowserMain.get(), "rt");
-    ASSERT_TRUE(WaitUntil([&] { return !commands.isEmpty(); }));
+    ASSERT_TRUE(WaitForEngine([&] { return !commands.isEmpty(); }));
     EXPECT_EQ(commands, QList<QByteArray>{"RT HX1234"});
     EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabAir"));
     EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->toPlainText().endsWith("RT HX1234\n"))
         << DeskPart<TConsoleEdit>("MemoAir")->toPlainText().toStdString();
 
     Click(Services().BrowserMain.get(), "rtgroup");
-    ASSERT_TRUE(WaitUntil([&] { return commands.size() == 2; }));
+    ASSERT_TRUE(WaitForEngine([&] { return commands.size() == 2; }));
     EXPECT_EQ(commands[1], "RT HX5678");
 
     Click(Services().BrowserMain.get(), "voucher");
     Click(Services().BrowserMain.get(), "cardelivery");
-    ASSERT_TRUE(WaitUntil([&] { return prints.size() == 2; }));
+    ASSERT_TRUE(WaitForEngine([&] { return prints.size() == 2; }));
     EXPECT_EQ(prints, (QStringList{"0 10001", "2 20001"}));
 
     Click(Services().BrowserMain.get(), "phone");  // no phone seat is signed in
-    ASSERT_TRUE(WaitUntil([&] { return !boxes.Shown.isEmpty(); }));
+    ASSERT_TRUE(WaitForEngine([&] { return !boxes.Shown.isEmpty(); }));
     EXPECT_EQ(boxes.Shown, QStringList{QString::fromUtf8("警告: 座席未登录!")});
 
     EXPECT_EQ(Services().BrowserMain->GetLocationURL(), mainPage);
@@ -126,7 +121,7 @@ TEST_F(WebTabsTest, TheSameLinksFromAnotherOriginOrWithTheConsoleHiddenRunNothin
     ASSERT_TRUE(NavigateAndWait(*Services().BrowserMain.get(), elsewhere));
     Click(Services().BrowserMain.get(), "rt");
     Click(Services().BrowserMain.get(), "voucher");
-    ASSERT_TRUE(WaitUntil([&] { return LogHas("PRINTVOUCHER:10001"); }));
+    ASSERT_TRUE(WaitForEngine([&] { return LogHas("PRINTVOUCHER:10001"); }));
     EXPECT_TRUE(LogHas("ignored a pseudo-address from a page outside the agency server (http://127.0.0.1:"));
     EXPECT_TRUE(commands.isEmpty());
     EXPECT_TRUE(prints.isEmpty());
@@ -138,7 +133,8 @@ TEST_F(WebTabsTest, TheSameLinksFromAnotherOriginOrWithTheConsoleHiddenRunNothin
     DeskPart<QTabWidget>("pgcMain")->setTabVisible(
         DeskPart<QTabWidget>("pgcMain")->indexOf(DeskPart<QWidget>("tabAir")), false);
     Click(Services().BrowserMain.get(), "av");
-    ASSERT_TRUE(WaitUntil([&] { return LogHas("the console is not shown, command not run: AV PEKSHA"); }));
+    ASSERT_TRUE(
+        WaitForEngine([&] { return LogHas("the console is not shown, command not run: AV PEKSHA"); }));
     EXPECT_TRUE(commands.isEmpty());
     EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabMain"));
 }
@@ -190,7 +186,7 @@ TEST_F(WebTabsTest, NewWindowsOpenInTheTemporaryTabAndTheDelayedFirstLoadLoadsTh
     ASSERT_TRUE(WaitForLoadAfter(*Services().BrowserTemp.get(),
                                  [&] { Click(Services().BrowserMain.get(), "newwindow"); }));
     EXPECT_TRUE(Services().BrowserTemp->GetLocationURL().endsWith("/qkair/index.php?ctl=user&act=info2"));
-    ASSERT_TRUE(WaitUntil(
+    ASSERT_TRUE(WaitForEngine(
         [&] { return DeskPart<QTabWidget>("pgcMain")->currentWidget() == DeskPart<QWidget>("tabTemp"); }));
     EXPECT_EQ(Services().ActiveBrowser, Services().BrowserTemp.get());
 
@@ -213,9 +209,9 @@ TEST_F(WebTabsTest, PseudoAddressesOfNewWindowsRunAsTheTemporaryTabsFirstNavigat
         document.body.appendChild(button);
     )JS");
     Click(Services().BrowserMain.get(), "newrt");
-    ASSERT_TRUE(WaitUntil([&] { return commands.size() == 1; }));
+    ASSERT_TRUE(WaitForEngine([&] { return commands.size() == 1; }));
     Click(Services().BrowserMain.get(), "openrt");
-    ASSERT_TRUE(WaitUntil([&] { return commands.size() == 2; }));
+    ASSERT_TRUE(WaitForEngine([&] { return commands.size() == 2; }));
     EXPECT_EQ(commands, (QList<QByteArray>{"RT NEWWIN", "RT OPENED"}));
     EXPECT_EQ(RequestsFor(kMainRoute), 1);
 }

@@ -7,7 +7,7 @@
 namespace {
 
 // The gateway's record writes each byte as the character of the same number.
-QByteArray Bytes(const QJsonValue& value) {
+QByteArray RecordBytes(const QJsonValue& value) {
     return value.toString().toLatin1();
 }
 
@@ -67,14 +67,14 @@ QList<TGatewayRecord> TGatewayPeer::Requests() const {
         if (line.trimmed().isEmpty()) continue;
         const QJsonObject entry = QJsonDocument::fromJson(line).object();
         TGatewayRecord record;
-        record.Type = Bytes(entry["type"]);
-        record.Frame = Bytes(entry["frame"]);
-        record.Body = Bytes(entry["body"]);
+        record.Type = RecordBytes(entry["type"]);
+        record.Frame = RecordBytes(entry["frame"]);
+        record.Body = RecordBytes(entry["body"]);
         for (const QJsonValue& pair : entry["fields"].toArray())
-            record.Fields.append({Bytes(pair.toArray().at(0)), Bytes(pair.toArray().at(1))});
+            record.Fields.append({RecordBytes(pair.toArray().at(0)), RecordBytes(pair.toArray().at(1))});
         record.FrameOk = entry["frameOk"].toBool();
         record.CheckOk = entry["checkOk"].toBool();
-        record.Problem = Bytes(entry["problem"]);
+        record.Problem = RecordBytes(entry["problem"]);
         records.append(record);
     }
     return records;

@@ -8,14 +8,14 @@
 namespace {
 
 // The testbed writes each byte as the character of the same number.
-QByteArray Bytes(const QJsonValue& value) {
+QByteArray Latin1Bytes(const QJsonValue& value) {
     return value.toString().toLatin1();
 }
 
 TBytePairs Pairs(const QJsonValue& value) {
     TBytePairs pairs;
     for (const QJsonValue& pair : value.toArray())
-        pairs.append({Bytes(pair.toArray().at(0)), Bytes(pair.toArray().at(1))});
+        pairs.append({Latin1Bytes(pair.toArray().at(0)), Latin1Bytes(pair.toArray().at(1))});
     return pairs;
 }
 
@@ -102,22 +102,22 @@ QList<TTestbedRequest> TTestbed::Requests() const {
         if (o.isEmpty()) continue;
         TTestbedRequest r;
         r.Seq = o["seq"].toInt();
-        r.Method = Bytes(o["method"]);
-        r.Target = Bytes(o["target"]);
-        r.Path = Bytes(o["path"]);
+        r.Method = Latin1Bytes(o["method"]);
+        r.Target = Latin1Bytes(o["target"]);
+        r.Path = Latin1Bytes(o["path"]);
         r.Query = Pairs(o["query"]);
         r.Headers = Pairs(o["headers"]);
-        r.Body = Bytes(o["body"]);
+        r.Body = Latin1Bytes(o["body"]);
         r.Form = Pairs(o["form"]);
         for (const QJsonValue& value : o["parts"].toArray()) {
             const QJsonObject part = value.toObject();
-            r.Parts.append({Bytes(part["name"]), Bytes(part["filename"]), Bytes(part["content_type"]),
-                            Bytes(part["data"])});
+            r.Parts.append({Latin1Bytes(part["name"]), Latin1Bytes(part["filename"]),
+                            Latin1Bytes(part["content_type"]), Latin1Bytes(part["data"])});
         }
-        r.RemoteAddr = Bytes(o["remote_addr"]);
+        r.RemoteAddr = Latin1Bytes(o["remote_addr"]);
         r.RemotePort = o["remote_port"].toInt();
         r.Tls = o["tls"].toBool();
-        r.AuthUser = Bytes(o["auth_user"]);
+        r.AuthUser = Latin1Bytes(o["auth_user"]);
         r.AuthOk = o["auth_ok"].toBool();
         list.append(r);
     }

@@ -19,6 +19,7 @@
 #include "support/Chatbed.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/Utf8.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
@@ -37,10 +38,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 class ChatDeskTest : public ChatDeskFixture {};
 

@@ -14,6 +14,7 @@
 #include "support/Chatbed.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/Utf8.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,6 @@ const QByteArray kAgents = R"({"agents": [
     {"id": "li", "password": "li", "prefix": "", "name": "Li", "bot": true, "status": 2, "friends": []},
     {"id": "kim", "password": "kim", "prefix": "", "name": "Kim", "bot": true, "status": 1, "friends": []}
 ]})";
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // The program's windows signed in to a testbed agency server, with messaging connected to a messaging
 // server whose demo agent has friends in two groups.

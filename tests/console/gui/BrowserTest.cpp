@@ -98,7 +98,7 @@ TEST_F(BrowserTest, HistoryReloadAndTheEditCommandsByTheirStandardIds) {
     browser.ExecWB(99, 0);  // not an edit command
     EXPECT_EQ(Eval(browser, selection), "");
     // Select all; asked again until the view has come onto the screen.
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitForEngine([&] {
         browser.ExecWB(17, 0);
         return Eval(browser, selection) == "two words";
     }));
@@ -115,7 +115,7 @@ TEST_F(BrowserTest, ClearIECacheEmptiesTheCacheOfTheSharedProfile) {
     ClearIECache();
     // The cache empties in the engine's own time, and a load that runs meanwhile may stall until the next
     // navigation: visit again, a few seconds a visit, until one reaches the server.
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitForEngine([&] {
         NavigateAndWait(browser, server.Url("/other"), kRetryMs);
         NavigateAndWait(browser, server.Url("/cached"), kRetryMs);
         return server.RequestsFor("/cached").size() == 2;
@@ -274,7 +274,7 @@ TEST_F(BrowserTest,
 
     for (const char* id : {"cmd", "zh", "print"})
         browser.RunScript(QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id)));
-    ASSERT_TRUE(WaitUntil([&] { return seen.size() >= 3; }));
+    ASSERT_TRUE(WaitForEngine([&] { return seen.size() >= 3; }));
     EXPECT_EQ(seen[0].Url, "cmd://RT ABC123");
     EXPECT_EQ(seen[1].Url, "cmd://RT %E5%BC%A0%E4%B8%89");
     EXPECT_EQ(seen[2].Url.toUpper(), "QKCLIENT:PRINTVOUCHER:12345");
@@ -293,7 +293,7 @@ TEST_F(BrowserTest,
     ASSERT_TRUE(NavigateAndWait(browser, server.Url("/links", "localhost")));
     seen.clear();
     browser.RunScript("document.getElementById('cmd').click()");
-    ASSERT_TRUE(WaitUntil([&] { return !seen.isEmpty(); }));
+    ASSERT_TRUE(WaitForEngine([&] { return !seen.isEmpty(); }));
     EXPECT_EQ(seen[0].Origin, QStringLiteral("http://localhost:%1").arg(server.Port()));
     EXPECT_EQ(server.RequestsFor("/next").size(), 1);
 }
@@ -318,7 +318,7 @@ TEST_F(BrowserTest, NewWindowsOpenWhereTheHandlerSaysOrAsAWindowOfTheirOwn) {
     browser.SetNewWindow2(nullptr);
     browser.RunScript("window.open('/popup?own')");
     QWebEngineView* own = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitForEngine([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* view = qobject_cast<QWebEngineView*>(w); view && view->url().query() == "own")
                 own = view;
@@ -327,7 +327,7 @@ TEST_F(BrowserTest, NewWindowsOpenWhereTheHandlerSaysOrAsAWindowOfTheirOwn) {
     EXPECT_EQ(server.RequestsFor("/popup").size(), before + 1);  // the cancelled one never asked
     QPointer<QWebEngineView> guard(own);
     own->page()->runJavaScript("window.close()");
-    EXPECT_TRUE(WaitUntil([&] { return guard.isNull(); }));
+    EXPECT_TRUE(WaitForEngine([&] { return guard.isNull(); }));
 }
 
 TEST_F(BrowserTest, TheSessionCookieReachesEveryBrowser) {
@@ -355,7 +355,7 @@ TEST_F(BrowserTest, PseudoAddressesFromFramesReachTheHandlerWithTheFramesOrigin)
         <button id="b" onclick="location.href='cmd://RT FRAME2'">b</button>
         <button id="t" onclick="top.location.href='cmd://RT FRAME3'">t</button></body></html>)");
     ASSERT_TRUE(Load("/outer", R"(<html><body><iframe id="f" src="/inner"></iframe></body></html>)"));
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitForEngine([&] {
         return Eval(browser,
                     "String(!!(document.getElementById('f').contentDocument || {}).getElementById && "
                     "!!document.getElementById('f').contentDocument.getElementById('t'))") == "true";
@@ -368,7 +368,7 @@ TEST_F(BrowserTest, PseudoAddressesFromFramesReachTheHandlerWithTheFramesOrigin)
         browser.RunScript(
             QStringLiteral("document.getElementById('f').contentDocument.getElementById('%1').click()")
                 .arg(QLatin1String(id)));
-        ASSERT_TRUE(WaitUntil([&] {
+        ASSERT_TRUE(WaitForEngine([&] {
             for (qsizetype i = before; i < seen.size(); ++i)
                 if (seen[i].Url.startsWith("cmd:")) return true;
             return false;
@@ -390,7 +390,7 @@ TEST_F(BrowserTest, PseudoAddressesFromFramesReachTheHandlerWithTheFramesOrigin)
                                   .toUtf8());
     seen.clear();
     ASSERT_TRUE(NavigateAndWait(browser, server.Url("/outer2")));
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitForEngine([&] {
         for (const TBrowserNavigation& n : seen)
             if (n.Url == "cmd://RT AUTO") return true;
         return false;
@@ -415,7 +415,7 @@ TEST_F(BrowserTest, PseudoAddressesOfNewWindowsReachTheBrowserThatTakesThem) {
     for (const auto& [id, url] : {std::pair{"blank", "cmd://RT NEW1"}, std::pair{"open", "cmd://RT NEW2"}}) {
         SCOPED_TRACE(id);
         browser.RunScript(QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id)));
-        ASSERT_TRUE(WaitUntil([&, url = url] {
+        ASSERT_TRUE(WaitForEngine([&, url = url] {
             for (const TBrowserNavigation& n : seen)
                 if (n.Url == url) return true;
             return false;

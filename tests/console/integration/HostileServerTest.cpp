@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr char kOfficeRoute[] = "qkair/index.php?ctl=client&act=getpidoffice";
+constexpr char kPidOfficeRoute[] = "qkair/index.php?ctl=client&act=getpidoffice";
 constexpr char kNewsRoute[] = "qkair/news.php";
-constexpr char kPersonRoute[] = "qkair/index.php?ctl=client&act=userinfo";
+constexpr char kUserInfoRoute[] = "qkair/index.php?ctl=client&act=userinfo";
 constexpr char kNoticeRoute[] = "qkair/index.php?ctl=pay&act=pnrwinoperate";
 constexpr char kVoucherRoute[] = "qkair/index.php?ctl=client&act=vouchercmd";
 constexpr char kUploadRoute[] = "qkair/index.php?ctl=car&act=uploadidcard";
@@ -43,14 +43,14 @@ protected:
 
     std::vector<TRequest> Requests() {
         return {
-            {"offices", kOfficeRoute, [](TQKClientCmd& s) { EXPECT_EQ(s.GetPidOffices(), std::nullopt); }},
+            {"offices", kPidOfficeRoute, [](TQKClientCmd& s) { EXPECT_EQ(s.GetPidOffices(), std::nullopt); }},
             {"news", kNewsRoute,
              [](TQKClientCmd& s) {
                  QByteArray text = "untouched";
                  s.GetLoginNews(text);
                  EXPECT_EQ(text, "untouched");
              }},
-            {"person lookup", kPersonRoute,
+            {"person lookup", kUserInfoRoute,
              [](TQKClientCmd& s) {
                  TPersonInfo info;
                  EXPECT_FALSE(s.GetPersonInfo("13800138000", info));
@@ -100,7 +100,8 @@ TEST_F(HostileServerTest, SilenceOnAKeptConnectionEndsEveryRequest) {
 // A server that sends a byte now and then is never silent for long, yet the request ends at the total
 // time-out like a time-out.
 TEST_F(HostileServerTest, TricklingReplyEndsAtTheTotalTimeOut) {
-    QJsonObject trickle = ScriptedReply(kOfficeRoute, "<OfficeNumber>1</OfficeNumber><Office1>BJS</Office1>");
+    QJsonObject trickle =
+        ScriptedReply(kPidOfficeRoute, "<OfficeNumber>1</OfficeNumber><Office1>BJS</Office1>");
     trickle["trickle_ms"] = 400;
     testbed.SetReplies({trickle});
     auto session = NewSession();

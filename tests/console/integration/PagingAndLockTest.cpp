@@ -22,7 +22,7 @@ const QByteArray kPageOneTwoLines =
                  "    FM-MU5102            Y9 B9 M1"});
 
 // Stands in for the check-code window: runs a step while the agent would be reading the picture.
-class TScriptedPrompt : public ICheckCodePrompt {
+class TFixedCodePrompt : public ICheckCodePrompt {
 public:
     bool AskCheckCode(const QString&, QByteArray& code) override {
         if (During) During();
@@ -206,7 +206,7 @@ TEST_F(PagingAndLock, WhileLockedEveryCommandGoesToTheLockEndpoint) {
 }
 
 TEST_F(PagingAndLock, ACommandDuringTheCheckCodeWaitIsRefused) {
-    TScriptedPrompt prompt;
+    TFixedCodePrompt prompt;
     session->CheckCodePrompt = &prompt;
     session->PnrCode = "HX9Y2";
     QByteArray shownMeanwhile;

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr char kAutoTicketing[] = "航空公司使用自动出票时限, 请检查PNR";
+constexpr char kAutoTicketingNotice[] = "航空公司使用自动出票时限, 请检查PNR";
 
 // The sell commands (not detailed) of segment texts: what the booking must hold whatever the display form.
 QList<QByteArray> Sold(const QList<QByteArray>& segments) {
@@ -166,7 +166,7 @@ TEST_F(ReservationFixture, ReconfirmingAndTicketingTellOfTheAirlinesAutomaticTic
     pnr.SetMark("3", "3RR");
     ASSERT_EQ(pnr.FindLine("(?i)^\\s*RR\\s*$"), 2);  // the console seals this with kind 102
     const QByteArray reconfirmed = Relay("\\", 102);
-    EXPECT_TRUE(reconfirmed.contains(Gbk(kAutoTicketing))) << reconfirmed.constData();
+    EXPECT_TRUE(reconfirmed.contains(Gbk(kAutoTicketingNotice))) << reconfirmed.constData();
     EXPECT_TRUE(WorkingPnrCleared());
     TSDList changed;
     ASSERT_TRUE(RetrieveInto("HX1234", changed));
@@ -176,7 +176,7 @@ TEST_F(ReservationFixture, ReconfirmingAndTicketingTellOfTheAirlinesAutomaticTic
     ASSERT_TRUE(RetrieveIntoWorkingPnr("HX1234"));
     pnr.SetElement("TKT", "T/781-1234567890");
     ASSERT_EQ(pnr.CountElement("TKT"), 1);  // kind 103
-    EXPECT_TRUE(Relay("\\", 103).contains(Gbk(kAutoTicketing)));
+    EXPECT_TRUE(Relay("\\", 103).contains(Gbk(kAutoTicketingNotice)));
     EXPECT_TRUE(WorkingPnrCleared());
     ASSERT_TRUE(RetrieveInto("HX1234", changed));
     EXPECT_EQ(changed.Header, "**ELECTRONIC TICKET PNR**");

@@ -37,16 +37,16 @@ TEST(TessalyLibrary, ExportsItsEntriesByName) {
 
 namespace {
 
-std::mutex gMutex;
-std::condition_variable gChanged;
-std::vector<int32_t> gKeys;
+std::mutex gLibraryMutex;
+std::condition_variable gLibraryChanged;
+std::vector<int32_t> gLibraryKeys;
 
-void KeyCallback(int32_t code) {
+void LibraryKeyCallback(int32_t code) {
     {
-        std::lock_guard lock(gMutex);
-        gKeys.push_back(code);
+        std::lock_guard lock(gLibraryMutex);
+        gLibraryKeys.push_back(code);
     }
-    gChanged.notify_all();
+    gLibraryChanged.notify_all();
 }
 
 // The library with a simulated handset from a script: lifted, two keys (one twice), put down.
@@ -59,11 +59,12 @@ TEST(TessalyLibrary, PlaysASimulatedHandset) {
     unsetenv("TESSALY_SIMULATOR");
     ASSERT_NE(library, nullptr) << dlerror();
     ASSERT_EQ(reinterpret_cast<THandsetOpen>(dlsym(library, "USBPhone_Open"))(nullptr), 0);
-    reinterpret_cast<THandsetBind>(dlsym(library, "USBPhone_Bind"))(KeyCallback, nullptr);
+    reinterpret_cast<THandsetBind>(dlsym(library, "USBPhone_Bind"))(LibraryKeyCallback, nullptr);
     {
-        std::unique_lock lock(gMutex);
-        EXPECT_TRUE(gChanged.wait_for(lock, std::chrono::seconds(60), [] { return gKeys.size() >= 5; }));
-        EXPECT_EQ(gKeys, (std::vector<int32_t>{80, 1, 21, 1, 70}));
+        std::unique_lock lock(gLibraryMutex);
+        EXPECT_TRUE(gLibraryChanged.wait_for(lock, std::chrono::seconds(60),
+                                             [] { return gLibraryKeys.size() >= 5; }));
+        EXPECT_EQ(gLibraryKeys, (std::vector<int32_t>{80, 1, 21, 1, 70}));
     }
     reinterpret_cast<THandsetCall>(dlsym(library, "USBPhone_Close"))();
     dlclose(library);

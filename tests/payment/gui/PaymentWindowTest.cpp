@@ -39,11 +39,6 @@
 
 namespace {
 
-// The main window's owner of the session and the browsers.
-TClientServices& Services() {
-    return Desk()->Services();
-}
-
 constexpr int kWaitMs = 60000;
 
 QString Utf8(const char* text) {

@@ -18,10 +18,6 @@
 
 namespace {
 
-QByteArray Gbk(const char* utf8) {
-    return Utf8ToGbk(utf8);
-}
-
 // The gateway and the agency server that learns the outcome, with the settings of a fresh client folder.
 class PaymentStepsTest : public ::testing::Test {
 protected:
@@ -65,7 +61,7 @@ protected:
 TEST_F(PaymentStepsTest, StartSendsThePolicyRequestWithTheShopsAccount) {
     TPaymentStart start = StartOrder();
     EXPECT_TRUE(start.Ok);
-    EXPECT_TRUE(start.Info.startsWith(Gbk("返回代码:000000"))) << GbkToUtf8(start.Info).toStdString();
+    EXPECT_TRUE(start.Info.startsWith(Utf8ToGbk("返回代码:000000"))) << GbkToUtf8(start.Info).toStdString();
     EXPECT_EQ(start.Account, "hu-payer");
     const TGatewayRecord got = gateway.LastRequest();
     EXPECT_EQ(got.Value("AIRLINES"), "GS");
@@ -94,8 +90,8 @@ TEST_F(PaymentStepsTest, PaySuccessReportsThePnrAndAmount) {
     TPaymentSteps reporting(client, session.get());
     StartOrder();
     const TPaymentOutcome outcome = reporting.Pay(form);
-    EXPECT_EQ(outcome.Caption, Gbk("提示--支付成功"));
-    EXPECT_TRUE(outcome.Text.contains(Gbk("状态:支付成功"))) << GbkToUtf8(outcome.Text).toStdString();
+    EXPECT_EQ(outcome.Caption, Utf8ToGbk("提示--支付成功"));
+    EXPECT_TRUE(outcome.Text.contains(Utf8ToGbk("状态:支付成功"))) << GbkToUtf8(outcome.Text).toStdString();
     EXPECT_FALSE(outcome.Close);
     ASSERT_EQ(Notices().size(), 1);
     EXPECT_EQ(Notices()[0].QueryValue("act"), "pnrwinoperatesetamt");
@@ -111,19 +107,19 @@ TEST_F(PaymentStepsTest, RefusedOrFailedPaymentReportsNothing) {
     StartOrder();
     gateway.Script("P", {{"outcome", "refusal"}});
     TPaymentOutcome outcome = reporting.Pay(form);
-    EXPECT_EQ(outcome.Caption, Gbk("提示"));
-    EXPECT_TRUE(outcome.Text.contains(Gbk("返回代码:000001")));
+    EXPECT_EQ(outcome.Caption, Utf8ToGbk("提示"));
+    EXPECT_TRUE(outcome.Text.contains(Utf8ToGbk("返回代码:000001")));
     EXPECT_FALSE(outcome.Close);
 
     gateway.Script("P", {{"shape", "truncated"}});
     outcome = reporting.Pay(form);
-    EXPECT_EQ(outcome.Caption, Gbk("提示"));
-    EXPECT_TRUE(outcome.Text.startsWith(Gbk("支付网关的应答不完整")));
+    EXPECT_EQ(outcome.Caption, Utf8ToGbk("提示"));
+    EXPECT_TRUE(outcome.Text.startsWith(Utf8ToGbk("支付网关的应答不完整")));
 
     gateway.Script("P", {{"body", "not xml"}});
     outcome = reporting.Pay(form);
-    EXPECT_EQ(outcome.Caption, Gbk("提示"));
-    EXPECT_TRUE(outcome.Text.startsWith(Gbk("应答不是正确的XML文档：")));
+    EXPECT_EQ(outcome.Caption, Utf8ToGbk("提示"));
+    EXPECT_TRUE(outcome.Text.startsWith(Utf8ToGbk("应答不是正确的XML文档：")));
     EXPECT_TRUE(Notices().isEmpty());
 }
 
@@ -153,21 +149,22 @@ TEST_F(PaymentStepsTest, ASuccessReplyAboutAnotherRecordIsAFailureAndReportsNoth
         SCOPED_TRACE(c.Name);
         gateway.Script(c.Type, {{"body", reply(c.PnrElement)}});
         const TPaymentOutcome outcome = QByteArray(c.Type) == "P" ? reporting.Pay(form) : reporting.Draw();
-        EXPECT_EQ(outcome.Caption, Gbk("提示"));
+        EXPECT_EQ(outcome.Caption, Utf8ToGbk("提示"));
         EXPECT_FALSE(outcome.Close);
-        EXPECT_TRUE(outcome.Text.startsWith(Gbk("支付网关的应答不属于本订单，没有向服务器报告。")))
+        EXPECT_TRUE(outcome.Text.startsWith(Utf8ToGbk("支付网关的应答不属于本订单，没有向服务器报告。")))
             << GbkToUtf8(outcome.Text).toStdString();
-        EXPECT_TRUE(outcome.Text.contains(Gbk("应答的PNR：") + c.Shown + "\r\n"))
+        EXPECT_TRUE(outcome.Text.contains(Utf8ToGbk("应答的PNR：") + c.Shown + "\r\n"))
             << GbkToUtf8(outcome.Text).toStdString();
-        EXPECT_TRUE(outcome.Text.contains(Gbk("本订单 10001 的PNR：HX1234")));
+        EXPECT_TRUE(outcome.Text.contains(Utf8ToGbk("本订单 10001 的PNR：HX1234")));
         // The gateway's own text follows in full.
-        EXPECT_TRUE(outcome.Text.contains(Gbk("返回代码:000000"))) << GbkToUtf8(outcome.Text).toStdString();
+        EXPECT_TRUE(outcome.Text.contains(Utf8ToGbk("返回代码:000000")))
+            << GbkToUtf8(outcome.Text).toStdString();
         EXPECT_TRUE(Notices().isEmpty());
     }
 
     // The order's own record, written in small letters and with blanks, is this order's payment.
     gateway.Script("P", {{"body", reply("<pnrno> hx1234 </pnrno>")}});
-    EXPECT_EQ(reporting.Pay(form).Caption, Gbk("提示--支付成功"));
+    EXPECT_EQ(reporting.Pay(form).Caption, Utf8ToGbk("提示--支付成功"));
     ASSERT_EQ(Notices().size(), 1);
     EXPECT_EQ(Notices()[0].QueryValue("orderid"), "10001");
 }
@@ -176,17 +173,17 @@ TEST_F(PaymentStepsTest, DrawSuccessReportsTheTicketsAndCloses) {
     TPaymentSteps reporting(client, session.get());
     StartOrder();
     TPaymentOutcome outcome = reporting.Draw();
-    EXPECT_EQ(outcome.Caption, Gbk("提示--出票成功"));
+    EXPECT_EQ(outcome.Caption, Utf8ToGbk("提示--出票成功"));
     EXPECT_TRUE(outcome.Close);
     ASSERT_EQ(Notices().size(), 1);
     const TTestbedRequest notice = Notices()[0];
     EXPECT_EQ(notice.QueryValue("act"), "pnrwinoperatesetremit");
     EXPECT_EQ(notice.QueryValue("drawresult"), "000000");
-    EXPECT_EQ(notice.QueryValue("des"), Gbk("781-2345678901 张三;781-2345678902 李四;"));
+    EXPECT_EQ(notice.QueryValue("des"), Utf8ToGbk("781-2345678901 张三;781-2345678902 李四;"));
 
     gateway.Script("D", {{"outcome", "refusal"}});
     outcome = reporting.Draw();
-    EXPECT_EQ(outcome.Caption, Gbk("提示"));
+    EXPECT_EQ(outcome.Caption, Utf8ToGbk("提示"));
     EXPECT_FALSE(outcome.Close);
     EXPECT_EQ(Notices().size(), 1);
 }
@@ -196,8 +193,8 @@ TEST_F(PaymentStepsTest, PayAllReportsTheOrderThenSubmitsTheJob) {
     StartOrder();
     gateway.Script("Q", {{"body", "query_valid"}});
     TPaymentOutcome outcome = reporting.PayAll(form, "http://r.example/n.php");
-    EXPECT_EQ(outcome.Caption, Gbk("提示"));
-    EXPECT_EQ(outcome.Text, Gbk("网电出票请求已经提交，请稍后查询"));
+    EXPECT_EQ(outcome.Caption, Utf8ToGbk("提示"));
+    EXPECT_EQ(outcome.Text, Utf8ToGbk("网电出票请求已经提交，请稍后查询"));
     EXPECT_TRUE(outcome.Close);
     ASSERT_EQ(Notices().size(), 1);
     EXPECT_EQ(Notices()[0].QueryValue("act"), "pnrwinoperate");

@@ -5,13 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QString Text(const QByteArray& gbk) {
-    return GbkToQString(gbk);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(DeliverySlipTest, FlightLinesSizeThePanelsAndTheWindow) {
     TDeliverySlip slip(2);
@@ -85,14 +79,14 @@ TEST(DeliverySlipTest, TheGrandTotalAndItsCapitals) {
     slip.SetText("ed_yq1", "140");
     slip.SetText("ed_other1", "20");
     slip.SetText("ed_num1", "2");
-    EXPECT_EQ(Text(slip.Text("ed_big")), QString::fromUtf8("人民币贰仟肆佰贰拾元整"));
+    EXPECT_EQ(GbkToQString(slip.Text("ed_big")), QString::fromUtf8("人民币贰仟肆佰贰拾元整"));
     slip.SetText("ed_price2", "100.05");
     slip.SetText("ed_other", "10");
     EXPECT_EQ(slip.Text("ed_total"), "2530.05");
-    EXPECT_EQ(Text(slip.Text("ed_big")), QString::fromUtf8("人民币贰仟伍佰叁拾元零伍分"));
+    EXPECT_EQ(GbkToQString(slip.Text("ed_big")), QString::fromUtf8("人民币贰仟伍佰叁拾元零伍分"));
     // A total typed over is taken as it is; one that is no number counts as nothing.
     slip.SetText("ed_total", "x");
-    EXPECT_EQ(Text(slip.Text("ed_big")), QString::fromUtf8("人民币零元整"));
+    EXPECT_EQ(GbkToQString(slip.Text("ed_big")), QString::fromUtf8("人民币零元整"));
 }
 
 TEST(DeliverySlipTest, FillingTakesTheTagsAndALaterTotalOverridesTheComputedOne) {
@@ -108,7 +102,7 @@ TEST(DeliverySlipTest, FillingTakesTheTagsAndALaterTotalOverridesTheComputedOne)
     EXPECT_TRUE(slip.Text("ed_u_corp").isEmpty());
     EXPECT_EQ(slip.Text("ed_total1"), "");  // the reply's own (absent) line total came after the fare
     EXPECT_EQ(slip.Text("ed_total"), "999");
-    EXPECT_EQ(Text(slip.Text("ed_big")), QString::fromUtf8("人民币玖佰玖拾玖元整"));
+    EXPECT_EQ(GbkToQString(slip.Text("ed_big")), QString::fromUtf8("人民币玖佰玖拾玖元整"));
     EXPECT_EQ(slip.Text("ed_depart2"), "PEK");
 
     slip.ClearData();
@@ -181,7 +175,7 @@ TEST(DeliverySlipTest, HexadecimalFaresAndCountsAreLeftOutOfTheTotals) {
     slip.SetText("ed_other", "$10");
     EXPECT_EQ(slip.Text("ed_total"), "15");
     slip.SetText("ed_total", "0x10");
-    EXPECT_EQ(Text(slip.Text("ed_big")), QString::fromUtf8("人民币零元整"));
+    EXPECT_EQ(GbkToQString(slip.Text("ed_big")), QString::fromUtf8("人民币零元整"));
 }
 
 TEST(DeliverySlipTest, TotalsBeyondTheMoneyRangeStayEmpty) {

@@ -27,7 +27,7 @@ inline bool WaitForLoadAfter(TBrowser& browser, const std::function<void()>& act
     return loaded.wait(kEngineWaitMs) && loaded.first().first().toBool();
 }
 
-inline bool WaitUntil(const std::function<bool()>& condition) {
+inline bool WaitForEngine(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, kEngineWaitMs);
 }
 

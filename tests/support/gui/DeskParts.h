@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ClientServices.h"
 #include "app/Main.h"
 
 #include <QApplication>
@@ -24,4 +25,9 @@ template <typename T>
 T* DeskPart(const char* name) {
     const TfrmMain* desk = Desk();
     return desk ? DeskPart<T>(*desk, name) : nullptr;
+}
+
+// The desk's owner of the session and the browsers.
+inline TClientServices& Services() {
+    return Desk()->Services();
 }

@@ -33,9 +33,9 @@ void NoticeDeskFixture::SetUp() {
     httpPort = FreeLoopbackPort();
     udpPort = FreeUdpPort();
     WriteSettings();
-    previousHandler = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
+    previousHandler = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon icon, const QString& caption,
                                                   const QString& text, QMessageBox::StandardButtons) {
-        boxes.append({caption, text});
+        boxes.append({icon, caption, text});
         return QMessageBox::Ok;
     });
 }

@@ -4,7 +4,9 @@
 #include "console/ui/console/MessageBoxes.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/Utf8.h"
 #include "support/WaitUntil.h"
+#include "support/gui/ShownBox.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +18,6 @@
 #include <functional>
 
 class TLinkView;
-
-struct TShownBox {
-    QString Caption;
-    QString Text;
-};
 
 // The program's windows signed in as the demo agent of a testbed agency server, with the caller-ID
 // listeners on free loopback ports. Every message box is answered with OK and recorded.
@@ -53,7 +50,3 @@ QString ViewText(const TLinkView* view);
 bool ClickLink(TLinkView* view, int n);
 // The body of a GET done with the curl program while the event loop keeps turning.
 QByteArray CurlBody(const QString& url);
-
-inline QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}

@@ -7,6 +7,8 @@
 #include "console/ui/console/MessageBoxes.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/Utf8.h"
+#include "support/gui/ShownBox.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +18,6 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
-
-// A box the program showed; the fixture answers every box with OK.
-struct TShownBox {
-    QMessageBox::Icon Icon;
-    QString Caption;
-    QString Text;
-};
 
 // A client folder whose settings point at a testbed agency server with the sign-in agents of
 // tests/support/gui/data/signin ("agent", "notabs" and "mixed", password "secret"), and the program's windows
@@ -53,7 +48,3 @@ protected:
     QList<TShownBox> boxes;
     TMessageBoxHandler previousHandler;
 };
-
-inline QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}

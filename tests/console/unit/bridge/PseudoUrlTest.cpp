@@ -1,16 +1,9 @@
 #include "console/base/Gbk.h"
 #include "console/bridge/BridgeOrigin.h"
 #include "console/bridge/PseudoUrl.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-}  // namespace
 
 TEST(ParsePseudoUrl, KindByPrefixIgnoringCase) {
     struct Case {
@@ -38,7 +31,7 @@ TEST(ParsePseudoUrl, KindByPrefixIgnoringCase) {
         {"http://x/?go=cmd://RT", TPseudoUrlKind::None},
         {"", TPseudoUrlKind::None},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParsePseudoUrl(U(c.address)).Kind, c.kind) << c.address;
+    for (const Case& c : cases) EXPECT_EQ(ParsePseudoUrl(Utf8(c.address)).Kind, c.kind) << c.address;
 }
 
 TEST(ParsePseudoUrl, CommandIsTheRestPercentDecodedFromUtf8IntoGbk) {
@@ -60,7 +53,7 @@ TEST(ParsePseudoUrl, CommandIsTheRestPercentDecodedFromUtf8IntoGbk) {
         {"cmd://cmd://RT", "cmd://RT"},
     };
     for (const Case& c : cases) {
-        const TPseudoUrl url = ParsePseudoUrl(U(c.address));
+        const TPseudoUrl url = ParsePseudoUrl(Utf8(c.address));
         EXPECT_EQ(url.Kind, TPseudoUrlKind::Cmd) << c.address;
         EXPECT_EQ(url.Command, c.command) << c.address;
         EXPECT_TRUE(url.Fields.isEmpty());
@@ -82,8 +75,8 @@ TEST(ParsePseudoUrl, FieldsAreTheAddressSplitAtEveryColonAsGiven) {
         {"QKPHONE: 138 0013%208000 ", {"QKPHONE", " 138 0013%208000 "}},  // no trimming, no decoding
         {"QKPHONE:", {"QKPHONE", ""}},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParsePseudoUrl(U(c.address)).Fields, c.fields) << c.address;
-    EXPECT_EQ(ParsePseudoUrl(U("AIRLINEWEB:东航:HX1234")).Fields[1], Utf8ToGbk("东航"));
+    for (const Case& c : cases) EXPECT_EQ(ParsePseudoUrl(Utf8(c.address)).Fields, c.fields) << c.address;
+    EXPECT_EQ(ParsePseudoUrl(Utf8("AIRLINEWEB:东航:HX1234")).Fields[1], Utf8ToGbk("东航"));
 }
 
 TEST(PseudoUrlSchemes, NameEveryPrefixInLowerCase) {
@@ -120,6 +113,6 @@ TEST(IsBridgeOriginAllowed, SameSchemeHostAndPortAsTheSessionOrAnAllowedOrigin) 
         {"http://shop.example", "", ",,not an origin,", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsBridgeOriginAllowed(U(c.origin), c.session, c.allowList), c.allowed)
+        EXPECT_EQ(IsBridgeOriginAllowed(Utf8(c.origin), c.session, c.allowList), c.allowed)
             << c.origin << " / " << c.session << " / " << c.allowList;
 }

@@ -8,8 +8,8 @@
 
 namespace {
 
-const QByteArray kOn(1, '\x1C');
-const QByteArray kOff(1, '\x1D');
+const QByteArray kHighlightOn(1, '\x1C');
+const QByteArray kHighlightOff(1, '\x1D');
 
 QList<QByteArray> Names(const TSDList& list) {
     QList<QByteArray> names;
@@ -162,7 +162,7 @@ TEST(SDList, CompletenessOfSingleAndGroupBookings) {
 
 TEST(SDList, DisplayOfNewBooking) {
     TSDList list;
-    EXPECT_EQ(list.GetDisplayText(), kOn + "NO PNR" + kOff + "\r\n");
+    EXPECT_EQ(list.GetDisplayText(), kHighlightOn + "NO PNR" + kHighlightOff + "\r\n");
 
     list.PassengerCount = 2;
     list.AddElement("SD", "CA1501 Y   15MAR  PEKSHA DK2   0800 1010");
@@ -192,14 +192,14 @@ TEST(SDList, DisplayOfRetrievedBookingShowsMarksAndAddedLines) {
               " 1.NAME1  2.NAME2 HX1234\r\n"
               " 3.  CA1501 Y   SA15MAR  PEKSHA HK2   0800 1010\r\n"
               " 4." +
-                  kOn + "13912345678 [REPLACE]" + kOff +
+                  kHighlightOn + "13912345678 [REPLACE]" + kHighlightOff +
                   "\r\n"
                   " 5.TL/1200/14MAR/PEK123\r\n"
                   " 6." +
-                  kOn + "RMK OLD [DELETE]" + kOff +
+                  kHighlightOn + "RMK OLD [DELETE]" + kHighlightOff +
                   "\r\n"
                   " 7." +
-                  kOn + "010-1234 [ADD]" + kOff + "\r\n");
+                  kHighlightOn + "010-1234 [ADD]" + kHighlightOff + "\r\n");
 }
 
 TEST(SDList, SegmentToSellReadsSdTexts) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string U(const QByteArray& gbk) {
+std::string Printable(const QByteArray& gbk) {
     return GbkToUtf8(gbk).toStdString();
 }
 
@@ -85,7 +85,7 @@ public:
             Shown.push_back("PNR");
             LastDisplay = text;
         };
-        Commands.ShowMessage = [this](const QByteArray& text) { Shown.push_back(U(text)); };
+        Commands.ShowMessage = [this](const QByteArray& text) { Shown.push_back(Printable(text)); };
     }
 
     void Run(const char* command) {
@@ -123,12 +123,12 @@ public:
         for (int i = 0; i < Pnr.Count(); ++i) {
             const QByteArray& line = Pnr.Strings(i);
             if (i >= Retrieved.size() || line != Retrieved[i])
-                state.push_back(U(TSDList::ElementName(line) + ":" + TSDList::ElementText(line)));
+                state.push_back(Printable(TSDList::ElementName(line) + ":" + TSDList::ElementText(line)));
         }
         for (int n = 1; n <= Pnr.RetrievedCount; ++n) {
             QByteArray mark = Pnr.Marks.GetValue(QByteArray::number(n));
             if (!mark.isEmpty())
-                state.push_back("mark " + std::to_string(n) + "=" + U(mark.replace("\r\n", "|")));
+                state.push_back("mark " + std::to_string(n) + "=" + Printable(mark.replace("\r\n", "|")));
         }
         return state;
     }
@@ -468,7 +468,7 @@ TEST(LocalPnrCommands, BookedSegmentsAreSoldByTheRelayText) {
     QByteArray error;
     ASSERT_TRUE(session.Pnr.BuildRelayText("\r", true, text, error));
     // The segment sold with "." has no date and gives no sell command.
-    EXPECT_EQ(U(text),
+    EXPECT_EQ(Printable(text),
               "NM:1A 1B \r"
               "SS:CA1501/Y/17JUN26/PEKSHA/LL2/ 0800 1010 33A 0 -- T2  Y1\r"
               "SS:CZ3102/Y/18JUN/PEKCAN/NN2/ 0005 0315 738 1   \r"
@@ -491,12 +491,12 @@ TEST(LocalPnrCommands, RetrievedDisplayShowsDeletionsAndChanges) {
                                     " 8.{13900000000 [ADD]}\r\n")
                                     .replace('{', '\x1C')
                                     .replace('}', '\x1D');
-    EXPECT_EQ(U(session.LastDisplay), U(expected));
+    EXPECT_EQ(Printable(session.LastDisplay), Printable(expected));
 
     QByteArray text;
     QByteArray error;
     ASSERT_TRUE(session.Pnr.BuildRelayText("\r", false, text, error));
-    EXPECT_EQ(U(text), "XE6\r\n4 CA1502 Y 18MAR SHAPEK\r\nXE4\r\nCT:13900000000\r");
+    EXPECT_EQ(Printable(text), "XE6\r\n4 CA1502 Y 18MAR SHAPEK\r\nXE4\r\nCT:13900000000\r");
 }
 
 TEST(LocalPnrCommands, AnErrorIsShownAndLoggedAndChangesNothing) {
@@ -506,7 +506,7 @@ TEST(LocalPnrCommands, AnErrorIsShownAndLoggedAndChangesNothing) {
     TLog log(path);
     TLocalSession session(TBooking::New);
     TLocalPnrCommands commands(session.Pnr, session.Av, session.Customers, &log);
-    commands.ShowMessage = [&](const QByteArray& text) { session.Shown.push_back(U(text)); };
+    commands.ShowMessage = [&](const QByteArray& text) { session.Shown.push_back(Printable(text)); };
     session.Run("SD1Y2");
     session.Shown.clear();
 
@@ -520,7 +520,7 @@ TEST(LocalPnrCommands, AnErrorIsShownAndLoggedAndChangesNothing) {
     log.Flush();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(U(file.readAll()).find("错误:Invalid date") != std::string::npos);
+    EXPECT_TRUE(Printable(file.readAll()).find("错误:Invalid date") != std::string::npos);
 
     // Without output callbacks the handlers still run.
     TLocalPnrCommands silent(session.Pnr, session.Av, session.Customers, nullptr);

@@ -9,7 +9,7 @@
 
 namespace {
 
-QByteArray Tag(const QByteArray& name, const QByteArray& value) {
+QByteArray Element(const QByteArray& name, const QByteArray& value) {
     return "<" + name + ">" + value + "</" + name + ">";
 }
 
@@ -20,11 +20,11 @@ std::map<std::string, std::string> Elements(const TSDList& pnr) {
     return elements;
 }
 
-const QByteArray kFullRecord = Tag("u_id", " 1001 ") + Tag("u_name1", "ZHANG/SAN") +
-                               Tag("u_card1", "110101199001011234") + Tag("u_fcard", "CA123456") +
-                               Tag("u_tel", "022-1234") + Tag("u_mobile", "13800000000") +
-                               Tag("u_addr", "/1800/./TIANJIN") + Tag("u_corp", "ACME") + Tag("c_id", "88") +
-                               Tag("c_account", "X") + Tag("remark", "\r\nVIP GUEST\r\n");
+const QByteArray kFullRecord =
+    Element("u_id", " 1001 ") + Element("u_name1", "ZHANG/SAN") + Element("u_card1", "110101199001011234") +
+    Element("u_fcard", "CA123456") + Element("u_tel", "022-1234") + Element("u_mobile", "13800000000") +
+    Element("u_addr", "/1800/./TIANJIN") + Element("u_corp", "ACME") + Element("c_id", "88") +
+    Element("c_account", "X") + Element("remark", "\r\nVIP GUEST\r\n");
 
 }  // namespace
 
@@ -61,10 +61,10 @@ TEST(MemberInfoParser, MissingTagsChangeNothingAndPartialRecordsWriteWhatTheyHav
     TSDList pnr;
     pnr.PassengerCount = 1;
     TMemberInfoParser::ParseMemberInfo("<result>none</result>", pnr, nullptr);
-    TMemberInfoParser::ParseMemberInfo(Tag("u_name1", "   ") + Tag("u_card1", ""), pnr, nullptr);
+    TMemberInfoParser::ParseMemberInfo(Element("u_name1", "   ") + Element("u_card1", ""), pnr, nullptr);
     EXPECT_EQ(pnr.Count(), 0);
 
-    TMemberInfoParser::ParseMemberInfo(Tag("u_tel", "022-1234"), pnr, nullptr);
+    TMemberInfoParser::ParseMemberInfo(Element("u_tel", "022-1234"), pnr, nullptr);
     EXPECT_EQ(Elements(pnr), (std::map<std::string, std::string>{{"NOUSE", " [] 022-1234  "}}));
 }
 
@@ -73,11 +73,11 @@ TEST(MemberInfoParser, MarkupInARecordIsRemoved) {
     pnr.PassengerCount = 1;
     const QByteArray name = Utf8ToGbk("王五");
     TMemberInfoParser::ParseMemberInfo(
-        Tag("u_name1", name + "<a><href><jump>cmd://XEPNR</jump><alt>x</alt></href><tag>!</tag></a>") +
-            Tag("remark",
-                "\x1c"
-                "NOTE"
-                "\x1d"),
+        Element("u_name1", name + "<a><href><jump>cmd://XEPNR</jump><alt>x</alt></href><tag>!</tag></a>") +
+            Element("remark",
+                    "\x1c"
+                    "NOTE"
+                    "\x1d"),
         pnr, nullptr);
     const auto elements = Elements(pnr);
     EXPECT_EQ(elements.at("NM1"), (name + "cmd://XEPNRx!").toStdString());
