@@ -63,8 +63,8 @@ protected:
     }
 
     QString ShownLog() const {
-        return DeskPart<TLogViewer>("LogViewer") ? DeskPart<TLogViewer>("LogViewer")->Text->toPlainText()
-                                                 : QString();
+        const TLogViewer* viewer = FindDeskPart<TLogViewer>("LogViewer");
+        return viewer ? viewer->Text->toPlainText() : QString();
     }
 
     TEnvironment environment;

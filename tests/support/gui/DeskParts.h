@@ -7,6 +7,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
 // The program's desk among the top-level windows, or null while there is none.
 inline TfrmMain* Desk() {
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -14,17 +19,45 @@ inline TfrmMain* Desk() {
     return nullptr;
 }
 
-// A part of a desk (widget, menu item, timer, tray icon or helper) by its object name; null when it has none.
+// Thrown when a test asks for a part that is not there, so a misspelt name ends the test as a failure that
+// names the part instead of crashing the whole program on a null.
+struct MissingDeskPart : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A part of a desk (widget, menu item, timer, tray icon or helper) by its object name, or null when it has
+// none; for parts a test expects to come and go.
 template <typename T>
-T* DeskPart(const QObject& desk, const char* name) {
+T* FindDeskPart(const QObject& desk, const char* name) {
     return desk.findChild<T*>(QString::fromLatin1(name));
 }
 
-// The same part of the program's desk.
+// The same part of the program's desk, or null while there is no desk or no such part.
 template <typename T>
-T* DeskPart(const char* name) {
+T* FindDeskPart(const char* name) {
     const TfrmMain* desk = Desk();
-    return desk ? DeskPart<T>(*desk, name) : nullptr;
+    return desk ? FindDeskPart<T>(*desk, name) : nullptr;
+}
+
+// A part that must be there: a missing one fails the test at the caller's line (the defaults are taken where
+// the call is written), with the name.
+template <typename T>
+T* DeskPart(const QObject& desk, const char* name, const char* file = __builtin_FILE(),
+            int line = __builtin_LINE()) {
+    if (T* part = FindDeskPart<T>(desk, name)) return part;
+    const std::string text = std::string("the desk has no part named \"") + name + "\" of the asked type";
+    ADD_FAILURE_AT(file, line) << text;
+    throw MissingDeskPart(text);
+}
+
+// The same part of the program's desk; no desk at all fails the test too.
+template <typename T>
+T* DeskPart(const char* name, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    const TfrmMain* desk = Desk();
+    if (desk) return DeskPart<T>(*desk, name, file, line);
+    const std::string text = std::string("there is no desk to find \"") + name + "\" on";
+    ADD_FAILURE_AT(file, line) << text;
+    throw MissingDeskPart(text);
 }
 
 // The desk's owner of the session and the browsers.
