@@ -22,11 +22,15 @@ function(qk_add_library name dir)
     target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# One test program per folder of tests, subfolders included (they mirror the libraries under test); every
-# test in it carries the given label. The first further argument is the main to use (qk_test_main_core or
-# qk_test_main_gui), then the libraries it tests.
-function(qk_add_test_program name dir label)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+# One test program per folder of tests (or list of folders), subfolders included (they mirror the libraries
+# under test); every test in it carries the given label. The first further argument is the main to use
+# (qk_test_main_core or qk_test_main_gui), then the libraries it tests.
+function(qk_add_test_program name dirs label)
+    set(sources "")
+    foreach(dir IN LISTS dirs)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+        list(APPEND sources ${found})
+    endforeach()
     if(NOT sources)
         return()
     endif()

@@ -34,7 +34,7 @@
 
 namespace {
 
-struct TBox {
+struct TRecordedBox {
     QString Caption;
     QString Text;
 };
@@ -88,7 +88,7 @@ protected:
     TTestbed testbed;
     QList<QWidget*> windows;
     TQKClientCmd* session = nullptr;
-    QList<TBox> boxes;
+    QList<TRecordedBox> boxes;
     TMessageBoxHandler previous;
 };
 
