@@ -1,6 +1,7 @@
 #include "app/ClientServices.h"
 #include "console/terminal/QKClientCmd.h"
 #include "console/ui/console/ConsoleEdit.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 #include "support/gui/InputEvents.h"
 #include "support/gui/SignInFixture.h"

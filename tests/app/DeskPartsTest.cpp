@@ -59,7 +59,7 @@ TEST(DeskParts, AMissingPartFailsTheTestWithItsName) {
 }
 
 TEST(DeskParts, WithoutADeskAPartFailsTheTestWithItsName) {
-    ASSERT_EQ(Desk(), nullptr);
+    ASSERT_EQ(DeskWindow(), nullptr);
     EXPECT_NONFATAL_FAILURE(
         {
             try {

@@ -1,7 +1,6 @@
 #include "app/AppWindowsFixture.h"
 #include "app/DesktopOpener.h"
 #include "app/LogViewer.h"
-#include "app/Main.h"
 #include "console/base/Gbk.h"
 #include "console/base/Log.h"
 #include "console/settings/GlobalSetting.h"

@@ -3,7 +3,7 @@
 #include "console/base/Cipher.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/terminal/QKClientCmd.h"
-#include "support/gui/DeskParts.h"
+#include "support/gui/Desk.h"
 #include "support/gui/InputEvents.h"
 #include "support/gui/SignInFixture.h"
 

@@ -1,6 +1,5 @@
 #include "app/AppWindowsFixture.h"
 #include "app/ClientServices.h"
-#include "app/Main.h"
 #include "chat/ui/SystemMsg.h"
 #include "console/base/ClientFolder.h"
 #include "console/base/Gbk.h"
@@ -17,6 +16,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/Testbed.h"
 #include "support/gui/BrowserWait.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>

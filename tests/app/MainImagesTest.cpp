@@ -1,9 +1,9 @@
 #include "app/AppWindowsFixture.h"
-#include "app/Main.h"
 #include "app/MainImages.h"
 #include "chat/ui/ChatDesk.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/ui/console/TrayIcon.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>

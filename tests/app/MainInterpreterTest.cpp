@@ -1,12 +1,12 @@
 #include "app/AppWindowsFixture.h"
 #include "app/ClientServices.h"
-#include "app/Main.h"
 #include "app/WebTabs.h"
 #include "console/bridge/WebBridge.h"
 #include "console/settings/ClientVersion.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/terminal/QKClientCmd.h"
 #include "support/Testbed.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 #include "app/AppWindowsFixture.h"
 #include "app/ChkCodePrompt.h"
 #include "app/ClientServices.h"
-#include "app/Main.h"
 #include "app/ShowChkCode.h"
 #include "console/base/Gbk.h"
 #include "console/base/Log.h"
@@ -13,6 +12,7 @@
 #include "console/ui/console/ConsoleInput.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 #include "support/gui/InputEvents.h"
 

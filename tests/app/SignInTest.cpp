@@ -7,6 +7,7 @@
 #include "console/ui/console/ConsoleEdit.h"
 #include "console/ui/console/ConsoleInput.h"
 #include "console/ui/console/TrayIcon.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 #include "support/gui/SignInFixture.h"
 

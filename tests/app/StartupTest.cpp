@@ -7,6 +7,7 @@
 #include "console/ui/console/MessageBoxes.h"
 #include "phone/VoipPhone.h"
 #include "support/TempFolder.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
 #include "app/AppWindowsFixture.h"
-#include "app/Main.h"
 #include "app/SysSetting.h"
 #include "console/airline/AirlineWeb.h"
 #include "console/airline/AirlineWebs.h"

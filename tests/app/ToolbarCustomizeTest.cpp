@@ -1,8 +1,8 @@
 #include "app/AppWindowsFixture.h"
-#include "app/Main.h"
 #include "app/ToolbarCustomize.h"
 #include "console/base/ClientFolder.h"
 #include "console/base/IniFile.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>

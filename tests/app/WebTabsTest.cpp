@@ -1,6 +1,5 @@
 #include "app/AppWindows.h"
 #include "app/ClientServices.h"
-#include "app/Main.h"
 #include "app/WebTabs.h"
 #include "console/base/Log.h"
 #include "console/settings/ClientVersion.h"
@@ -11,6 +10,7 @@
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
 #include "support/gui/BrowserWait.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>

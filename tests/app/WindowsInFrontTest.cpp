@@ -1,8 +1,8 @@
 #include "app/AppWindowsFixture.h"
-#include "app/Main.h"
 #include "chat/ui/SystemMsg.h"
 #include "console/base/Gbk.h"
 #include "phone/ui/Phone.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <QAction>

@@ -1,7 +1,6 @@
 #include "app/AirlineTab.h"
 #include "app/AppWindows.h"
 #include "app/ClientServices.h"
-#include "app/Main.h"
 #include "app/MainImages.h"
 #include "app/WebTabs.h"
 #include "console/airline/AirlineWeb.h"
@@ -14,6 +13,7 @@
 #include "support/PeerProcess.h"
 #include "support/TempFolder.h"
 #include "support/WaitUntil.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>

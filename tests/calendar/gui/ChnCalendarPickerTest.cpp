@@ -3,13 +3,13 @@
 #include <QTest>
 
 #include "app/AppWindows.h"
-#include "app/Main.h"
 #include "calendar/ui/ChnCalendar.h"
 #include "calendar/ui/ChnCalendarGrid.h"
 #include "calendar/ui/ChnCalendarPicker.h"
 #include "calendar/ui/DownButton.h"
 #include "calendar/ui/MonthDayEdit.h"
 #include "support/TempFolder.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "app/ClientServices.h"
 #include "app/Login.h"
-#include "app/Main.h"
 #include "chat/ui/LinkView.h"
 #include "chat/ui/SystemMsg.h"
 #include "console/base/Gbk.h"
@@ -10,6 +9,7 @@
 #include "console/ui/browser/Browser.h"
 #include "support/PortSharer.h"
 #include "support/SlowHttpClients.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 #include "support/gui/NoticeDeskFixture.h"
 

@@ -9,6 +9,7 @@
 #include "chat/ui/LinkView.h"
 #include "chat/ui/SystemMsg.h"
 #include "console/base/Gbk.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <QAction>

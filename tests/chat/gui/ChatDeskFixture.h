@@ -2,7 +2,6 @@
 
 #include "app/AppWindows.h"
 #include "app/ClientServices.h"
-#include "app/Main.h"
 #include "console/base/Log.h"
 #include "console/settings/ClientVersion.h"
 #include "console/terminal/QKClientCmd.h"
@@ -11,6 +10,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>

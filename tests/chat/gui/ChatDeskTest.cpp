@@ -1,5 +1,4 @@
 #include "app/AppWindows.h"
-#include "app/Main.h"
 #include "chat/ChatClient.h"
 #include "chat/gui/ChatDeskFixture.h"
 #include "chat/ui/AddFriend.h"
@@ -20,6 +19,7 @@
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
 #include "support/Utf8.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #include "app/AppWindows.h"
 #include "app/ClientServices.h"
-#include "app/Main.h"
 #include "chat/ChatClient.h"
 #include "chat/ui/AddFriend.h"
 #include "chat/ui/ChatMenus.h"
@@ -15,6 +14,7 @@
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
 #include "support/Utf8.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>

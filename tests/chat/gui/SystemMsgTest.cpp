@@ -1,11 +1,11 @@
 #include "app/ClientServices.h"
-#include "app/Main.h"
 #include "chat/ui/LinkView.h"
 #include "chat/ui/SystemMsg.h"
 #include "console/base/Gbk.h"
 #include "console/terminal/QKClientCmd.h"
 #include "console/ui/browser/Browser.h"
 #include "console/ui/console/ConsoleEdit.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 #include "support/gui/NoticeDeskFixture.h"
 

@@ -8,6 +8,7 @@
 #include "console/ui/console/ConsoleEdit.h"
 #include "console/ui/console/ConsoleInput.h"
 #include "support/TempFolder.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 #include "support/gui/InputEvents.h"
 

@@ -13,7 +13,7 @@
 #include "phone/LaiDianTong.h"
 #include "phone/ui/CallerIdBox.h"
 #include "support/WaitUntil.h"
-#include "support/gui/DeskParts.h"
+#include "support/gui/Desk.h"
 #include "support/gui/SignInFixture.h"
 
 namespace {

@@ -18,7 +18,6 @@
 #include <memory>
 
 #include "app/AppWindows.h"
-#include "app/Main.h"
 #include "console/ui/console/MessageBoxes.h"
 #include "phone/SIPPhone.h"
 #include "phone/USBPhone.h"
@@ -28,6 +27,7 @@
 #include "support/FakeSipUserAgent.h"
 #include "support/TempFolder.h"
 #include "support/WaitUntil.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 namespace {

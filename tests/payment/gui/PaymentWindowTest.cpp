@@ -1,6 +1,5 @@
 #include "app/AppWindows.h"
 #include "app/ClientServices.h"
-#include "app/Main.h"
 #include "app/PNRWinInfo.h"
 #include "app/WebTabs.h"
 #include "console/base/Gbk.h"
@@ -16,6 +15,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>

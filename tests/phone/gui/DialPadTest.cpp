@@ -1,5 +1,4 @@
 #include "app/AppWindows.h"
-#include "app/Main.h"
 #include "chat/ui/SystemMsg.h"
 #include "console/base/Utf8Text.h"
 #include "console/ui/console/TrayIcon.h"
@@ -9,6 +8,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/SipPeers.h"
 #include "support/TempFolder.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>

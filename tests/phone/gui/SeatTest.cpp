@@ -1,11 +1,11 @@
 #include "app/AppWindows.h"
-#include "app/Main.h"
 #include "phone/SIPPhone.h"
 #include "phone/ui/Phone.h"
 #include "support/FakeSipUserAgent.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SipPeers.h"
 #include "support/TempFolder.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "app/Main.h"
 #include "app/WebTabs.h"
 #include "console/base/Gbk.h"
 #include "console/settings/GlobalSetting.h"
 #include "print/gui/PdfWords.h"
 #include "print/gui/SlipWindowFixture.h"
 #include "print/ui/CarPrint.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>

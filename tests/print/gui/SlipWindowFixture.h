@@ -9,7 +9,7 @@
 #include "console/ui/console/MessageBoxes.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
-#include "support/gui/DeskParts.h"
+#include "support/gui/Desk.h"
 
 #include <gtest/gtest.h>
 

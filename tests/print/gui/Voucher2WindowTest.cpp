@@ -1,6 +1,5 @@
 #include "app/AppWindows.h"
 #include "app/ClientServices.h"
-#include "app/Main.h"
 #include "console/base/Gbk.h"
 #include "console/settings/ClientVersion.h"
 #include "console/settings/GlobalSetting.h"
@@ -10,6 +9,7 @@
 #include "print/ui/VoucherPrint2.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>

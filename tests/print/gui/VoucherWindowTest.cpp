@@ -1,6 +1,5 @@
 #include "app/AppWindows.h"
 #include "app/ClientServices.h"
-#include "app/Main.h"
 #include "app/WebTabs.h"
 #include "console/base/Gbk.h"
 #include "console/settings/ClientVersion.h"
@@ -11,11 +10,13 @@
 #include "print/ui/VoucherPrint.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>

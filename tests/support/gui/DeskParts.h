@@ -1,9 +1,7 @@
 #pragma once
 
-#include "app/ClientServices.h"
-#include "app/Main.h"
-
 #include <QApplication>
+#include <QObject>
 #include <QString>
 #include <QWidget>
 
@@ -12,10 +10,12 @@
 #include <stdexcept>
 #include <string>
 
-// The program's desk among the top-level windows, or null while there is none.
-inline TfrmMain* Desk() {
+// The program's desk among the top-level windows, or null while there is none. Found by its class name, so
+// a test that only looks at the desk's parts needs none of the desk's headers (support/gui/Desk.h gives the
+// desk as its type).
+inline QWidget* DeskWindow() {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* desk = qobject_cast<TfrmMain*>(window)) return desk;
+        if (window->inherits("TfrmMain")) return window;
     return nullptr;
 }
 
@@ -35,7 +35,7 @@ T* FindDeskPart(const QObject& desk, const char* name) {
 // The same part of the program's desk, or null while there is no desk or no such part.
 template <typename T>
 T* FindDeskPart(const char* name) {
-    const TfrmMain* desk = Desk();
+    const QWidget* desk = DeskWindow();
     return desk ? FindDeskPart<T>(*desk, name) : nullptr;
 }
 
@@ -53,14 +53,10 @@ T* DeskPart(const QObject& desk, const char* name, const char* file = __builtin_
 // The same part of the program's desk; no desk at all fails the test too.
 template <typename T>
 T* DeskPart(const char* name, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-    const TfrmMain* desk = Desk();
+    const QWidget* desk = DeskWindow();
     if (desk) return DeskPart<T>(*desk, name, file, line);
     const std::string text = std::string("there is no desk to find \"") + name + "\" on";
     ADD_FAILURE_AT(file, line) << text;
     throw MissingDeskPart(text);
 }
 
-// The desk's owner of the session and the browsers.
-inline TClientServices& Services() {
-    return Desk()->Services();
-}

@@ -1,8 +1,7 @@
 #include "support/gui/NoticeDeskFixture.h"
-#include "support/gui/DeskParts.h"
+#include "support/gui/Desk.h"
 
 #include "app/Login.h"
-#include "app/Main.h"
 #include "chat/ui/LinkView.h"
 #include "console/callerid/ui/CallerIdDesk.h"
 #include "console/settings/GlobalSetting.h"

@@ -1,5 +1,5 @@
 #include "support/gui/SignInFixture.h"
-#include "support/gui/DeskParts.h"
+#include "support/gui/Desk.h"
 
 #include <QTcpServer>
 

@@ -1,5 +1,4 @@
 #include "app/AppWindows.h"
-#include "app/Main.h"
 #include "console/base/Utf8Text.h"
 #include "console/ui/console/TrayIcon.h"
 #include "phone/IAXPhone.h"
@@ -7,6 +6,7 @@
 #include "phone/ui/Phone.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>

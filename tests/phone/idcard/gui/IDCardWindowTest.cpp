@@ -1,7 +1,6 @@
 #include "app/AppWindows.h"
 #include "app/ClientServices.h"
 #include "app/Login.h"
-#include "app/Main.h"
 #include "console/base/Gbk.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/ui/browser/Browser.h"
@@ -10,6 +9,7 @@
 #include "phone/ui/Phone.h"
 #include "support/TempFolder.h"
 #include "support/Testbed.h"
+#include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
 
 #include <gtest/gtest.h>
