@@ -2,15 +2,17 @@
 # Memory signed in: QKClient signed in to the stand-in agency server with messaging and a SIP seat, beside a
 # minimal Qt WebEngine program (an empty page in a browser view), the two started in turn in the same X
 # server. Each program's whole process tree (the program, the browser engine's processes, qk-sipengine) is
-# measured as the sum of its processes' PSS once it has settled. Prints each program's median with min-max,
-# the ratio of the medians, and the median of each kind of process.
+# measured as the sum of its processes' PSS, and of their anonymous memory's PSS, once it has settled. Prints
+# each program's medians with min-max, the ratios of the medians, and the medians of each kind of process.
 #
 #   bench/memory.sh [build folder, default build/rel] [rounds, default 5]
 #
 # Configure the folder as Release first (see bench/README.md). Needs kamailio, as the tests do.
-# SETTLE_S: seconds the tree's PSS must stay within 1% to count as settled (default 5). SMAPS_DIR: a folder
-# that gets every measured process's /proc/<pid>/smaps, to see what the memory is. WRAP: a command that
-# QKClient runs under, e.g. WRAP="heaptrack -o /tmp/qk" (its figures then count the tool too).
+# SETTLE_S: seconds the tree's anonymous memory must stay within 1% to count as settled (default 5).
+# OTHER: the client folder of another build (e.g. a copy of build/rel/client made before a change), whose
+# QKClient is measured in the same rounds, between the two. SMAPS_DIR: a folder that gets every measured
+# process's /proc/<pid>/smaps, to see what the memory is. WRAP: a command that QKClient runs under, e.g.
+# WRAP="heaptrack -o /tmp/qk" (its figures then count the tool too). TRACE=1 prints every sample.
 set -eu
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -105,11 +107,13 @@ process_kind() {
     echo "$kind"
 }
 
-# One line a process of the tree: its kind, its PSS and its USS (the pages no other process maps) in KiB.
+# One line a process of the tree: its kind, its PSS and the PSS of its anonymous memory in KiB. A library's
+# pages count in PSS shared among all the processes on the machine that map them; anonymous memory is the
+# tree's own.
 # With SAVE, its smaps go to SMAPS_DIR.
 tree_memory() {
     for p in $(tree_pids "$1"); do
-        kb=$(awk '/^Pss:/ { pss = $2 } /^Private_(Clean|Dirty):/ { uss += $2 } END { if (pss != "") print pss, uss }' \
+        kb=$(awk '/^Pss:/ { pss = $2 } /^Pss_Anon:/ { anon = $2 } END { if (pss != "") print pss, anon + 0 }' \
             "/proc/$p/smaps_rollup" 2>/dev/null) || continue
         [ -n "$kb" ] || continue
         kind=$(process_kind "$p")
@@ -120,8 +124,8 @@ tree_memory() {
     done
 }
 
-# Waits until the tree's USS stays within 1% for SETTLE_S seconds (its PSS also moves with what other
-# programs on the machine map of the same libraries); prints its processes then.
+# Waits until the tree's anonymous memory stays within 1% for SETTLE_S seconds (its PSS also moves with what
+# other programs on the machine map of the same libraries); prints its processes then.
 settled_memory() {
     samples=""
     i=0
@@ -199,6 +203,10 @@ encipher() {
     printf 'QKCHAT_ACCEPT_NOTICE=1\r\n'
     printf '[PHONE]\r\nPHONE_TYPE=SIP\r\nPHONE_HOST=127.0.0.1:%s\r\nPHONE_NAME=Demo\r\n' "$SIP_PORT"
     printf 'PHONE_NUMBER=8001\r\nPHONE_PASSWORD=%s\r\nPHONE_IS_AUTO_CONNECT=1\r\n' "$(encipher seat-demo)"
+    # The caller-ID listeners on free ports: one already taken (another client running) shows a message
+    # box that holds the sign-in.
+    printf '[CALLER]\r\nCALLER_LOCALHTTPSERVER_PORT=%s\r\nCALLER_HYPERAGENTUDPSERVER_PORT=%s\r\n' \
+        "$(free_port)" "$(free_port)"
 } >"$TEMPLATE/QKClient.ini"
 chmod 600 "$TEMPLATE/QKClient.ini" "$TEMPLATE/QKClient.key"
 
@@ -206,21 +214,23 @@ count_of() {
     grep -c "$1" "$2" 2>/dev/null || true
 }
 
-# Starts QKClient in a fresh copy of the client folder and waits until it has signed in to all three.
+# Starts the QKClient of the client folder $2 in a fresh copy of the client folder and waits until it has
+# signed in to all three.
 client_round() {
     home="$WORK/client-$1"
     rm -rf "$home"
     cp -a "$TEMPLATE" "$home"
     logins=$(count_of '^login demo$' "$WORK/chat.out")
     seats=$(count_of 'registered 8001' "$SIP_DIR/kamailio.out")
-    WHO=client
+    WHO=${3:-client}
     # shellcheck disable=SC2086
-    QKCLIENT_HOME="$home" ${WRAP:-} "$BUILD/client/QKClient" >"$WORK/client.out" 2>&1 &
+    QKCLIENT_HOME="$home" ${WRAP:-} "$2/QKClient" >"$WORK/client.out" 2>&1 &
     PROGRAM_PID=$!
     wait_for "messaging" sh -c "[ \$(grep -c '^login demo\$' '$WORK/chat.out') -gt $logins ]" ||
         fail "QKClient did not sign in to messaging; its output:" "$WORK/client.out"
     wait_for "the seat" sh -c "[ \$(grep -c 'registered 8001' '$SIP_DIR/kamailio.out') -gt $seats ]" ||
-        fail "the seat did not sign in; the registrar's output:" "$SIP_DIR/kamailio.out"
+        fail "the seat did not sign in (a message box may hold the window); the registrar's output:" \
+            "$SIP_DIR/kamailio.out"
     grep -q 'login' "$WORK/testbed-requests.jsonl" || fail "QKClient did not sign in to the agency server"
     settled_memory "$PROGRAM_PID"
     stop_tree "$PROGRAM_PID"
@@ -239,15 +249,20 @@ minimal_round() {
 wait_for "the registrar" sh -c "ss -lun | grep -q '127.0.0.1:$SIP_PORT '" ||
     fail "the SIP registrar did not start; its output:" "$SIP_DIR/kamailio.out"
 
-# One warm-up round of each, not counted; then the rounds, each process's kind and PSS with its round.
+OTHER=${OTHER:-}
+[ -z "$OTHER" ] || [ -x "$OTHER/QKClient" ] || fail "no QKClient in $OTHER"
+# One warm-up round of each, not counted; then the rounds, each process's kind and memory with its round.
 ROUND=warm-up
-client_round warm-up >/dev/null
+client_round warm-up "$BUILD/client" >/dev/null
+[ -z "$OTHER" ] || client_round warm-up "$OTHER" other >/dev/null
 minimal_round >/dev/null
 : >"$WORK/client.pss"
+: >"$WORK/other.pss"
 : >"$WORK/minimal.pss"
 for round in $(seq "$ROUNDS"); do
     ROUND=$round
-    client_round "$round" | sed "s/^/$round /" >>"$WORK/client.pss"
+    client_round "$round" "$BUILD/client" | sed "s/^/$round /" >>"$WORK/client.pss"
+    [ -z "$OTHER" ] || client_round "$round" "$OTHER" other | sed "s/^/$round /" >>"$WORK/other.pss"
     minimal_round | sed "s/^/$round /" >>"$WORK/minimal.pss"
 done
 
@@ -255,30 +270,39 @@ done
 median() {
     sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-# A program's total in one column (3: PSS, 4: USS) over the rounds, in MiB: "median (min-max)".
+# A program's total in one column (3: PSS, 4: anonymous) over the rounds, in MiB: "median (min-max)".
 summary() {
     totals=$(awk -v c="$2" '{ s[$1] += $c } END { for (r in s) print s[r] / 1024 }' "$1" | sort -n)
     printf '%s (%s-%s)' "$(echo "$totals" | median)" "$(echo "$totals" | head -n 1 | awk '{ printf "%.1f", $1 }')" \
         "$(echo "$totals" | tail -n 1 | awk '{ printf "%.1f", $1 }')"
 }
-# Each kind of process: how many a round, and the medians of their PSS and USS summed over a round.
+# Each kind of process: how many a round, and the medians of their PSS and anonymous PSS summed over a round.
 kinds() {
     awk '{ print $2 }' "$1" | sort -u | while read -r kind; do
         count=$(awk -v k="$kind" '$2 == k' "$1" | wc -l)
         pss=$(awk -v k="$kind" '$2 == k { s[$1] += $3 } END { for (r in s) print s[r] / 1024 }' "$1" | median)
-        uss=$(awk -v k="$kind" '$2 == k { s[$1] += $4 } END { for (r in s) print s[r] / 1024 }' "$1" | median)
-        printf '    %-38s x%-3s %8s %20s\n' "$kind" $((count / ROUNDS)) "$pss" "$uss"
+        anon=$(awk -v k="$kind" '$2 == k { s[$1] += $4 } END { for (r in s) print s[r] / 1024 }' "$1" | median)
+        printf '    %-38s x%-3s %8s %20s\n' "$kind" $((count / ROUNDS)) "$pss" "$anon"
     done | sort -k3 -rn
 }
-printf 'Whole process tree, settled, %s rounds (MiB: median (min-max))\n' "$ROUNDS"
-printf '  %-47s %-20s %s\n' "" "PSS" "USS"
-printf '  %-47s %-20s %s\n' "QKClient signed in" "$(summary "$WORK/client.pss" 3)" "$(summary "$WORK/client.pss" 4)"
-kinds "$WORK/client.pss"
-printf '  %-47s %-20s %s\n' "minimal WebEngine" "$(summary "$WORK/minimal.pss" 3)" "$(summary "$WORK/minimal.pss" 4)"
-kinds "$WORK/minimal.pss"
+# The ratio of the medians of a column of two programs.
 ratio() {
-    a=$(awk -v c="$2" '{ s[$1] += $c } END { for (r in s) print s[r] }' "$WORK/client.pss" | median)
-    b=$(awk -v c="$2" '{ s[$1] += $c } END { for (r in s) print s[r] }' "$WORK/minimal.pss" | median)
+    a=$(awk -v c="$3" '{ s[$1] += $c } END { for (r in s) print s[r] }' "$1" | median)
+    b=$(awk -v c="$3" '{ s[$1] += $c } END { for (r in s) print s[r] }' "$2" | median)
     awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2fx", a / b }'
 }
-printf '  %-47s %-20s %s\n' "ratio of the medians" "$(ratio pss 3)" "$(ratio uss 4)"
+program() {
+    printf '  %-47s %-20s %s\n' "$1" "$(summary "$2" 3)" "$(summary "$2" 4)"
+    kinds "$2"
+}
+printf 'Whole process tree, settled, %s rounds (MiB: median (min-max))\n' "$ROUNDS"
+printf '  %-47s %-20s %s\n' "" "PSS" "anonymous PSS"
+program "QKClient signed in" "$WORK/client.pss"
+[ -z "$OTHER" ] || program "QKClient of $OTHER" "$WORK/other.pss"
+program "minimal WebEngine" "$WORK/minimal.pss"
+printf '  %-47s %-20s %s\n' "ratio of the medians" "$(ratio "$WORK/client.pss" "$WORK/minimal.pss" 3)" \
+    "$(ratio "$WORK/client.pss" "$WORK/minimal.pss" 4)"
+[ -z "$OTHER" ] || printf '  %-47s %-20s %s\n' "ratio, QKClient of $OTHER" \
+    "$(ratio "$WORK/other.pss" "$WORK/minimal.pss" 3)" "$(ratio "$WORK/other.pss" "$WORK/minimal.pss" 4)"
+[ -z "$OTHER" ] || printf '  %-47s %-20s %s\n' "ratio, QKClient to that of $OTHER" \
+    "$(ratio "$WORK/client.pss" "$WORK/other.pss" 3)" "$(ratio "$WORK/client.pss" "$WORK/other.pss" 4)"
