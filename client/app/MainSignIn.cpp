@@ -8,6 +8,7 @@
 #include "app/ToolbarLayout.h"
 #include "app/WebTabs.h"
 #include "console/base/ClientFolder.h"
+#include "console/base/FreedHeap.h"
 #include "console/base/Gbk.h"
 #include "console/base/IniFile.h"
 #include "console/base/Log.h"
@@ -48,6 +49,8 @@ constexpr int kNewsBalloonMs = 10000;
 // is loaded right after it; a short plain pause of the main thread (no window events run) lets the cookie
 // arrive before that first request.
 constexpr unsigned long kBrowserHandOverPauseMs = 50;
+// By then the main page and messaging have come in; what start-up and sign-in freed is handed back.
+constexpr int kReleaseHeapAfterSignInMs = 5000;
 
 // The login reply's tags that show or hide a tab, in the order they are applied.
 struct TTabTag {
@@ -160,6 +163,7 @@ void TfrmMain::LoginDone(const QByteArray& reply) {
     session.GetLoginNews(news);
     TrayIcon->ShowBalloonHint(Text("公告"), QString::fromUtf8(news), QSystemTrayIcon::Information,
                               kNewsBalloonMs);
+    QTimer::singleShot(kReleaseHeapAfterSignInMs, this, [] { ReleaseFreedHeap(); });
 }
 
 void TfrmMain::LogoutReset() {

@@ -1,5 +1,6 @@
 #include "phone/linphone/LinphoneSipUserAgent.h"
 
+#include "console/base/FreedHeap.h"
 #include "console/base/Gbk.h"
 #include "phone/SipAddress.h"
 
@@ -281,6 +282,8 @@ void LinphoneSipUserAgent::Impl::RegistrationChanged(linphone::RegistrationState
             break;
         case RS::Ok:
             if (!unregistering) Post([](SipUserAgentListener* l) { l->SuccessToRegister(); });
+            // The core's start and the registration are done: what they freed goes back to the system.
+            QTimer::singleShot(0, &context, [] { ReleaseFreedHeap(); });
             break;
         case RS::Failed:
             if (unregistering) {
