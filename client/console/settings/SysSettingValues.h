@@ -10,9 +10,10 @@ TSysSettingValues SysSettingValuesFrom(const TGlobalSetting& s);
 
 // Takes the controls v into s. shown is what the controls held when the dialog was shown: a field still as
 // shown is neither checked nor taken, so its setting stays as stored, also a value the control cannot show
-// whole or as it is. Every changed field is checked; the first bad one (in page order) is described in
-// refusal and false returned, s then untouched. Otherwise the changed values are taken into s in the dialog's
-// order and what needs acting on is told.
+// whole or as it is. Every changed field is checked; the first bad one (the edits in page order, then the
+// spin edits, the airline groups and the payment page) is described in refusal and false returned, s then
+// untouched. Otherwise the changed values are taken into s in the dialog's order and what needs acting on
+// is told.
 bool TakeSysSettingValues(const TSysSettingValues& v, const TSysSettingValues& shown, TGlobalSetting& s,
                           TSysSettingTaken& taken, TSysSettingRefusal& refusal);
 
