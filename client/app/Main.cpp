@@ -22,6 +22,7 @@
 #include "console/ui/console/ConsoleEdit.h"
 #include "console/ui/console/ConsoleInput.h"
 #include "console/ui/console/FocusKeystrokePlayer.h"
+#include "console/ui/console/ImageIndex.h"
 #include "console/ui/console/MessageBoxes.h"
 #include "console/ui/console/TrayIcon.h"
 #include "phone/VoipPhone.h"

@@ -11,11 +11,9 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QAction;
 class QComboBox;
-class QDateEdit;
 class QFontComboBox;
 class QLabel;
 class QMenu;
@@ -28,20 +26,16 @@ class QTreeWidget;
 class QUrl;
 class QLineEdit;
 class QWidget;
-class TBrowser;
 class TChatClient;
 class TChatDesk;
 class TPhoneSeat;
-class TChinaPNR;
 class TChkCodePrompt;
 class TClientServices;
 class TConsoleEdit;
 class TConsoleInput;
 class TDesktopOpener;
 class TFocusKeystrokePlayer;
-class TLog;
 class TLogViewer;
-class TQKClientCmd;
 class TTrayIcon;
 class TUpdateChecker;
 class TWebTabs;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "console/ui/console/ImageIndex.h"
-
 #include <QIcon>
 
 // The main image list: the program's own pictures (drawn by images/make-images.py), built in as resources.

@@ -4,7 +4,6 @@
 #include "app/Main.h"
 #include "app/SysSetting.h"
 #include "console/base/MainImageIndex.h"
-#include "console/base/Utf8Text.h"
 #include "console/terminal/QKClientCmd.h"
 #include "console/ui/browser/Browser.h"
 #include "console/ui/console/TrayIcon.h"

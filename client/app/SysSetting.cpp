@@ -9,6 +9,7 @@
 #include "console/payment/ChinaPNR.h"
 #include "console/settings/GlobalSetting.h"
 #include "console/settings/SysSettingFields.h"
+#include "console/settings/SysSettingValues.h"
 #include "console/terminal/QKClientCmd.h"
 #include "console/ui/browser/Browser.h"
 #include "console/ui/console/MessageBoxes.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/settings/SysSettingValues.h"
+#include "console/settings/SysSettingControls.h"
 #include "console/ui/console/SingleWindow.h"
 
 #include <array>
