@@ -178,15 +178,16 @@ awk -v port="$GATEWAY_PORT" -v key="$GATEWAY_KEY" '
 mv "$INI.new" "$INI"
 # The demo desk has no printer: documents go to a PDF file of the demo folder unless a file is named.
 grep -qi '^PRINT_PDF_FILE=' "$INI" || printf '[PRINT]\r\nPRINT_PDF_FILE=receipt.pdf\r\n' >>"$INI"
-# The demo seat at the demo registrar.
+# The demo seat at the demo registrar. The registrar has no outside line, only its two extensions, so the
+# pages' dial links (the main page's "拨打 8002") go out without the outside-line prefix (9 by default).
 awk -v host="127.0.0.1:$SIP_PORT" -v pass="$SEAT_PASSWORD_HEX" '
     function put() {
         printf "PHONE_TYPE=SIP\r\nPHONE_HOST=%s\r\nPHONE_NAME=Demo\r\nPHONE_NUMBER=8001\r\n", host
-        printf "PHONE_PASSWORD=%s\r\n", pass
+        printf "PHONE_PASSWORD=%s\r\nPHONE_DIALOUTPREFIX=\r\n", pass
         done = 1
     }
     /^\[/ { if (inside && !done) put(); inside = (toupper($0) ~ /^\[PHONE\]/) }
-    inside && toupper($0) ~ /^PHONE_(TYPE|HOST|NAME|NUMBER|PASSWORD)=/ { next }
+    inside && toupper($0) ~ /^PHONE_(TYPE|HOST|NAME|NUMBER|PASSWORD|DIALOUTPREFIX)=/ { next }
     { print }
     inside && !done { put() }
     END { if (!done) { printf "[PHONE]\r\n"; put() } }
