@@ -17,10 +17,10 @@ class TVoipPhone;
 enum class TPhoneKind;
 
 // The one owner of the service objects and of the state the windows share. The program's start-up makes
-// it before any window and hands it to the main window, which frees it after everything it made; the
-// windows get it, or the part they work on, by reference. What it owns goes in the reverse order of its
-// making: the payment-gateway client, the messaging client, the session, the seat's phone, then the tab
-// browsers.
+// it before any window and hands it to the main window, which frees it after its other members but before
+// its child widgets (the pages go last, with the window's base class). The windows get it, or the part they
+// work on, by reference. What it owns goes in the reverse order of its making: the payment-gateway client,
+// the messaging client, the session, the seat's phone, then the tab browsers.
 class TClientServices {
 public:
     TClientServices();

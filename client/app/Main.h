@@ -52,7 +52,8 @@ class TfrmMain : public QMainWindow,
                  public IChatDesk,
                  public ILoginDesk {
     Q_OBJECT
-    // Declared first: freed after everything else of the window.
+    // Declared first: freed after the window's other members, yet before its child widgets (the pages and
+    // what hangs on them), which the window's base class frees last; see the destructor.
     std::unique_ptr<TClientServices> services;
 
 public:
