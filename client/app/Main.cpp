@@ -107,6 +107,10 @@ TfrmMain::~TfrmMain() {
     FreeAirlineWebs();
     SetKeystrokePlayer(nullptr);
     if (DefaultCheckCodePrompt() == chkCodePrompt.get()) SetDefaultCheckCodePrompt(nullptr);
+    // The console input works on the owner's typing state and the session's renderer, and the console it
+    // hangs on goes only after the owner: it goes now, so no event of the console's teardown reaches them.
+    delete ConsoleInput;
+    ConsoleInput = nullptr;
     // The pages go after the owner of the service objects: a page change while they go must not reach it.
     pgcMain->disconnect(this);
 }

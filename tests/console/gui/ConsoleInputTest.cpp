@@ -5,6 +5,7 @@
 #include "console/screen/ConsoleRenderer.h"
 #include "console/screen/LinkHints.h"
 #include "console/settings/GlobalSetting.h"
+#include "console/ui/browser/Browser.h"
 #include "console/ui/console/ConsoleEdit.h"
 #include "console/ui/console/ConsoleInput.h"
 #include "support/TempFolder.h"
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -417,6 +420,21 @@ TEST_F(ConsoleInputTest, WithoutASessionOnlyEditingAndTheInsertKeyWork) {
     EXPECT_EQ(Text(), "REPLY TEXT\n>av pek\n");
     Key(&console, Qt::Key_Insert);
     EXPECT_EQ(InsertMode, 2);
+}
+
+// The input holds the owner's pending command and typing mode, which go with the owner before the desk's
+// widgets: the desk frees the input first.
+TEST(ConsoleInputMainWindowTest, TheInputGoesBeforeTheOwnerOfItsTypingState) {
+    TTempClientFolder folder;
+    std::vector<std::string> gone;
+    auto* window = new TfrmMain(std::make_unique<TClientServices>());
+    QObject::connect(DeskPart<TConsoleInput>(*window, "ConsoleInput"), &QObject::destroyed,
+                     [&gone] { gone.push_back("input"); });
+    // The owner's browsers are objects of their own: their going shows the owner's.
+    QObject::connect(window->Services().BrowserMain.get(), &QObject::destroyed,
+                     [&gone] { gone.push_back("owner"); });
+    delete window;
+    EXPECT_EQ(gone, (std::vector<std::string>{"input", "owner"}));
 }
 
 TEST(ConsoleInputMainWindowTest, TheInsertKeyShowsTheTypingModeInTheStatusBar) {

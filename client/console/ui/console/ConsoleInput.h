@@ -44,7 +44,8 @@ struct TConsoleEditActions {
 // history, Insert switches overwrite typing, the key map inserts its texts, links run, open or show their
 // targets, hovering a link shows its hint and a double click runs the command of a line again. It works on
 // the command typed while the session was busy and the typing mode, which its owner hands it. It belongs
-// to the console and lives as long as it.
+// to the console and lives as long as it unless its owner frees it first, as it must when those two go
+// before the console.
 class TConsoleInput : public QObject {
     Q_OBJECT
 
