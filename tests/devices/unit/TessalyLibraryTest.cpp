@@ -3,14 +3,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <vector>
 
 #include "HandsetLibrary.h"
+#include "devices/HandsetKeyEvents.h"
 
 namespace {
 
@@ -37,18 +36,6 @@ TEST(TessalyLibrary, ExportsItsEntriesByName) {
 
 namespace {
 
-std::mutex gLibraryMutex;
-std::condition_variable gLibraryChanged;
-std::vector<int32_t> gLibraryKeys;
-
-void LibraryKeyCallback(int32_t code) {
-    {
-        std::lock_guard lock(gLibraryMutex);
-        gLibraryKeys.push_back(code);
-    }
-    gLibraryChanged.notify_all();
-}
-
 // The library with a simulated handset from a script: lifted, two keys (one twice), put down.
 TEST(TessalyLibrary, PlaysASimulatedHandset) {
     const auto script =
@@ -59,13 +46,9 @@ TEST(TessalyLibrary, PlaysASimulatedHandset) {
     unsetenv("TESSALY_SIMULATOR");
     ASSERT_NE(library, nullptr) << dlerror();
     ASSERT_EQ(reinterpret_cast<THandsetOpen>(dlsym(library, "USBPhone_Open"))(nullptr), 0);
-    reinterpret_cast<THandsetBind>(dlsym(library, "USBPhone_Bind"))(LibraryKeyCallback, nullptr);
-    {
-        std::unique_lock lock(gLibraryMutex);
-        EXPECT_TRUE(gLibraryChanged.wait_for(lock, std::chrono::seconds(60),
-                                             [] { return gLibraryKeys.size() >= 5; }));
-        EXPECT_EQ(gLibraryKeys, (std::vector<int32_t>{80, 1, 21, 1, 70}));
-    }
+    reinterpret_cast<THandsetBind>(dlsym(library, "USBPhone_Bind"))(HandsetKeyEvents::Callback, nullptr);
+    EXPECT_EQ(HandsetKeyEvents::WaitForCount(5, std::chrono::seconds(60)),
+              (std::vector<int32_t>{80, 1, 21, 1, 70}));
     reinterpret_cast<THandsetCall>(dlsym(library, "USBPhone_Close"))();
     dlclose(library);
     std::filesystem::remove(script);

@@ -1,4 +1,4 @@
-#include "app/AppWindows.h"
+#include "app/AppWindowsFixture.h"
 #include "app/ClientServices.h"
 #include "app/WebTabs.h"
 #include "console/base/Gbk.h"
@@ -42,13 +42,11 @@ struct TRecordedBox {
 
 // The program's windows with a session against the testbed (demo receipts), every message box answered
 // Yes or OK and recorded, and receipts printed to a PDF file of the client folder.
-class VoucherWindowTest : public ::testing::Test {
+class VoucherWindowTest : public AppWindowsFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testbed.Start()) << testbed.Error().toStdString();
-        windows = CreateApplicationWindows();
-        Setting.LOCAL_USER = "relay";
-        Setting.LOCAL_PASSWORD.Value = "relay-demo";
+        AppWindowsFixture::SetUp();
+        if (HasFatalFailure()) return;
         Setting.PRINT_PDF_FILE = QStringToGbk(folder.File("receipt.pdf"));
         session = &Desk()->Services().NewClientCmd("localhost", testbed.Port(), nullptr, nullptr);
         previous = SetMessageBoxHandler([this](QWidget*, QMessageBox::Icon, const QString& caption,
@@ -61,7 +59,7 @@ protected:
         SetMessageBoxHandler(previous);
         // The main window frees the session it knows when it goes.
         Desk()->Services().FreeClientCmd();
-        DestroyApplicationWindows(windows);
+        AppWindowsFixture::TearDown();
     }
 
     // What a page of the agency asks for, as the bridge runs it.
@@ -85,9 +83,6 @@ protected:
         testbed.AddReply(ScriptedReply("qkair/index.php?ctl=client&act=" + act, body));
     }
 
-    TTempClientFolder folder;
-    TTestbed testbed;
-    QList<QWidget*> windows;
     TQKClientCmd* session = nullptr;
     QList<TRecordedBox> boxes;
     TMessageBoxHandler previous;
