@@ -63,12 +63,12 @@ void WirePrintWindows(TfrmMain& desk, TClientServices& services) {
     const auto showDelivery = [] {
         if (frmDelivery) ShowWindow(frmDelivery);
     };
-    desk.ConnectCommand(TfrmMain::TOuterCommand::Voucher, frmVoucher, showVoucher);
-    desk.ConnectCommand(TfrmMain::TOuterCommand::Delivery, frmDelivery, showDelivery);
-    desk.ConnectCommand(TfrmMain::TOuterCommand::CarDelivery, frmCarDelivery, [] {
+    desk.ConnectCommand(TfrmMain::TWindowCommand::Voucher, frmVoucher, showVoucher);
+    desk.ConnectCommand(TfrmMain::TWindowCommand::Delivery, frmDelivery, showDelivery);
+    desk.ConnectCommand(TfrmMain::TWindowCommand::CarDelivery, frmCarDelivery, [] {
         if (frmCarDelivery) ShowWindow(frmCarDelivery);
     });
-    desk.ConnectCommand(TfrmMain::TOuterCommand::Voucher2, frmVoucher2, [] {
+    desk.ConnectCommand(TfrmMain::TWindowCommand::Voucher2, frmVoucher2, [] {
         if (frmVoucher2) ShowWindow(frmVoucher2);
     });
     desk.WebTabs().Bridge.Targets.OpenPrintWindow = [](TPrintSlip slip, const QByteArray& orderId) {
@@ -130,7 +130,7 @@ QList<QWidget*> CreateApplicationWindows() {
     desk->HideSystemMsg = [] {
         if (frmSystemMsg) frmSystemMsg->hide();
     };
-    desk->ConnectCommand(TfrmMain::TOuterCommand::SystemNotices, frmSystemMsg, [] {
+    desk->ConnectCommand(TfrmMain::TWindowCommand::SystemNotices, frmSystemMsg, [] {
         if (frmSystemMsg) ShowWindow(frmSystemMsg);
     });
     desk->ShowSystemNotice = [](const QByteArray& markup) {
@@ -142,7 +142,7 @@ QList<QWidget*> CreateApplicationWindows() {
     };
     WirePrintWindows(*desk, services);
     frmSysSetting->Services = &services;
-    desk->ConnectCommand(TfrmMain::TOuterCommand::Settings, frmSysSetting, [] {
+    desk->ConnectCommand(TfrmMain::TWindowCommand::Settings, frmSysSetting, [] {
         if (frmSysSetting) frmSysSetting->exec();
     });
     frmSysSetting->CurrentPhone = [desk] { return desk->Phone(); };
@@ -154,10 +154,10 @@ QList<QWidget*> CreateApplicationWindows() {
         if (TAirlineWeb* shop = AirlineWebForSection("AIRLINE_" + code))
             OpenAirlineShop(*shop, shop->LoggedIn ? "45678" : "abcde");
     };
-    desk->ConnectCommand(TfrmMain::TOuterCommand::KeyMap, frmKeySetting, [] {
+    desk->ConnectCommand(TfrmMain::TWindowCommand::KeyMap, frmKeySetting, [] {
         if (frmKeySetting) frmKeySetting->exec();
     });
-    desk->ConnectCommand(TfrmMain::TOuterCommand::IDCard, frmIDCard, [] {
+    desk->ConnectCommand(TfrmMain::TWindowCommand::IDCard, frmIDCard, [] {
         if (frmIDCard) ShowWindow(frmIDCard);
     });
     return windows;

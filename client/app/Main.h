@@ -82,7 +82,7 @@ public:
     TWebTabs& WebTabs() { return *webTabs; }
 
     // The desk's commands that open windows of other subsystems, for the start-up block to connect.
-    enum class TOuterCommand {
+    enum class TWindowCommand {
         Voucher,
         Delivery,
         CarDelivery,
@@ -93,7 +93,7 @@ public:
         IDCard
     };
     // Runs open from the command's menu item and tool button (where it has them) while context exists.
-    void ConnectCommand(TOuterCommand command, QObject* context, const std::function<void()>& open);
+    void ConnectCommand(TWindowCommand command, QObject* context, const std::function<void()>& open);
 
     // Whether every tray icon hides the window on minimising (the settings' HIDE_ON_MINIMIZE).
     void SetTrayIconsHideOnMinimize(bool hide);

@@ -132,39 +132,39 @@ void TfrmMain::BuildTrayIcons() {
     }
 }
 
-void TfrmMain::ConnectCommand(TOuterCommand command, QObject* context, const std::function<void()>& open) {
+void TfrmMain::ConnectCommand(TWindowCommand command, QObject* context, const std::function<void()>& open) {
     QAction* item = nullptr;
     QToolButton* button = nullptr;
     switch (command) {
-        case TOuterCommand::Voucher:
+        case TWindowCommand::Voucher:
             item = menuPrint1, button = btnPrint1;
             break;
-        case TOuterCommand::Delivery:
+        case TWindowCommand::Delivery:
             item = menuPrint2, button = btnPrint2;
             break;
-        case TOuterCommand::CarDelivery:
+        case TWindowCommand::CarDelivery:
             item = menuPrint3;
             break;
-        case TOuterCommand::Voucher2:
+        case TWindowCommand::Voucher2:
             item = menuPrint4;
             break;
-        case TOuterCommand::SystemNotices:
+        case TWindowCommand::SystemNotices:
             item = menuShowSystemMsg;
             break;
-        case TOuterCommand::Settings:
+        case TWindowCommand::Settings:
             item = menuParameter;
             break;
-        case TOuterCommand::KeyMap:
+        case TWindowCommand::KeyMap:
             item = menuKey;
             break;
-        case TOuterCommand::IDCard:
+        case TWindowCommand::IDCard:
             button = btnIDCard;
             break;
     }
     if (item) connect(item, &QAction::triggered, context, open);
     if (button) connect(button, &QToolButton::clicked, context, open);
     // Reading a card needs no session, so the identity-card button works as soon as its window is there.
-    if (command == TOuterCommand::IDCard) btnIDCard->setEnabled(true);
+    if (command == TWindowCommand::IDCard) btnIDCard->setEnabled(true);
 }
 
 void TfrmMain::SetTrayIconsHideOnMinimize(bool hide) {
