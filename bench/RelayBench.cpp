@@ -2,6 +2,7 @@
 #include "console/base/Log.h"
 #include "console/base/TextUtil.h"
 #include "console/session/ClientSession.h"
+#include "console/session/RelayPost.h"
 #include "console/settings/ClientVersion.h"
 #include "console/settings/GlobalSetting.h"
 #include "support/RecordingConsoleSink.h"
@@ -37,7 +38,7 @@ void BM_RelayBesideCurl(benchmark::State& state) {
 
     const QByteArray command = "AV:PEKSHA/+";
     const QByteArray address = session.BaseUrl() + Setting.URL_CMD_AVH;
-    const QByteArray body = "cmd=" + TRelay::EncodeCommand(command) + "&pg=1&encode=1";
+    const QByteArray body = "cmd=" + EncodeRelayCommand(command) + "&pg=1&encode=1";
     CURL* curl = curl_easy_init();
     QByteArray curlReply;
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/session/Relay.h"
+#include "console/session/RelayPost.h"
 #include "console/session/SessionRequests.h"
 #include "console/session/SessionState.h"
 
@@ -58,10 +59,11 @@ public:
     void RelayCommand(const QByteArray& command, uint16_t kind, int32_t page, QByteArray& reply) {
         relay.RelayCommand(command, kind, page, reply);
     }
+    // One relay POST, and a command as its form value (RelayPost.h).
     bool PostForm(const QByteArray& address, const QList<QByteArray>& fields, QByteArray& reply) {
-        return relay.PostForm(address, fields, reply);
+        return PostRelayForm(*this, address, fields, reply);
     }
-    static QByteArray EncodeCommand(const QByteArray& text) { return TRelay::EncodeCommand(text); }
+    static QByteArray EncodeCommand(const QByteArray& text) { return EncodeRelayCommand(text); }
     // True while a relay runs. Its check-code wait runs the event loop, so sign-out, closing the main
     // window and a second command can come up meanwhile: they must not run then (a second relay does
     // nothing). RunWhenIdle runs an action now, or once the running relay has returned and its caller is

@@ -160,14 +160,6 @@ void WriteLog(TLog* log, const QByteArray& text) {
 
 }  // namespace
 
-QByteArray TRelay::EncodeCommand(const QByteArray& text) {
-    return EncodeRelayCommand(text);
-}
-
-bool TRelay::PostForm(const QByteArray& address, const QList<QByteArray>& fields, QByteArray& reply) {
-    return PostRelayForm(session, address, fields, reply);
-}
-
 void TRelay::RunWhenIdle(std::function<void()> action) {
     if (busy)
         whenIdle.push_back(std::move(action));
@@ -204,7 +196,7 @@ void TRelay::RelayCommand(const QByteArray& command, uint16_t kind, int32_t page
         case TBuild::Abort:
             return;
         case TBuild::Send:
-            PostForm(request.Address, request.Fields, answer);
+            PostRelayForm(session, request.Address, request.Fields, answer);
             break;
         case TBuild::SendNothing:
             break;
@@ -235,7 +227,7 @@ TRelay::TBuild TRelay::BuildRequest(const QByteArray& command, const TKind& entr
     QByteArray text;
     if (!FrameCommand(command, entry, text)) return TBuild::Abort;
     request.Fields.append(
-        "cmd=" + (entry.Framing == TFraming::CommandUnconverted ? URLEncode(text) : EncodeCommand(text)));
+        "cmd=" + (entry.Framing == TFraming::CommandUnconverted ? URLEncode(text) : EncodeRelayCommand(text)));
     if (entry.Fields & kPg) request.Fields.append("pg=" + QByteArray::number(page));
     if (entry.Fields & kPgZero) request.Fields.append("pg=0");
     if (entry.Fields & kEncode) request.Fields.append("encode=" + QByteArray::number(session.AvMode));

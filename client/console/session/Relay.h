@@ -20,12 +20,6 @@ public:
     // when the relay ends early: the working PNR cannot be put into a request, the check-code picture
     // cannot be shown, or another relay is still running (its check-code wait runs the event loop).
     void RelayCommand(const QByteArray& command, uint16_t kind, int32_t page, QByteArray& reply);
-    // One relay POST on a new connection, which libcurl closes when the reply is complete, with the relay's
-    // basic authentication. fields are "name=value" with encoded values. A failure is shown on the console
-    // and logged; reply then stays as it was.
-    bool PostForm(const QByteArray& address, const QList<QByteArray>& fields, QByteArray& reply);
-    // The command text as a form value: UTF-8 first when the server takes UTF-8, then percent-encoded.
-    static QByteArray EncodeCommand(const QByteArray& text);
 
     // True while a relay runs, check-code wait included.
     bool IsBusy() const { return busy; }
