@@ -7,6 +7,7 @@
 
 #include <signal.h>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -55,15 +56,22 @@ protected:
     THostileSipPeer hostile;
 };
 
-QByteArray Garbage(int size) {
+// The garbage's bytes come from a seed that every failure names; QK_HOSTILE_SEED=<seed> replays them.
+quint32 GarbageSeed() {
+    bool given = false;
+    const quint32 seed = qEnvironmentVariable("QK_HOSTILE_SEED").toUInt(&given);
+    return given ? seed : QRandomGenerator::global()->generate();
+}
+
+QByteArray Garbage(QRandomGenerator& random, int size) {
     QByteArray bytes(size, '\0');
-    for (char& c : bytes) c = char(QRandomGenerator::global()->bounded(256));
+    for (char& c : bytes) c = char(random.bounded(256));
     return bytes;
 }
 
 TEST_F(HostileSipTest, HostileDatagramsLeaveTheDeskRunningAndAFailedEngineSignsTheSeatOut) {
     struct Case {
-        const char* What;
+        std::string What;
         std::function<QByteArrayList(THostileSipPeer&)> Datagrams;
         // Whether the engine must live through it (else either may happen: the engine has faults of its own).
         bool EngineMustLive;
@@ -71,6 +79,7 @@ TEST_F(HostileSipTest, HostileDatagramsLeaveTheDeskRunningAndAFailedEngineSignsT
     const auto one = [](Request request) {
         return [request](THostileSipPeer& p) { return QByteArrayList{p.Build(request)}; };
     };
+    const quint32 seed = GarbageSeed();
     const std::vector<Case> cases = {
         {"a caller name of 1,500 characters", one({.FromName = QByteArray(1500, 'A'), .WithOffer = true}),
          false},
@@ -90,9 +99,11 @@ TEST_F(HostileSipTest, HostileDatagramsLeaveTheDeskRunningAndAFailedEngineSignsT
               .ContentType = "text/plain",
               .Body = "hi"}),
          false},
-        {"garbage",
-         [](THostileSipPeer&) {
-             return QByteArrayList{Garbage(1400), Garbage(9000)};
+        {"garbage (QK_HOSTILE_SEED=" + std::to_string(seed) + " replays it)",
+         [seed](THostileSipPeer&) {
+             QRandomGenerator random(seed);
+             const QByteArray first = Garbage(random, 1400);
+             return QByteArrayList{first, Garbage(random, 9000)};
          },
          true},
         {"empty and cut datagrams",
