@@ -16,8 +16,12 @@ TfrmFace::TfrmFace(QWidget* parent) : TSingleWindow("frmFace", "", parent) {
     RzFormShape1->setObjectName("RzFormShape1");
     RzFormShape1->setGeometry(0, 0, 502, 283);
     RzFormShape1->setStyleSheet("background: #f4f1e6; border: 1px solid #a0a0a0;");
-    for (int i = 0; i < kFaceCount; ++i)
-        ImageListFace << QImage(QString(":/faces/face%1.png").arg(i, 2, 10, QChar('0')));
+    for (int i = 0; i < kFaceCount; ++i) {
+        QImage face(QString(":/faces/face%1.png").arg(i, 2, 10, QChar('0')));
+        // In the format a pixmap keeps, the buttons' icons share the pictures instead of holding copies.
+        face.convertTo(QImage::Format_ARGB32_Premultiplied);
+        ImageListFace << face;
+    }
     for (int i = 0; i < ImageListFace.size() && i < kMaxButtons; ++i) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString("Face%1").arg(i));

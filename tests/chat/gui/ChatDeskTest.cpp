@@ -221,6 +221,11 @@ TEST_F(ChatDeskTest, TheAddFriendDialogSendsTheRequestThatTheOtherAgentAnswers) 
 TEST_F(ChatDeskTest, TheEmoticonPickerSetsTheFaceOfTheTabThatOpenedIt) {
     ASSERT_EQ(frmFace->FaceButtons.size(), 57);
     for (const QImage& face : frmFace->ImageListFace) EXPECT_EQ(face.size(), QSize(50, 50));
+    // Each picture is held once: a button's icon shares it.
+    for (int i = 0; i < frmFace->FaceButtons.size(); ++i)
+        EXPECT_EQ(frmFace->FaceButtons[i]->icon().pixmap(QSize(50, 50)).toImage().constBits(),
+                  frmFace->ImageListFace[i].constBits())
+            << i;
     EXPECT_EQ(frmFace->FaceButtons.last()->geometry(), QRect(305, 255, 50, 50));
     EXPECT_EQ(frmFace->FaceButtons[10]->geometry().topLeft(), QPoint(5, 55));
 
