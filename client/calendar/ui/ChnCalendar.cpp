@@ -116,8 +116,12 @@ TChnCalendar::TChnCalendar(QWidget* parent) : QWidget(parent) {
     grid->OnMouseDown = [this] { GridMouseDown(); };
     grid->OnKeyPress = [this](const QKeyEvent& event) { return KeyPress(event); };
     grid->setMouseTracking(false);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { YearMenu()->popup(grid->mapToGlobal(pos)); });
+    grid->ColWidths[0] = 6;
+    grid->RowHeights[0] = kTitleRowHeight;
+    LayoutCells();
 
-    BuildMenus();
     SetDateTime(QDate::currentDate());
     SetShowTitle(true);
 }
@@ -239,6 +243,16 @@ void TChnCalendar::LayoutCells() {
     grid->ColWidths[8] = std::max(0, clientW - grid->ColWidths[0] - 7 * colW);
 }
 
+QMenu* TChnCalendar::MonthMenu() {
+    if (!menuMonth) BuildMenus();
+    return menuMonth;
+}
+
+QMenu* TChnCalendar::YearMenu() {
+    if (!menuYear) BuildMenus();
+    return menuYear;
+}
+
 void TChnCalendar::BuildMenus() {
     menuMonth = new QMenu(this);
     QAction* today = menuMonth->addAction(QStringLiteral("今日"), this, [this] { Today(); });
@@ -301,12 +315,6 @@ void TChnCalendar::BuildMenus() {
         sub->menuAction()->setObjectName("MenuYear_" + QString::number(decade));
         addYears(sub, decade, "MenuYear_");
     }
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { menuYear->popup(grid->mapToGlobal(pos)); });
-
-    grid->ColWidths[0] = 6;
-    grid->RowHeights[0] = kTitleRowHeight;
-    LayoutCells();
 }
 
 void TChnCalendar::Today() {
@@ -520,11 +528,11 @@ bool TChnCalendar::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (watched == lblMonth || watched == lblMonthUnit) {
-            menuMonth->popup(QCursor::pos());
+            MonthMenu()->popup(QCursor::pos());
             return true;
         }
         if (watched == lblYear || watched == lblYearUnit) {
-            menuYear->popup(QCursor::pos());
+            YearMenu()->popup(QCursor::pos());
             return true;
         }
     }
@@ -539,11 +547,21 @@ void TChnCalendar::resizeEvent(QResizeEvent* event) {
 
 void TChnCalendar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, background);
+    painter.drawPixmap(0, 0, RenderedBackground());
 }
 
 void TChnCalendar::RenderBackground() {
-    if (width() <= 0 || height() <= 0) return;
+    // A calendar that is not shown (the picker's, until it drops down) holds no rendered background.
+    backgroundStale = true;
+    background = QPixmap();
+    pictureLayer = QPixmap();
+    update();
+    grid->update();
+}
+
+const QPixmap& TChnCalendar::RenderedBackground() {
+    if (!backgroundStale || width() <= 0 || height() <= 0) return background;
+    backgroundStale = false;
     background = QPixmap(size());
     background.fill(Qt::white);
     QPainter painter(&background);
@@ -592,8 +610,7 @@ void TChnCalendar::RenderBackground() {
         }
         background = QPixmap::fromImage(base);
     }
-    update();
-    grid->update();
+    return background;
 }
 
 QString TChnCalendar::WeekdayTitle(int col, int textWidth) {
@@ -605,7 +622,7 @@ QString TChnCalendar::WeekdayTitle(int col, int textWidth) {
 
 void TChnCalendar::DrawCell(QPainter& painter, int col, int row, const QRect& rect) {
     // Each cell first receives its piece of the rendered background.
-    painter.drawPixmap(rect, background, rect.translated(grid->pos()));
+    painter.drawPixmap(rect, RenderedBackground(), rect.translated(grid->pos()));
     if (row == 0) {
         const QRect textRect = rect.adjusted(0, 0, -2, 0);
         QString text;

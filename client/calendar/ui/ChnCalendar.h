@@ -94,10 +94,13 @@ public:
     TChnCalendarGrid* Grid() const { return grid; }
     TUpDown* MonthArrows() const { return udMonth; }
     TUpDown* YearArrows() const { return udYear; }
-    QMenu* MonthMenu() const { return menuMonth; }
-    QMenu* YearMenu() const { return menuYear; }
+    // The month and year menus, made when first asked for: the year menu's 400-odd items cost several
+    // hundred kilobytes that a calendar never opened need not hold.
+    QMenu* MonthMenu();
+    QMenu* YearMenu();
     QLabel* TodayLabel() const { return lblToday; }
-    const QPixmap& RenderedBackground() const { return background; }
+    // The background, rendered when it is painted (or asked for) after a change.
+    const QPixmap& RenderedBackground();
 
     void MonthClick();
     void YearClick();
@@ -137,6 +140,7 @@ private:
     QString cnMonth, cnDay, statusText;
     TChnCal chnCal;
     QPixmap backGround, background, pictureLayer;
+    bool backgroundStale = true;
 
     TChnCalendarGrid* grid = nullptr;
     QLabel *lblToday = nullptr, *lblMonth = nullptr, *lblMonthUnit = nullptr, *lblYear = nullptr,

@@ -336,6 +336,19 @@ TEST(ChnCalendar, RendersOffscreen) {
     EXPECT_EQ(image.pixelColor(0, 100), view.Color(Role::ColorShowFrame));
 }
 
+TEST(ChnCalendar, MenusAreMadeWhenFirstOpened) {
+    TChnCalendar view;
+    // A calendar never opened (the date picker's until it drops down) holds none of the menus' items.
+    EXPECT_TRUE(view.findChildren<QMenu*>().isEmpty());
+    view.SetShowTitle(false);
+    view.show();
+    emit view.Grid()->customContextMenuRequested(QPoint(5, 5));
+    ASSERT_FALSE(view.findChildren<QMenu*>().isEmpty());
+    EXPECT_TRUE(view.YearMenu()->isVisible());
+    EXPECT_NE(view.YearMenu()->findChild<QAction*>("MenuYear_2024"), nullptr);
+    view.YearMenu()->hide();
+}
+
 TEST(ChnCalendar, PictureBlendsIntoTheBackground) {
     TChnCalendar view;
     view.SetShowBackYearMonth(false);
