@@ -140,7 +140,7 @@ void BM_ConsoleBesideSetHtml(benchmark::State& state) {
     setHtml();
     RunSideBySide(state, showInConsole, setHtml);
     state.counters["MB"] = static_cast<double>(reply.size()) / (1 << 20);
-    state.counters["blocks"] = console.document()->blockCount();
+    state.counters["blocks"] = console.Content().LineCount();
     state.counters["base_blocks"] = plain.document()->blockCount();
 }
 BENCHMARK(BM_ConsoleBesideSetHtml)->ArgsProduct({{1 << 20, 4 << 20}, {0, 1}})->Unit(benchmark::kMillisecond);

@@ -161,10 +161,10 @@ bool TfrmMain::ConsoleTabActive() const {
 }
 
 void TfrmMain::EditConsole(const std::function<void()>& step) {
-    const bool readOnly = MemoAir->isReadOnly();
-    MemoAir->setReadOnly(false);
+    const bool readOnly = MemoAir->IsReadOnly();
+    MemoAir->SetReadOnly(false);
     step();
-    MemoAir->setReadOnly(readOnly);
+    MemoAir->SetReadOnly(readOnly);
 }
 
 void TfrmMain::EditBrowser(int commandId) {
@@ -174,14 +174,14 @@ void TfrmMain::EditBrowser(int commandId) {
 
 void TfrmMain::actSelectAllExecute() {
     if (ConsoleTabActive())
-        EditConsole([this] { MemoAir->selectAll(); });
+        EditConsole([this] { MemoAir->SelectAll(); });
     else
         EditBrowser(kBrowserSelectAll);
 }
 
 void TfrmMain::actCopyExecute() {
     if (!ConsoleTabActive()) return EditBrowser(kBrowserCopy);
-    EditConsole([this] { MemoAir->copy(); });
+    EditConsole([this] { MemoAir->Copy(); });
     menuPaste->setEnabled(true);
     pmenuPaste->setEnabled(true);
 }
@@ -202,21 +202,21 @@ void TfrmMain::actDelExecute() {
 
 void TfrmMain::actPasteExecute() {
     if (ConsoleTabActive())
-        EditConsole([this] { MemoAir->paste(); });
+        EditConsole([this] { MemoAir->Paste(); });
     else
         EditBrowser(kBrowserPaste);
 }
 
 void TfrmMain::actUndoExecute() {
     if (ConsoleTabActive())
-        EditConsole([this] { MemoAir->undo(); });
+        EditConsole([this] { MemoAir->Undo(); });
     else
         EditBrowser(kBrowserUndo);
 }
 
 void TfrmMain::actRedoExecute() {
     if (ConsoleTabActive())
-        EditConsole([this] { MemoAir->redo(); });
+        EditConsole([this] { MemoAir->Redo(); });
     else
         EditBrowser(kBrowserRedo);
 }

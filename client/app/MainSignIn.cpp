@@ -109,7 +109,7 @@ void TfrmMain::LoginDone(const QByteArray& reply) {
     QSignalBlocker pagesQuiet(pgcMain);
     PanelLogin->hide();
     pgcMain->show();
-    MemoAir->setReadOnly(false);
+    MemoAir->SetReadOnly(false);
     ConnectConsoleInput();
     TQKClientCmd& session = *services->ClientCmd();
     session.UpdateLockStatus = [this] { UpdateLockStatus(); };

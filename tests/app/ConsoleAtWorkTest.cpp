@@ -41,7 +41,7 @@ TEST_F(ConsoleAtWorkTest, TypedCommandsRunThroughTheInterpreterAndSignOutUnlocks
     const QList<TTestbedRequest> help = RequestsTo("act=help");
     ASSERT_EQ(help.size(), 1);
     EXPECT_EQ(help[0].FormValue("cmd"), "HELP:AV");
-    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->toPlainText().contains("HELP TEXT"));
+    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->PlainText().contains("HELP TEXT"));
 
     Enter(DeskPart<TConsoleEdit>("MemoAir"), "lock");
     ASSERT_EQ(Desk()->Services().ClientCmd()->PidLock, 1);

@@ -296,7 +296,7 @@ TEST_F(KeySettingAtWorkTest, TheMenuOpensTheDialogAndASavedHotkeyWorksInTheConso
     EXPECT_FALSE(frmKeySetting->isVisible());
 
     Key(DeskPart<TConsoleEdit>("MemoAir"), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->toPlainText().contains("AV:PEKSHA/+"))
-        << DeskPart<TConsoleEdit>("MemoAir")->toPlainText().toStdString();
+    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->PlainText().contains("AV:PEKSHA/+"))
+        << DeskPart<TConsoleEdit>("MemoAir")->PlainText().toStdString();
     EXPECT_TRUE(folder.Read("keymap.ini").contains("AV:PEKSHA/+"));
 }

@@ -123,11 +123,11 @@ TEST_F(MainCommandsTest, EditCommandsOfTheMenuAndThePopUpMenuActOnTheConsole) {
         SCOPED_TRACE(c.Name);
         DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabAir"));
         DeskPart<TConsoleEdit>("MemoAir")->Clear();
-        DeskPart<TConsoleEdit>("MemoAir")->document()->clearUndoRedoStacks();
+        DeskPart<TConsoleEdit>("MemoAir")->ClearHistory();
         ASSERT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->InsertAtCaret("AV PEKSHA"));
         QApplication::clipboard()->setText("old");
         c.Steps();
-        EXPECT_EQ(DeskPart<TConsoleEdit>("MemoAir")->toPlainText(), c.Text);
+        EXPECT_EQ(DeskPart<TConsoleEdit>("MemoAir")->PlainText(), c.Text);
         EXPECT_EQ(QApplication::clipboard()->text(), c.Clipboard);
     }
 }
@@ -178,7 +178,7 @@ TEST_F(MainCommandsTest, EditCommandsOnABrowserTabActOnItsPage) {
     Eval(*Services().BrowserTemp.get(), "document.getElementById('t').value = 'AV PEKSHA'");
     DeskPart<TConsoleEdit>("MemoAir")->InsertAtCaret("AV PEKSHA");
     Item("menuClear")->trigger();
-    EXPECT_EQ(DeskPart<TConsoleEdit>("MemoAir")->toPlainText(), "");
+    EXPECT_EQ(DeskPart<TConsoleEdit>("MemoAir")->PlainText(), "");
     EXPECT_EQ(Eval(*Services().BrowserTemp.get(), value), "AV PEKSHA");
 }
 

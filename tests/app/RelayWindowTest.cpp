@@ -170,7 +170,7 @@ TEST_F(RelayWindowTest, RelayedReplyShowsInTheConsoleWithWorkingLinks) {
 
     Relay("DETR:TN/7812345678901", 1, false);
     TConsoleEdit* console = DeskPart<TConsoleEdit>("MemoAir");
-    EXPECT_TRUE(console->toPlainText().contains("TICKET 7812345678901 HX9Y2 OPEN FOR USE"));
+    EXPECT_TRUE(console->PlainText().contains("TICKET 7812345678901 HX9Y2 OPEN FOR USE"));
     uint64_t tag = 0;
     for (int i = 0; i < console->ItemCount() && !tag; ++i)
         if (console->Item(i).LinkTag) tag = console->Item(i).LinkTag;
@@ -178,16 +178,14 @@ TEST_F(RelayWindowTest, RelayedReplyShowsInTheConsoleWithWorkingLinks) {
     EXPECT_EQ(session->Renderer->LinkTagText(tag), "cmd://RTN/HX9Y2");
     EXPECT_EQ(session->Renderer->LinkHint(tag), Utf8ToGbk("提取记录"));
 
-    const QTextCursor link = console->document()->find("HX9Y2");
-    ASSERT_FALSE(link.isNull());
-    QTextCursor inside(console->document());
-    inside.setPosition(link.selectionStart() + 2);
-    Click(console->viewport(), console->cursorRect(inside).center());
+    const auto link = static_cast<int>(console->Content().Bytes().indexOf("HX9Y2"));
+    ASSERT_GE(link, 0);
+    Click(console->viewport(), console->CaretRect(link + 2).center());
     EXPECT_EQ(ran, QList<QByteArray>{"RTN/HX9Y2"});
     const TTestbedRequest retrieval = testbed.LastRequest();
     EXPECT_EQ(retrieval.Target, "/qkair/index.php?ctl=client&act=rt");
     EXPECT_EQ(retrieval.FormValue("cmd"), "RTN/HX9Y2");
-    EXPECT_TRUE(console->toPlainText().contains("1.ZHANG/SAN HX9Y2"));
+    EXPECT_TRUE(console->PlainText().contains("1.ZHANG/SAN HX9Y2"));
     DeskPart<TConsoleInput>("ConsoleInput")->SetSession({});
 }
 
@@ -206,7 +204,7 @@ TEST_F(RelayWindowTest, CheckCodeRoundTripThroughTheWindow) {
     EXPECT_EQ(shownText, "OLD");
     EXPECT_EQ(pictureSize, QSize(68, 28));
     EXPECT_FALSE(frmShowChkCode->isVisible());
-    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->toPlainText().contains(Text("验证码正确，指令已执行。")));
+    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->PlainText().contains(Text("验证码正确，指令已执行。")));
     ASSERT_EQ(CheckCodePosts().size(), 1);
     EXPECT_EQ(CheckCodePosts()[0].Body, "cmd=checkcode%3A7K3P&pid=42");
 }

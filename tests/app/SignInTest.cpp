@@ -96,7 +96,7 @@ TEST_F(SignInTest, TheLoginDialogOpensTheDeskWithTheReplysTextsOfficesAndNews) {
     EXPECT_EQ(DeskPart<QLabel>("stbPhone")->property("imageIndex").toInt(), 26);
     EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabAir"));
     EXPECT_EQ(Desk()->focusWidget(), DeskPart<TConsoleEdit>("MemoAir"));
-    EXPECT_FALSE(DeskPart<TConsoleEdit>("MemoAir")->isReadOnly());
+    EXPECT_FALSE(DeskPart<TConsoleEdit>("MemoAir")->IsReadOnly());
     for (TTrayIcon* icon : {DeskPart<TTrayIcon>("TrayIcon"), DeskPart<TTrayIcon>("TrayIconChat"),
                             DeskPart<TTrayIcon>("trayIconPhone")})
         EXPECT_EQ(icon->HideOnMinimize, Setting.HIDE_ON_MINIMIZE);

@@ -95,8 +95,8 @@ TEST_F(WebTabsTest, AgencyPageLinksRunInTheConsoleAndOpenPrintWindowsWhileThePag
     ASSERT_TRUE(WaitForEngine([&] { return !commands.isEmpty(); }));
     EXPECT_EQ(commands, QList<QByteArray>{"RT HX1234"});
     EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabAir"));
-    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->toPlainText().endsWith("RT HX1234\n"))
-        << DeskPart<TConsoleEdit>("MemoAir")->toPlainText().toStdString();
+    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->PlainText().endsWith("RT HX1234\n"))
+        << DeskPart<TConsoleEdit>("MemoAir")->PlainText().toStdString();
 
     Click(Services().BrowserMain.get(), "rtgroup");
     ASSERT_TRUE(WaitForEngine([&] { return commands.size() == 2; }));

@@ -290,6 +290,17 @@ int TConsoleText::PreviousWord(int position) const {
     return at;
 }
 
+std::pair<int, int> TConsoleText::WordAt(int position) const {
+    int from = CharacterStart(position);
+    if (from >= Size() || bytes[from] == '\n') return {from, from};
+    int to = NextCharacter(from);
+    if (!IsWordCharacter(from)) return {from, to};
+    while (to < Size() && IsWordCharacter(to)) to = NextCharacter(to);
+    while (from > 0 && bytes[from - 1] != '\n' && IsWordCharacter(PreviousCharacter(from)))
+        from = PreviousCharacter(from);
+    return {from, to};
+}
+
 bool TConsoleText::IsEditableAt(int position) const {
     if (position < 0 || position >= Size() || bytes[position] == '\n') return true;
     return IsOwn(Run(RunAt(position)));

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // The console's text as it is kept: GBK bytes with every line break stored as one LF, where each line
@@ -78,6 +79,10 @@ public:
     int PreviousCharacter(int position) const;
     int NextWord(int position) const;
     int PreviousWord(int position) const;
+    // The bytes of the character starting at position: 2 for a double-byte character, else 1.
+    int CharacterLength(int position) const;
+    // The word around position (letters, digits and double-byte characters), or the one character there.
+    std::pair<int, int> WordAt(int position) const;
 
     // The protection rules.
     bool IsEditableAt(int position) const;
@@ -123,7 +128,6 @@ private:
     void Apply(const TEdit& edit, bool forward, int& caret);
     void Record(TEdit edit, bool typing);
     void Changed();
-    int CharacterLength(int position) const;
     bool IsWordCharacter(int position) const;
 
     // Starts the walk over items at the line of a cached item when that is not behind the index.

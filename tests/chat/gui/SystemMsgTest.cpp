@@ -119,8 +119,8 @@ TEST_F(SystemMsgTest, NoticesPileUpAndTheirLinksRunCommandsAndOpenTabs) {
     DeskPart<QTabWidget>("pgcMain")->setCurrentWidget(DeskPart<QWidget>("tabMain"));
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, 0));
     EXPECT_EQ(DeskPart<QTabWidget>("pgcMain")->currentWidget(), DeskPart<QWidget>("tabAir"));
-    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->toPlainText().contains("HELP AV"));
-    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->toPlainText().contains("HELP TEXT"));
+    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->PlainText().contains("HELP AV"));
+    EXPECT_TRUE(DeskPart<TConsoleEdit>("MemoAir")->PlainText().contains("HELP TEXT"));
     EXPECT_EQ(testbed.LastRequest().FormValue("cmd"), "HELP:AV");
 
     ASSERT_TRUE(ClickLink(frmSystemMsg->rvChat, 1));

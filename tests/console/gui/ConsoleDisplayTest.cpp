@@ -8,8 +8,6 @@
 #include <QClipboard>
 #include <QImage>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -33,21 +31,22 @@ protected:
                          [this](quint64 tag, int style) { clicks.emplace_back(tag, style); });
     }
 
-    // The cursor that selects the first occurrence of text in the console.
-    QTextCursor Find(const QString& text) const {
-        const QTextCursor found = console.document()->find(text);
-        EXPECT_FALSE(found.isNull()) << text.toStdString();
-        return found;
+    // Where the first occurrence of text in the console starts and ends.
+    struct TFound {
+        int From = 0;
+        int To = 0;
+    };
+    TFound Find(const QString& text) const {
+        const QByteArray gbk = QStringToGbk(text);
+        const auto at = static_cast<int>(console.Content().Bytes().indexOf(gbk));
+        EXPECT_GE(at, 0) << text.toStdString();
+        return {at, at + static_cast<int>(gbk.size())};
     }
 
     // The point over the character at position, a quarter or three quarters of its width from its left.
     QPoint OverCharacter(int position, double across = 0.5) const {
-        QTextCursor before(console.document());
-        before.setPosition(position);
-        QTextCursor after(console.document());
-        after.setPosition(position + 1);
-        const QRect left = console.cursorRect(before);
-        const QRect right = console.cursorRect(after);
+        const QRect left = console.CaretRect(position);
+        const QRect right = console.CaretRect(console.Content().NextCharacter(position));
         EXPECT_EQ(left.top(), right.top()) << "the character must not end its line";
         return {left.center().x() + static_cast<int>((right.center().x() - left.center().x()) * across),
                 left.center().y()};
@@ -101,12 +100,8 @@ TEST_F(ConsoleDisplayTest, EveryStylePaintsItsOwnColourOnTheBackground) {
     auto toColour = [](uint32_t v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); };
     for (int i = 0; i < TConsoleEdit::kStyleCount; ++i) {
         SCOPED_TRACE(i);
-        const QTextCursor run = Find("HHHHHHHH=" + QString::number(i));
-        QTextCursor start(console.document());
-        start.setPosition(run.selectionStart());
-        QTextCursor end(console.document());
-        end.setPosition(run.selectionEnd());
-        const QRect line = console.cursorRect(start).united(console.cursorRect(end));
+        const TFound run = Find("HHHHHHHH=" + QString::number(i));
+        const QRect line = console.CaretRect(run.From).united(console.CaretRect(run.To));
         EXPECT_GT(PixelsOf(image, line, toColour(colours[i])), 20);
         for (int other = 0; other < TConsoleEdit::kStyleCount; ++other)
             if (other != i) EXPECT_EQ(PixelsOf(image, line, toColour(colours[other])), 0) << other;
@@ -132,9 +127,7 @@ TEST_F(ConsoleDisplayTest, EveryStyleKeepsItsFontAndOnlyTheAgentsTextShowsInCapi
     }
     for (int i = 0; i < TConsoleEdit::kStyleCount; ++i) {
         SCOPED_TRACE(i);
-        QTextCursor inside(console.document());
-        inside.setPosition(Find("mixed " + QString::number(i)).selectionStart() + 1);
-        const QFont font = inside.charFormat().font();
+        const QFont font = console.FontAt(Find("mixed " + QString::number(i)).From + 1);
         EXPECT_EQ(font.capitalization(), i == 0 ? QFont::AllUppercase : QFont::MixedCase);
         EXPECT_EQ(font.family(), GbkToQString(styles[i].FontName));
         EXPECT_EQ(font.pointSize(), styles[i].FontSize);
@@ -155,17 +148,17 @@ TEST_F(ConsoleDisplayTest, LinksOfALongScrolledReplyAnswerOverTheirOwnCharacters
     QApplication::processEvents();
     ASSERT_GT(console.verticalScrollBar()->value(), 0) << "the reply's end is scrolled into view";
 
-    const QTextCursor link = Find("T398");
-    const int first = link.selectionStart();
-    const int last = link.selectionEnd() - 1;
+    const TFound link = Find("T398");
+    const int first = link.From;
+    const int last = link.To - 1;
     Mouse(console.viewport(), QEvent::MouseMove, OverCharacter(first));
     ASSERT_EQ(hovers.size(), 1u);
     const quint64 tag = hovers[0].first;
     EXPECT_EQ(hovers[0].second, 4);
     EXPECT_EQ(renderer.LinkTagText(tag), "cmd://RT 398");
     EXPECT_EQ(renderer.LinkHint(tag), "HINT 398");
-    ASSERT_EQ(console.extraSelections().size(), 1);
-    EXPECT_EQ(console.extraSelections()[0].cursor.selectedText(), "T398");
+    EXPECT_EQ(console.HoveredText(), "T398");
+    EXPECT_EQ(console.ColourAt(first), QColor(255, 0, 0));
 
     // The right half of the last character still belongs to the link; the blank behind it does not.
     Mouse(console.viewport(), QEvent::MouseMove, OverCharacter(last, 0.8));
@@ -181,14 +174,11 @@ TEST_F(ConsoleDisplayTest, LinksOfALongScrolledReplyAnswerOverTheirOwnCharacters
     const QPoint onLink = OverCharacter(first);
     Mouse(console.viewport(), QEvent::MouseMove, onLink);
     ASSERT_EQ(hovers.size(), 3u);
-    QTextCursor lineEnd(console.document());
-    lineEnd.setPosition(console.document()->findBlock(first).position());
-    lineEnd.movePosition(QTextCursor::EndOfBlock);
-    Mouse(console.viewport(), QEvent::MouseMove,
-          QPoint(console.cursorRect(lineEnd).right() + 40, onLink.y()));
+    const int lineEnd = console.Content().LineEnd(console.Content().LineOf(first));
+    Mouse(console.viewport(), QEvent::MouseMove, QPoint(console.CaretRect(lineEnd).right() + 40, onLink.y()));
     ASSERT_EQ(hovers.size(), 4u);
     EXPECT_EQ(hovers[3].first, 0u);
-    Click(console.viewport(), QPoint(console.cursorRect(lineEnd).right() + 40, onLink.y()));
+    Click(console.viewport(), QPoint(console.CaretRect(lineEnd).right() + 40, onLink.y()));
     EXPECT_EQ(clicks.size(), 1u);
 }
 
@@ -199,14 +189,12 @@ TEST_F(ConsoleDisplayTest, ALinkOnAWrappedLineAnswersWhereItIsShown) {
                            " <a><href><alt>WRAPPED HINT</alt></href><tag>WRAPPEDLINK</tag></a>\r\n",
                        false, 1, true, true);
     QApplication::processEvents();
-    const QTextCursor link = Find("WRAPPEDLINK");
-    QTextCursor start(console.document());
-    start.setPosition(link.selectionStart());
-    QTextCursor lineStart(console.document());
-    lineStart.setPosition(console.document()->findBlock(link.selectionStart()).position());
-    ASSERT_GT(console.cursorRect(start).top(), console.cursorRect(lineStart).top()) << "the link is wrapped";
+    const TFound link = Find("WRAPPEDLINK");
+    const int lineStart = console.Content().LineStart(console.Content().LineOf(link.From));
+    ASSERT_GT(console.CaretRect(link.From).top(), console.CaretRect(lineStart).top())
+        << "the link is wrapped";
 
-    Click(console.viewport(), OverCharacter(link.selectionStart() + 3));
+    Click(console.viewport(), OverCharacter(link.From + 3));
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].second, 5);
     EXPECT_EQ(renderer.LinkTagText(clicks[0].first), "WRAPPED HINT");
@@ -222,37 +210,37 @@ TEST_F(ConsoleDisplayTest, TheCaretAtTheEndFollowsEveryReplyAndStaysInView) {
         QApplication::processEvents();
         SCOPED_TRACE(reply);
         EXPECT_TRUE(console.CaretAtEnd());
-        EXPECT_EQ(console.textCursor().position(), console.document()->characterCount() - 1);
-        EXPECT_TRUE(console.viewport()->rect().contains(console.cursorRect()));
+        EXPECT_EQ(console.CaretPosition(), console.Content().Size());
+        EXPECT_TRUE(console.viewport()->rect().contains(console.CaretRect()));
         EXPECT_GT(console.verticalScrollBar()->value(), 0);
     }
     // Pieces appended without moving the caret leave a caret at the end at the end.
     console.AppendText("MORE", 1);
     EXPECT_TRUE(console.CaretAtEnd());
     Type(&console, "av");
-    EXPECT_TRUE(console.toPlainText().endsWith("\n>MOREav"));
+    EXPECT_TRUE(console.PlainText().endsWith("\n>MOREav"));
     EXPECT_EQ(console.Item(console.CaretItem()).Text, "av");
     EXPECT_EQ(console.Item(console.CaretItem()).Style, 0);
 }
 
 TEST_F(ConsoleDisplayTest, ACaretOrSelectionElsewhereStaysWhereTheAgentPutIt) {
     renderer.ShowReply("FIRST LINE\r\nSECOND LINE", false, 1, true, true);
-    const QTextCursor second = Find("SECOND");
-    console.setTextCursor(second);
-    const int anchor = console.textCursor().anchor();
-    const int position = console.textCursor().position();
+    const TFound second = Find("SECOND");
+    console.SetCaret(second.To, second.From);
+    const int anchor = console.AnchorPosition();
+    const int position = console.CaretPosition();
 
     renderer.ShowReply("A REPLY THAT DOES NOT MOVE THE CARET\r\nOVER TWO LINES", false, 1, true, false);
     renderer.AddTermText("MORE TEXT", 1);
     QApplication::processEvents();
-    EXPECT_EQ(console.textCursor().anchor(), anchor);
-    EXPECT_EQ(console.textCursor().position(), position);
-    EXPECT_EQ(console.textCursor().selectedText(), "SECOND");
+    EXPECT_EQ(console.AnchorPosition(), anchor);
+    EXPECT_EQ(console.CaretPosition(), position);
+    EXPECT_EQ(console.SelectedText(), "SECOND");
     EXPECT_FALSE(console.CaretAtEnd());
 
     renderer.CaretToEnd();
     EXPECT_TRUE(console.CaretAtEnd());
-    EXPECT_FALSE(console.textCursor().hasSelection());
+    EXPECT_FALSE(console.HasSelection());
 }
 
 TEST_F(ConsoleDisplayTest, CopyTakesTheSelectedTextOfEveryKindLineByLine) {
@@ -263,21 +251,18 @@ TEST_F(ConsoleDisplayTest, CopyTakesTheSelectedTextOfEveryKindLineByLine) {
                            "\x1E" +
                            "RT ABC\rLAST",
                        false, 1, true, true);
-    const QString shown = console.toPlainText();
+    const QString shown = console.PlainText();
     EXPECT_EQ(shown, QString::fromUtf8(">av北京 PEK WARN 1Y\n>RT ABC\nLAST\n>"));
-    console.selectAll();
-    console.copy();
+    console.SelectAll();
+    console.Copy();
     EXPECT_EQ(QApplication::clipboard()->text(), shown);
 
     // A selection from inside the reply, over the highlight and the link, into the echoed command.
-    QTextCursor part(console.document());
-    part.setPosition(Find(QString::fromUtf8("京")).selectionStart());
-    part.setPosition(Find("RT A").selectionEnd(), QTextCursor::KeepAnchor);
-    console.setTextCursor(part);
-    console.copy();
+    console.SetCaret(Find("RT A").To, Find(QString::fromUtf8("京")).From);
+    console.Copy();
     EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("京 PEK WARN 1Y\n>RT A"));
     // Copying changes nothing in the console.
-    EXPECT_EQ(console.toPlainText(), shown);
+    EXPECT_EQ(console.PlainText(), shown);
 }
 
 }  // namespace

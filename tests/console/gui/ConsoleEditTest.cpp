@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -30,14 +29,9 @@ protected:
         console.CaretToEnd();
     }
 
-    std::string Text() const { return console.toPlainText().toStdString(); }
+    std::string Text() const { return console.PlainText().toStdString(); }
 
-    void PutCaret(int position, int anchor = -1) {
-        QTextCursor cursor = console.textCursor();
-        cursor.setPosition(anchor < 0 ? position : anchor);
-        if (anchor >= 0) cursor.setPosition(position, QTextCursor::KeepAnchor);
-        console.setTextCursor(cursor);
-    }
+    void PutCaret(int position, int anchor = -1) { console.SetCaret(position, anchor); }
 
     std::string Describe() const {
         QString out;
@@ -88,17 +82,17 @@ TEST_F(ConsoleEditTest, PasteDeleteAndCutCommandsCannotChangeReplyText) {
     const std::string before = Text();
     QApplication::clipboard()->setText("PASTED");
     PutCaret(2);
-    console.paste();
+    console.Paste();
     EXPECT_EQ(Text(), before);
     PutCaret(7, 0);
-    console.paste();
+    console.Paste();
     EXPECT_EQ(Text(), before);
     console.DeleteSelection();
     console.CutSelection();
     EXPECT_EQ(Text(), before);
 
     PutCaret(5);
-    console.paste();
+    console.Paste();
     EXPECT_EQ(Text(), "REPLYPASTED\n>");
     EXPECT_EQ(Describe(), "1:REPLY|0:PASTED\n0:>");
 }
@@ -108,9 +102,7 @@ TEST_F(ConsoleEditTest, DropAndInputMethodCannotChangeReplyText) {
     const std::string before = Text();
     QMimeData mime;
     mime.setText("DROP");
-    QTextCursor inside(console.document());
-    inside.setPosition(2);
-    const QPoint insidePoint = console.cursorRect(inside).center();
+    const QPoint insidePoint = console.CaretRect(2).center();
     QDragEnterEvent enter(insidePoint, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(console.viewport(), &enter);
     QDropEvent drop(QPointF(insidePoint), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -255,19 +247,14 @@ TEST_F(ConsoleEditTest, LinksHoverRedAndReportClicks) {
     QObject::connect(&console, &TConsoleEdit::LinkClicked,
                      [&](quint64 tag, int style) { clicks.emplace_back(tag, style); });
 
-    QTextCursor a(console.document());
-    a.setPosition(8);
-    QTextCursor b(console.document());
-    b.setPosition(9);
-    const QPoint onLink((console.cursorRect(a).center().x() + console.cursorRect(b).center().x()) / 2,
-                        console.cursorRect(a).center().y());
+    const QPoint onLink((console.CaretRect(8).center().x() + console.CaretRect(9).center().x()) / 2,
+                        console.CaretRect(8).center().y());
     Mouse(console.viewport(), QEvent::MouseMove, onLink);
     ASSERT_EQ(hovers.size(), 1u);
     EXPECT_EQ(hovers[0], std::make_pair(quint64(42), 4));
     EXPECT_EQ(console.viewport()->cursor().shape(), Qt::PointingHandCursor);
-    ASSERT_EQ(console.extraSelections().size(), 1);
-    EXPECT_EQ(console.extraSelections()[0].format.foreground().color(), QColor(255, 0, 0));
-    EXPECT_EQ(console.extraSelections()[0].cursor.selectedText(), "LINK");
+    EXPECT_EQ(console.ColourAt(8), QColor(255, 0, 0));
+    EXPECT_EQ(console.HoveredText(), "LINK");
 
     Click(console.viewport(), onLink);
     ASSERT_EQ(clicks.size(), 1u);
@@ -276,7 +263,8 @@ TEST_F(ConsoleEditTest, LinksHoverRedAndReportClicks) {
     Mouse(console.viewport(), QEvent::MouseMove, QPoint(600, 380));
     ASSERT_EQ(hovers.size(), 2u);
     EXPECT_EQ(hovers[1].first, 0u);
-    EXPECT_TRUE(console.extraSelections().isEmpty());
+    EXPECT_TRUE(console.HoveredText().isEmpty());
+    EXPECT_NE(console.ColourAt(8), QColor(255, 0, 0));
     EXPECT_NE(console.viewport()->cursor().shape(), Qt::PointingHandCursor);
 }
 
@@ -287,12 +275,9 @@ TEST_F(ConsoleEditTest, NewStylesRestyleShownTextAndKeepLinks) {
     styles[4].FontSize = 20;
     console.ApplyStyles(styles, 0x00800000);
     EXPECT_EQ(console.palette().color(QPalette::Base), QColor(0, 0, 0x80));
-    const QTextFragment reply = console.document()->begin().begin().fragment();
-    EXPECT_EQ(reply.charFormat().foreground().color(), QColor(255, 255, 255));
+    EXPECT_EQ(console.ColourAt(0), QColor(255, 255, 255));
     EXPECT_EQ(Describe(), "1:REPLY\n0:>|4#42:LINK");
-    QTextCursor onLink(console.document());
-    onLink.setPosition(9);
-    EXPECT_EQ(onLink.charFormat().font().pointSize(), 20);
+    EXPECT_EQ(console.FontAt(9).pointSize(), 20);
 }
 
 TEST_F(ConsoleEditTest, LinksKeepTheirTagsWhileTextBeforeThemChanges) {
@@ -317,12 +302,9 @@ TEST_F(ConsoleEditTest, LinksKeepTheirTagsWhileTextBeforeThemChanges) {
     std::vector<quint64> hovers;
     QObject::connect(&console, &TConsoleEdit::LinkHovered, [&](quint64 tag, int) { hovers.push_back(tag); });
     const auto overCharacter = [&](int position) {
-        QTextCursor a(console.document());
-        a.setPosition(position);
-        QTextCursor b(console.document());
-        b.setPosition(position + 1);
-        return QPoint((console.cursorRect(a).center().x() + console.cursorRect(b).center().x()) / 2,
-                      console.cursorRect(a).center().y());
+        return QPoint(
+            (console.CaretRect(position).center().x() + console.CaretRect(position + 1).center().x()) / 2,
+            console.CaretRect(position).center().y());
     };
     const struct {
         int Position;
@@ -336,8 +318,7 @@ TEST_F(ConsoleEditTest, LinksKeepTheirTagsWhileTextBeforeThemChanges) {
         Mouse(console.viewport(), QEvent::MouseMove, overCharacter(c.Position));
         ASSERT_EQ(hovers.size(), 1u);
         EXPECT_EQ(hovers[0], c.Tag);
-        ASSERT_EQ(console.extraSelections().size(), 1);
-        EXPECT_EQ(console.extraSelections()[0].cursor.selectedText(), c.Text);
+        EXPECT_EQ(console.HoveredText(), c.Text);
     }
 
     // Links appended later and new styles leave every link its own.

@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QTextBlock>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -62,23 +61,24 @@ protected:
         Setting.DEFAULT_PORT = savedPort;
     }
 
-    QString Text() const { return console.toPlainText(); }
+    QString Text() const { return console.PlainText(); }
+
+    // Where the first occurrence of text starts in the console's text.
+    int PositionOf(const QString& text) const {
+        return static_cast<int>(console.Content().Bytes().indexOf(QStringToGbk(text)));
+    }
 
     // The caret behind the first occurrence of text (or in it, offset characters from its start).
     void PutCaretAt(const QString& text, int offset) {
-        const int at = Text().indexOf(text);
+        const int at = PositionOf(text);
         ASSERT_GE(at, 0) << text.toStdString();
-        QTextCursor cursor = console.textCursor();
-        cursor.setPosition(at + offset);
-        console.setTextCursor(cursor);
+        console.SetCaret(at + offset);
     }
 
     QPoint PointOf(const QString& text) {
-        const int at = Text().indexOf(text);
+        const int at = PositionOf(text);
         EXPECT_GE(at, 0) << text.toStdString();
-        QTextCursor cursor(console.document());
-        cursor.setPosition(at + 1);
-        const QRect rect = console.cursorRect(cursor);
+        const QRect rect = console.CaretRect(at + 1);
         return QPoint(rect.center().x() + 2, rect.center().y());
     }
 
@@ -198,8 +198,9 @@ TEST_F(ConsoleInputTest, CtrlUpAndCtrlDownWalkTheHistory) {
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.Line);
         Key(&console, step.Key, step.Modifiers);
-        EXPECT_EQ(console.document()->lastBlock().text(), step.Line);
-        EXPECT_EQ(console.document()->blockCount(), 2);
+        const TConsoleText& shown = console.Content();
+        EXPECT_EQ(shown.Slice(shown.LineStart(shown.LineCount() - 1), shown.Size()), step.Line);
+        EXPECT_EQ(shown.LineCount(), 2);
         EXPECT_TRUE(console.CaretAtEnd());
     }
     EXPECT_TRUE(ran.isEmpty());
@@ -270,7 +271,7 @@ TEST_F(ConsoleInputTest, OverwriteIsOneUndoStep) {
     PutCaretAt(">xy", 1);
     Type(&console, "A");
     ASSERT_EQ(Text(), "REPLY TEXT\n>Ay");
-    console.undo();
+    console.Undo();
     EXPECT_EQ(Text(), "REPLY TEXT\n>xy");
 }
 
@@ -394,7 +395,7 @@ TEST_F(ConsoleInputTest, EditCommandsFollowSelectionAndUndo) {
     input->SetEditActions(
         {&menuCopy, &menuCut, &menuDel, &pmenuCopy, &pmenuCut, &pmenuDel, &menuUndo, &menuRedo});
 
-    console.selectAll();
+    console.SelectAll();
     for (QAction* a : {&menuCopy, &menuCut, &menuDel, &pmenuCopy, &pmenuCut, &pmenuDel})
         EXPECT_TRUE(a->isEnabled());
     console.CaretToEnd();
@@ -404,7 +405,7 @@ TEST_F(ConsoleInputTest, EditCommandsFollowSelectionAndUndo) {
     Type(&console, "xs");
     EXPECT_TRUE(menuUndo.isEnabled());
     EXPECT_FALSE(menuRedo.isEnabled());
-    console.undo();
+    console.Undo();
     EXPECT_FALSE(menuUndo.isEnabled());
     EXPECT_TRUE(menuRedo.isEnabled());
 }

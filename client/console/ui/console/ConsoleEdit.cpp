@@ -3,130 +3,69 @@
 #include "console/base/Gbk.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFont>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextFragment>
+#include <QScrollBar>
 #include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const QColor kHoverColor(255, 0, 0);
+// The room between the viewport's edges and the text.
+constexpr int kMargin = 4;
+// Laid-out lines kept at most; the shown ones are a few dozen.
+constexpr std::size_t kShownLinesKept = 512;
 
 // Platform colour values keep red in the low byte, then green, then blue.
 QColor ToColor(uint32_t value) {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-int StyleOf(const QTextFormat& format) {
-    return format.intProperty(TConsoleEdit::kStyleProperty);
+// Pasted or dropped text: every kind of line break becomes a CR LF for the store.
+QByteArray PastedToGbk(QString text) {
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return QStringToGbk(text);
 }
-
-int LinkMarkOf(const QTextFormat& format) {
-    return format.intProperty(TConsoleEdit::kLinkProperty);
-}
-
-bool IsEditableFormat(const QTextFormat& format) {
-    return StyleOf(format) == ConsoleStyle::Command && !format.hasProperty(TConsoleEdit::kLinkProperty);
-}
-
-bool IsLineBreak(QChar c) {
-    return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
-
-// Inserts text at the cursor; every line break (CR LF counting as one) starts a new paragraph. lineInserted,
-// if given, learns where each line's text went (position, length).
-template <typename LineInserted>
-void InsertLines(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
-                 LineInserted lineInserted) {
-    const auto insertLine = [&](qsizetype from, qsizetype length) {
-        const int position = cursor.position();
-        cursor.insertText(text.mid(from, length), format);
-        lineInserted(position, static_cast<int>(length));
-    };
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!IsLineBreak(text[i])) continue;
-        if (i > start) insertLine(start, i - start);
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        cursor.insertBlock(QTextBlockFormat(), format);
-        start = i + 1;
-    }
-    if (start < text.size()) insertLine(start, text.size() - start);
-}
-
-void InsertLines(QTextCursor& cursor, const QString& text, const QTextCharFormat& format) {
-    InsertLines(cursor, text, format, [](int, int) {});
-}
-
-// The run of one format that holds the character at position (which must lie inside the block's text).
-QTextFragment FragmentAt(const QTextBlock& block, int position) {
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (position >= fragment.position() && position < fragment.position() + fragment.length())
-            return fragment;
-    }
-    return {};
-}
-
-int BlockEnd(const QTextBlock& block) {
-    return block.position() + block.length() - 1;
-}
-
-// Restyling is not the agent's edit: it stays out of the undo history, as appended text does (BeginUpdate),
-// so undo can never take protected text away.
-class TUndoPause {
-public:
-    explicit TUndoPause(QTextDocument* document) : document(document), wasOn(document->isUndoRedoEnabled()) {
-        document->setUndoRedoEnabled(false);
-    }
-    ~TUndoPause() { document->setUndoRedoEnabled(wasOn); }
-    TUndoPause(const TUndoPause&) = delete;
-    TUndoPause& operator=(const TUndoPause&) = delete;
-
-private:
-    QTextDocument* document;
-    bool wasOn;
-};
 
 }  // namespace
 
-TConsoleEdit::TConsoleEdit(QWidget* parent) : QPlainTextEdit(parent) {
-    // Long lines wrap at a blank where there is one, as a terminal's would.
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // The scroll bar is always there, as a terminal's is: were it to come when the text first outgrows the
-    // window, the narrower text width would make the editor set up a layout for every line then.
+TConsoleEdit::TConsoleEdit(QWidget* parent) : QAbstractScrollArea(parent) {
+    // The scroll bar is always there, as a terminal's is; it counts lines, so only the lines shown are ever
+    // laid out.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(1);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    setAcceptDrops(true);
     viewport()->setMouseTracking(true);
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { itemRefsValid = false; });
-    connect(document(), &QTextDocument::contentsChange, this, &TConsoleEdit::FollowContentsChange);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAcceptDrops(true);
     ApplyStyles(DefaultConsoleTextStyles(), 0);
 }
 
-TConsoleEdit::~TConsoleEdit() {
-    // The editor's base frees the document after this class's members are gone; its last changes must not
-    // reach them.
-    disconnect(document(), nullptr, this, nullptr);
-}
+TConsoleEdit::~TConsoleEdit() = default;
 
 QTextCharFormat TConsoleEdit::StyleFormat(int style) const {
     return formats[qBound(0, style, kStyleCount - 1)];
-}
-
-QTextCharFormat TConsoleEdit::LinkFormat(int style, int mark) const {
-    QTextCharFormat format = StyleFormat(style);
-    format.setProperty(kLinkProperty, mark);
-    return format;
 }
 
 void TConsoleEdit::ApplyStyles(const std::array<TConsoleTextStyle, kStyleCount>& newStyles,
@@ -144,362 +83,845 @@ void TConsoleEdit::ApplyStyles(const std::array<TConsoleTextStyle, kStyleCount>&
         // The agent's commands read as the terminal shows them, whatever case was typed.
         font.setCapitalization(i == 0 ? QFont::AllUppercase : QFont::MixedCase);
         QTextCharFormat format;
-        // Only what a style sets goes into its format; the rest is the document's default font. Every link
-        // has a format of its own (for its tag), so a full font's twenty-odd properties would cost each link
-        // close to a kilobyte.
-        format.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+        format.setFont(font);
         format.setForeground(ToColor(style.Color));
-        format.setProperty(kStyleProperty, i);
         formats[i] = format;
     }
-
     QPalette colours = palette();
     colours.setColor(QPalette::Base, ToColor(background));
     colours.setColor(QPalette::Text, ToColor(styles[ConsoleStyle::Command].Color));
     setPalette(colours);
-    document()->setDefaultFont(formats[0].font());
-
-    // Restyle what is shown; the item list is copied first because restyling changes the document.
-    const std::vector<TItemRef> refs = ItemRefs();
-    {
-        TUndoPause pause(document());
-        QTextCursor cursor(document());
-        cursor.beginEditBlock();
-        for (const TItemRef& ref : refs) {
-            cursor.setPosition(ref.Position);
-            if (ref.Length == 0) {
-                cursor.setBlockCharFormat(StyleFormat(ref.Style));
-                continue;
-            }
-            cursor.setPosition(ref.Position + ref.Length, QTextCursor::KeepAnchor);
-            cursor.setCharFormat(ref.LinkMark ? LinkFormat(ref.Style, ref.LinkMark) : StyleFormat(ref.Style));
-        }
-        cursor.endEditBlock();
-    }
-    if (!textCursor().hasSelection()) setCurrentCharFormat(StyleFormat(ConsoleStyle::Command));
+    setFont(formats[0].font());
+    // Restyling is not the agent's edit: like appended text it ends what can be undone.
+    text.ClearHistory();
     SetHover({});
+    ForgetLayouts();
+    UpdateScrollRange();
+    NotifyHistory();
+    viewport()->update();
 }
 
 void TConsoleEdit::ApplyTermSettings() {
     ApplyStyles(Setting.TermStyles, Setting.BACKGROUND);
 }
 
-void TConsoleEdit::AppendText(const QByteArray& text, int style) {
-    AppendRun(text, StyleFormat(style), 0);
+void TConsoleEdit::AppendText(const QByteArray& bytes, int style) {
+    if (bytes.isEmpty()) return;
+    const int end = text.Size();
+    text.Append(bytes, style);
+    // A caret (or selection end) at the end stays at the end.
+    if (caret == end) caret = text.Size();
+    if (anchor == end) anchor = text.Size();
+    if (updateDepth > 0)
+        changedInUpdate = true;
+    else
+        TextWasChanged();
 }
 
-void TConsoleEdit::AppendLink(const QByteArray& text, int style, uint64_t linkTag) {
-    if (text.isEmpty()) return;
-    const int mark = nextLinkMark;
-    nextLinkMark = 3 - nextLinkMark;
-    AppendRun(text, LinkFormat(style, mark), linkTag);
-}
-
-void TConsoleEdit::AppendRun(const QByteArray& text, const QTextCharFormat& format, quint64 linkTag) {
-    if (text.isEmpty()) return;
-    itemRefsValid = false;
-    // Even one piece is an update of its own: it stays out of the undo history, and the cursor that appends
-    // is put at the end by position, since moving it there by the text's structure lays out the last line
-    // each time.
-    BeginUpdate();
-    updateCursor.setPosition(document()->characterCount() - 1);
-    InsertLines(updateCursor, GbkToQString(text), format, [&](int position, int length) {
-        if (linkTag != 0) linkRuns.push_back({position, length, linkTag});
-    });
-    EndUpdate();
-}
-
-void TConsoleEdit::FollowContentsChange(int from, int removed, int added) {
-    const int shift = added - removed;
-    if (shift == 0) return;  // restyled or overwritten in place: nothing moved
-    const auto settledEnd = linkRuns.begin() + static_cast<std::ptrdiff_t>(settledLinkRuns);
-    // Runs behind the change move with it; the agent can neither remove nor split a link's text, but a run
-    // that was removed all the same goes.
-    auto it = std::lower_bound(linkRuns.begin(), settledEnd, from,
-                               [](const TLinkRun& run, int value) { return run.Position < value; });
-    const auto kept = std::remove_if(it, settledEnd, [&](const TLinkRun& run) {
-        return run.Position + run.Length <= from + removed;
-    });
-    for (auto run = it; run != kept; ++run) {
-        if (run->Position >= from + removed) run->Position += shift;
-    }
-    settledLinkRuns -= static_cast<std::size_t>(settledEnd - kept);
-    linkRuns.erase(kept, settledEnd);
-}
-
-quint64 TConsoleEdit::LinkTagAt(int position) const {
-    auto it = std::upper_bound(linkRuns.begin(), linkRuns.end(), position,
-                               [](int value, const TLinkRun& run) { return value < run.Position; });
-    if (it == linkRuns.begin()) return 0;
-    --it;
-    return position < it->Position + it->Length ? it->Tag : 0;
+void TConsoleEdit::AppendLink(const QByteArray& bytes, int style, uint64_t linkTag) {
+    if (bytes.isEmpty()) return;
+    const int end = text.Size();
+    text.Append(bytes, style, true, linkTag);
+    if (caret == end) caret = text.Size();
+    if (anchor == end) anchor = text.Size();
+    if (updateDepth > 0)
+        changedInUpdate = true;
+    else
+        TextWasChanged();
 }
 
 void TConsoleEdit::BeginUpdate() {
-    if (updateDepth++ > 0) return;
-    // One edit block for the whole reply: the document is laid out once when it closes, not per piece.
-    undoWasOn = document()->isUndoRedoEnabled();
-    document()->setUndoRedoEnabled(false);
-    updateCursor = QTextCursor(document());
-    updateCursor.beginEditBlock();
+    ++updateDepth;
 }
 
 void TConsoleEdit::EndUpdate() {
     if (updateDepth == 0 || --updateDepth > 0) return;
-    updateCursor.endEditBlock();
-    settledLinkRuns = linkRuns.size();
-    updateCursor = QTextCursor();
-    document()->setUndoRedoEnabled(undoWasOn);
+    if (std::exchange(changedInUpdate, false)) TextWasChanged();
+}
+
+void TConsoleEdit::TextWasChanged() {
+    ForgetLayouts();
+    UpdateScrollRange();
+    viewport()->update();
+    NotifyHistory();
+    emit TextChanged();
+}
+
+void TConsoleEdit::ForgetLayouts() const {
+    shownLines.clear();
+}
+
+void TConsoleEdit::NotifyHistory() {
+    const bool canUndo = text.CanUndo();
+    const bool canRedo = text.CanRedo();
+    if (std::exchange(couldUndo, canUndo) != canUndo) emit UndoAvailable(canUndo);
+    if (std::exchange(couldRedo, canRedo) != canRedo) emit RedoAvailable(canRedo);
+}
+
+void TConsoleEdit::NotifySelection(int oldCaret, int oldAnchor) {
+    viewport()->update();
+    const bool had = oldCaret != oldAnchor;
+    if (!had && !HasSelection()) return;
+    if (std::min(oldCaret, oldAnchor) == std::min(caret, anchor) &&
+        std::max(oldCaret, oldAnchor) == std::max(caret, anchor))
+        return;
+    if (HasSelection() && QApplication::clipboard()->supportsSelection())
+        QApplication::clipboard()->setText(SelectedText(), QClipboard::Selection);
+    emit SelectionChanged();
 }
 
 void TConsoleEdit::CaretToEnd() {
-    QTextCursor cursor = textCursor();
-    cursor.movePosition(QTextCursor::End);
-    setTextCursor(cursor);
-    ensureCursorVisible();
+    SetCaret(text.Size());
     viewport()->update();
     setFocus();
 }
 
 bool TConsoleEdit::CaretAtEnd() const {
-    return textCursor().position() == document()->characterCount() - 1;
-}
-
-const std::vector<TConsoleEdit::TItemRef>& TConsoleEdit::ItemRefs() const {
-    if (itemRefsValid) return itemRefs;
-    itemRefs.clear();
-    const QTextDocument* doc = document();
-    auto linkRun = linkRuns.begin();
-    if (doc->characterCount() > 1) {
-        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-            bool first = true;
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                if (!fragment.isValid()) continue;
-                const QTextCharFormat format = fragment.charFormat();
-                const int position = fragment.position();
-                const int mark = LinkMarkOf(format);
-                quint64 tag = 0;
-                if (mark != 0) {
-                    // The runs come in the text's order, so one pass finds every link's.
-                    while (linkRun != linkRuns.end() && linkRun->Position + linkRun->Length <= position)
-                        ++linkRun;
-                    if (linkRun != linkRuns.end() && linkRun->Position <= position) tag = linkRun->Tag;
-                }
-                itemRefs.push_back({position, fragment.length(), StyleOf(format), tag, mark, first});
-                first = false;
-            }
-            // An empty paragraph still counts as one (empty) item, so the caret always has one.
-            if (first) itemRefs.push_back({block.position(), 0, StyleOf(block.charFormat()), 0, 0, true});
-        }
-    }
-    itemRefsValid = true;
-    return itemRefs;
+    return caret == text.Size();
 }
 
 int TConsoleEdit::ItemCount() const {
-    return static_cast<int>(ItemRefs().size());
+    return text.ItemCount();
 }
 
 TConsoleItem TConsoleEdit::Item(int index) const {
-    const auto& refs = ItemRefs();
-    if (index < 0 || index >= static_cast<int>(refs.size())) return {};
-    const TItemRef& ref = refs[index];
-    const QTextBlock block = document()->findBlock(ref.Position);
-    TConsoleItem item;
-    item.Text = QStringToGbk(block.text().mid(ref.Position - block.position(), ref.Length));
-    item.Style = ref.Style;
-    item.LinkTag = ref.LinkTag;
-    item.ParagraphStart = ref.ParagraphStart;
-    return item;
+    return text.Item(index);
 }
 
 int TConsoleEdit::CaretItem() const {
-    const auto& refs = ItemRefs();
-    if (refs.empty()) return -1;
-    // The caret belongs to the item it stands behind, or at a paragraph's start to the paragraph's first
-    // item.
-    const int position = textCursor().position();
-    const QTextBlock block = document()->findBlock(position);
-    const int target = position > block.position() ? position - 1 : block.position();
-    const auto it = std::upper_bound(refs.begin(), refs.end(), target,
-                                     [](int value, const TItemRef& ref) { return value < ref.Position; });
-    return it == refs.begin() ? 0 : static_cast<int>(it - refs.begin()) - 1;
+    return text.ItemAt(caret);
 }
 
 void TConsoleEdit::Clear() {
     SetHover({});
-    linkRuns.clear();
-    settledLinkRuns = 0;
-    clear();
-    setCurrentCharFormat(StyleFormat(ConsoleStyle::Command));
+    const int oldCaret = caret;
+    const int oldAnchor = anchor;
+    text.Clear();
+    caret = anchor = 0;
+    TextWasChanged();
+    NotifySelection(oldCaret, oldAnchor);
 }
 
-bool TConsoleEdit::IsEditableAt(int position) const {
-    const QTextBlock block = document()->findBlock(position);
-    const QTextFragment fragment = FragmentAt(block, position);
-    return !fragment.isValid() || IsEditableFormat(fragment.charFormat());
+QString TConsoleEdit::PlainText() const {
+    return GbkToQString(text.Bytes());
 }
 
-bool TConsoleEdit::CanRemove(int from, int to) const {
-    if (from >= to) return true;
-    const QTextBlock first = document()->findBlock(from);
-    const QTextBlock last = document()->findBlock(to);
-    for (QTextBlock block = first; block.isValid() && block.position() < to; block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const int end = fragment.position() + fragment.length();
-            if (end <= from || fragment.position() >= to) continue;
-            if (!IsEditableFormat(fragment.charFormat())) return false;
+QFont TConsoleEdit::FontAt(int position) const {
+    const int run = text.RunAt(position);
+    return StyleFormat(run < 0 ? 0 : text.Run(run).Style).font();
+}
+
+QColor TConsoleEdit::ColourAt(int position) const {
+    const int run = text.RunAt(position);
+    if (run < 0) return StyleFormat(0).foreground().color();
+    if (hover.Tag != 0 && position >= hover.From && position < hover.To) return kHoverColor;
+    return StyleFormat(text.Run(run).Style).foreground().color();
+}
+
+QString TConsoleEdit::HoveredText() const {
+    return hover.Tag != 0 ? GbkToQString(text.Slice(hover.From, hover.To)) : QString();
+}
+
+QString TConsoleEdit::SelectedText() const {
+    return GbkToQString(text.Slice(std::min(caret, anchor), std::max(caret, anchor)));
+}
+
+void TConsoleEdit::MoveCaret(int position, bool select) {
+    const int oldCaret = caret;
+    const int oldAnchor = anchor;
+    caret = text.CharacterStart(position);
+    if (!select) anchor = caret;
+    NotifySelection(oldCaret, oldAnchor);
+}
+
+void TConsoleEdit::SetCaret(int position, int newAnchor) {
+    const int oldCaret = caret;
+    const int oldAnchor = anchor;
+    caret = text.CharacterStart(position);
+    anchor = newAnchor < 0 ? caret : text.CharacterStart(newAnchor);
+    wantedX = -1;
+    NotifySelection(oldCaret, oldAnchor);
+    EnsureCaretVisible();
+}
+
+void TConsoleEdit::SetReadOnly(bool on) {
+    readOnly = on;
+    setAttribute(Qt::WA_InputMethodEnabled, !on);
+    viewport()->update();
+}
+
+void TConsoleEdit::SelectAll() {
+    const int oldCaret = caret;
+    const int oldAnchor = anchor;
+    anchor = 0;
+    caret = text.Size();
+    NotifySelection(oldCaret, oldAnchor);
+}
+
+void TConsoleEdit::Copy() const {
+    if (HasSelection()) QApplication::clipboard()->setText(SelectedText());
+}
+
+void TConsoleEdit::Paste() {
+    if (readOnly) return;
+    InsertFromMimeData(QApplication::clipboard()->mimeData());
+}
+
+void TConsoleEdit::Undo() {
+    int at = caret;
+    if (!text.Undo(at)) return;
+    SetHover({});
+    SetCaret(at);
+    TextWasChanged();
+    EnsureCaretVisible();
+}
+
+void TConsoleEdit::Redo() {
+    int at = caret;
+    if (!text.Redo(at)) return;
+    SetHover({});
+    SetCaret(at);
+    TextWasChanged();
+    EnsureCaretVisible();
+}
+
+void TConsoleEdit::ClearHistory() {
+    text.ClearHistory();
+    NotifyHistory();
+}
+
+bool TConsoleEdit::CanReplaceSelection() const {
+    return HasSelection() ? text.CanRemove(std::min(caret, anchor), std::max(caret, anchor))
+                          : text.CanInsertAt(caret);
+}
+
+bool TConsoleEdit::ReplaceSelection(const QByteArray& gbk, bool typing) {
+    const int from = std::min(caret, anchor);
+    const int to = std::max(caret, anchor);
+    const int before = text.Size();
+    const bool done = from < to ? text.Replace(from, to, gbk) : text.Insert(from, gbk, typing);
+    if (!done) return false;
+    SetHover({});
+    const int behind = from + (text.Size() - before) + (to - from);
+    TextWasChanged();
+    SetCaret(behind);
+    return true;
+}
+
+bool TConsoleEdit::RemoveRange(int from, int to) {
+    if (!text.Remove(from, to)) return false;
+    SetHover({});
+    TextWasChanged();
+    SetCaret(text.CharacterStart(from));
+    return true;
+}
+
+bool TConsoleEdit::InsertAtCaret(const QByteArray& gbk) {
+    if (!CanReplaceSelection()) return false;
+    return ReplaceSelection(gbk, false);
+}
+
+bool TConsoleEdit::OverwriteAtCaret(const QByteArray& gbk) {
+    if (HasSelection() || caret >= text.LineEnd(text.LineOf(caret)) || !text.IsEditableAt(caret))
+        return false;
+    const int next = text.NextCharacter(caret);
+    const int before = text.Size();
+    if (!text.Replace(caret, next, gbk)) return false;
+    const int behind = next + (text.Size() - before);
+    TextWasChanged();
+    SetCaret(behind);
+    return true;
+}
+
+bool TConsoleEdit::ReplaceItem(int index, const QByteArray& gbk) {
+    if (index < 0 || index >= text.ItemCount()) return false;
+    const TConsoleText::TItemSpan span = text.ItemSpan(index);
+    if (span.Style != ConsoleStyle::Command || span.Link) return false;
+    const int before = text.Size();
+    if (!text.Replace(span.From, span.To, gbk)) return false;
+    const int behind = span.To + (text.Size() - before);
+    SetHover({});
+    TextWasChanged();
+    SetCaret(behind);
+    return true;
+}
+
+void TConsoleEdit::CutSelection() {
+    if (readOnly || !HasSelection()) return;
+    const int from = std::min(caret, anchor);
+    const int to = std::max(caret, anchor);
+    if (!text.CanRemove(from, to)) return;
+    Copy();
+    RemoveRange(from, to);
+}
+
+void TConsoleEdit::DeleteSelection() {
+    if (readOnly || !HasSelection()) return;
+    RemoveRange(std::min(caret, anchor), std::max(caret, anchor));
+}
+
+void TConsoleEdit::InsertFromMimeData(const QMimeData* source) {
+    if (readOnly || !source || !source->hasText() || !CanReplaceSelection()) return;
+    ReplaceSelection(PastedToGbk(source->text()), false);
+}
+
+// ---- Layout and painting
+
+const TConsoleEdit::TShownLine& TConsoleEdit::Shown(int line) const {
+    const auto found = shownLines.find(line);
+    if (found != shownLines.end()) return found->second;
+    if (shownLines.size() >= kShownLinesKept) shownLines.clear();
+
+    TShownLine shown;
+    const int start = text.LineStart(line);
+    const int end = text.LineEnd(line);
+    const QByteArray bytes = text.Slice(start, end);
+    for (int at = start; at < end; at += text.CharacterLength(at)) shown.ByteOf.push_back(at - start);
+    shown.ByteOf.push_back(end - start);
+    const auto characters = static_cast<qsizetype>(shown.ByteOf.size()) - 1;
+    QString shownText = GbkToQString(bytes);
+    if (shownText.size() != characters) {
+        // Bytes that are no GBK character: each character on its own, so the text keeps one character
+        // for each of the store's.
+        shownText.clear();
+        for (qsizetype i = 0; i < characters; ++i) {
+            const QString one =
+                GbkToQString(bytes.mid(shown.ByteOf[i], shown.ByteOf[i + 1] - shown.ByteOf[i]));
+            shownText += one.size() == 1 ? one.at(0) : QChar(u'?');
         }
     }
-    // Removing a paragraph end joins two paragraphs; protected text on either side must not be joined.
-    if (first != last) {
-        if (from > first.position() && !IsEditableAt(from - 1)) return false;
-        if (to < BlockEnd(last) && !IsEditableAt(to)) return false;
+
+    QList<QTextLayout::FormatRange> ranges;
+    for (const TConsoleText::TItemSpan& span : text.LineSpans(line)) {
+        QTextLayout::FormatRange range;
+        range.start = IndexOfByte(shown, span.From - start);
+        range.length = IndexOfByte(shown, span.To - start) - range.start;
+        range.format = StyleFormat(span.Style);
+        if (hover.Tag != 0 && span.Link && span.From < hover.To && hover.From < span.To)
+            range.format.setForeground(kHoverColor);
+        ranges.append(range);
     }
-    return true;
-}
+    // An empty line is as high as the font of the break that started it.
+    const int lineStyle = start == end && line > 0 ? text.Run(text.RunAt(start - 1)).Style : 0;
 
-bool TConsoleEdit::CanInsertAt(int position) const {
-    const QTextBlock block = document()->findBlock(position);
-    if (position <= block.position() || position >= BlockEnd(block)) return true;
-    // Text may go next to protected text, but never into the middle of a protected run.
-    const QTextFragment before = FragmentAt(block, position - 1);
-    return before.position() + before.length() > position ? IsEditableFormat(before.charFormat()) : true;
-}
-
-bool TConsoleEdit::CanReplaceSelection(const QTextCursor& cursor) const {
-    return cursor.hasSelection() ? CanRemove(cursor.selectionStart(), cursor.selectionEnd())
-                                 : CanInsertAt(cursor.position());
-}
-
-void TConsoleEdit::PrepareTyping() {
-    QTextCursor cursor = textCursor();
-    if (cursor.hasSelection()) {
-        cursor.removeSelectedText();
-        setTextCursor(cursor);
+    shown.Layout = std::make_unique<QTextLayout>(shownText, StyleFormat(lineStyle).font());
+    QTextOption option;
+    // Long lines wrap at a blank where there is one, as a terminal's would.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    shown.Layout->setTextOption(option);
+    shown.Layout->setFormats(ranges);
+    shown.Layout->setCacheEnabled(true);
+    if (!preedit.isEmpty() && text.LineOf(caret) == line)
+        shown.Layout->setPreeditArea(IndexOfByte(shown, caret - start), preedit);
+    const qreal width = std::max(1, viewport()->width() - 2 * kMargin);
+    shown.Layout->beginLayout();
+    qreal height = 0;
+    for (;;) {
+        QTextLine row = shown.Layout->createLine();
+        if (!row.isValid()) break;
+        row.setLineWidth(width);
+        row.setPosition(QPointF(0, height));
+        height += row.height();
     }
-    setCurrentCharFormat(StyleFormat(ConsoleStyle::Command));
+    shown.Layout->endLayout();
+    shown.Height = std::max<qreal>(height, 1);
+    return shownLines.emplace(line, std::move(shown)).first->second;
 }
 
-bool TConsoleEdit::RemovalRange(QKeyEvent* event, int& from, int& to) const {
-    QTextCursor cursor = textCursor();
-    const bool selection = cursor.hasSelection();
-    const bool control = event->modifiers() & Qt::ControlModifier;
-    if (event->matches(QKeySequence::Cut)) {
-        if (!selection) return false;
-    } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
-        cursor.movePosition(QTextCursor::StartOfBlock);
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-    } else if (event->key() == Qt::Key_Backspace) {
-        if (!selection)
-            cursor.movePosition(control ? QTextCursor::PreviousWord : QTextCursor::PreviousCharacter,
-                                QTextCursor::KeepAnchor);
-    } else if (event->key() == Qt::Key_Delete || event->matches(QKeySequence::Delete) ||
-               event->matches(QKeySequence::DeleteEndOfWord)) {
-        if (!selection)
-            cursor.movePosition(control ? QTextCursor::NextWord : QTextCursor::NextCharacter,
-                                QTextCursor::KeepAnchor);
-    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        if (!selection) cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+int TConsoleEdit::IndexOfByte(const TShownLine& shown, int offset) const {
+    const auto it = std::lower_bound(shown.ByteOf.begin(), shown.ByteOf.end(), offset);
+    return static_cast<int>(std::min(it, shown.ByteOf.end() - 1) - shown.ByteOf.begin());
+}
+
+int TConsoleEdit::FirstShownLine() const {
+    return std::clamp(verticalScrollBar()->value(), 0, text.LineCount() - 1);
+}
+
+qreal TConsoleEdit::LineTop(int line) const {
+    const int first = FirstShownLine();
+    const qreal far = 4.0 * std::max(1, viewport()->height());
+    qreal y = kMargin;
+    if (line >= first) {
+        for (int l = first; l < line && y < far; ++l) y += Shown(l).Height;
     } else {
-        return false;
+        for (int l = first - 1; l >= line && y > -far; --l) y -= Shown(l).Height;
     }
-    from = cursor.selectionStart();
-    to = cursor.selectionEnd();
-    return true;
+    return y;
+}
+
+void TConsoleEdit::UpdateScrollRange() {
+    // The last line the view may start at: from there the rest of the text just fills the view.
+    const qreal height = viewport()->height();
+    int first = text.LineCount() - 1;
+    qreal used = 2 * kMargin + Shown(first).Height;
+    while (first > 0) {
+        const qreal above = Shown(first - 1).Height;
+        if (used + above > height) break;
+        used += above;
+        --first;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    const int rowHeight = std::max(1, QFontMetrics(StyleFormat(0).font()).height());
+    bar->setPageStep(std::max(1, static_cast<int>(height) / rowHeight));
+    bar->setRange(0, first);
+}
+
+void TConsoleEdit::EnsureCaretVisible() {
+    if (updateDepth > 0 && changedInUpdate) {
+        ForgetLayouts();
+        UpdateScrollRange();
+    }
+    const int line = text.LineOf(caret);
+    const int first = FirstShownLine();
+    QScrollBar* bar = verticalScrollBar();
+    if (line < first) {
+        bar->setValue(line);
+        return;
+    }
+    const TShownLine& shown = Shown(line);
+    const QTextLine row = shown.Layout->lineForTextPosition(IndexOfByte(shown, caret - text.LineStart(line)));
+    const qreal rowBottom = row.isValid() ? row.y() + row.height() : shown.Height;
+    const qreal height = viewport()->height();
+    qreal y = kMargin;
+    int l = first;
+    for (; l < line && y < height; ++l) y += Shown(l).Height;
+    if (l == line && y + rowBottom <= height) return;
+    // Scroll so that the caret's row is the last one shown.
+    int top = line;
+    qreal used = kMargin + rowBottom;
+    while (top > 0 && used + Shown(top - 1).Height <= height - kMargin) {
+        used += Shown(top - 1).Height;
+        --top;
+    }
+    if (top > bar->maximum()) UpdateScrollRange();
+    bar->setValue(top);
+}
+
+void TConsoleEdit::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), ToColor(background));
+    const int from = std::min(caret, anchor);
+    const int to = std::max(caret, anchor);
+    const int caretLine = text.LineOf(caret);
+    const bool showCaret = hasFocus() && !readOnly;
+    const qreal height = viewport()->height();
+    qreal y = kMargin;
+    for (int line = FirstShownLine(); line < text.LineCount() && y < height; ++line) {
+        const TShownLine& shown = Shown(line);
+        const int start = text.LineStart(line);
+        const int end = text.LineEnd(line);
+        QList<QTextLayout::FormatRange> selections;
+        if (from < to && from <= end && to > start) {
+            QTextLayout::FormatRange selected;
+            selected.start = IndexOfByte(shown, std::max(from, start) - start);
+            selected.length = IndexOfByte(shown, std::min(to, end) - start) - selected.start;
+            selected.format.setBackground(palette().brush(QPalette::Highlight));
+            selected.format.setForeground(palette().brush(QPalette::HighlightedText));
+            if (selected.length > 0) selections.append(selected);
+        }
+        const QPointF origin(kMargin, y);
+        shown.Layout->draw(&painter, origin, selections);
+        if (showCaret && line == caretLine) {
+            painter.setPen(ToColor(styles[ConsoleStyle::Command].Color));
+            int index = IndexOfByte(shown, caret - start);
+            if (!preedit.isEmpty()) index += static_cast<int>(preedit.size());
+            shown.Layout->drawCursor(&painter, origin, index, 1);
+        }
+        y += shown.Height;
+    }
+}
+
+void TConsoleEdit::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    ForgetLayouts();
+    UpdateScrollRange();
+}
+
+void TConsoleEdit::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+QRect TConsoleEdit::CaretRect(int position) const {
+    position = text.CharacterStart(position);
+    const int line = text.LineOf(position);
+    const TShownLine& shown = Shown(line);
+    const int index = IndexOfByte(shown, position - text.LineStart(line));
+    QTextLine row = shown.Layout->lineForTextPosition(index);
+    if (!row.isValid()) row = shown.Layout->lineAt(shown.Layout->lineCount() - 1);
+    const qreal top = LineTop(line) + row.y();
+    const qreal x = kMargin + row.cursorToX(index);
+    return QRect(static_cast<int>(x), static_cast<int>(top), 1, static_cast<int>(row.height()));
+}
+
+int TConsoleEdit::PositionAt(const QPoint& viewportPos) const {
+    const int count = text.LineCount();
+    int line = FirstShownLine();
+    qreal y = kMargin;
+    while (line + 1 < count && viewportPos.y() >= y + Shown(line).Height) {
+        y += Shown(line).Height;
+        ++line;
+    }
+    const TShownLine& shown = Shown(line);
+    const qreal inLine = viewportPos.y() - y;
+    QTextLine row = shown.Layout->lineAt(0);
+    for (int i = 0; i < shown.Layout->lineCount(); ++i) {
+        row = shown.Layout->lineAt(i);
+        if (inLine < row.y() + row.height()) break;
+    }
+    const int index = row.xToCursor(viewportPos.x() - kMargin, QTextLine::CursorBetweenCharacters);
+    return text.LineStart(line) + shown.ByteOf[static_cast<std::size_t>(
+                                      std::clamp(index, 0, static_cast<int>(shown.ByteOf.size()) - 1))];
+}
+
+int TConsoleEdit::CharacterAt(const QPoint& viewportPos) const {
+    const int count = text.LineCount();
+    qreal y = kMargin;
+    for (int line = FirstShownLine(); line < count && y <= viewportPos.y(); ++line) {
+        const TShownLine& shown = Shown(line);
+        if (viewportPos.y() >= y + shown.Height) {
+            y += shown.Height;
+            continue;
+        }
+        const QPointF inLine(viewportPos.x() - kMargin, viewportPos.y() - y);
+        for (int i = 0; i < shown.Layout->lineCount(); ++i) {
+            const QTextLine row = shown.Layout->lineAt(i);
+            const QRectF rect = row.naturalTextRect();
+            if (inLine.y() < rect.top() || inLine.y() >= rect.bottom()) continue;
+            if (inLine.x() < rect.left() || inLine.x() > rect.right()) return -1;
+            // The character under the point, not the nearest gap between two: a link reacts over all of
+            // its text.
+            const int index = row.xToCursor(inLine.x(), QTextLine::CursorOnCharacter);
+            if (index < 0 || index + 1 >= static_cast<int>(shown.ByteOf.size())) return -1;
+            return text.LineStart(line) + shown.ByteOf[static_cast<std::size_t>(index)];
+        }
+        return -1;
+    }
+    return -1;
+}
+
+TConsoleEdit::TLinkHit TConsoleEdit::LinkAt(const QPoint& viewportPos) const {
+    const int position = CharacterAt(viewportPos);
+    if (position < 0 || position >= text.Size() || text.Bytes()[position] == '\n') return {};
+    const int run = text.RunAt(position);
+    const TConsoleText::TRun& r = text.Run(run);
+    if (!r.Link || r.Tag == 0) return {};
+    const int line = text.LineOf(position);
+    return {r.Tag, r.Style, std::max(static_cast<int>(r.Start), text.LineStart(line)),
+            std::min(text.RunEnd(run), text.LineEnd(line))};
+}
+
+void TConsoleEdit::SetHover(const TLinkHit& hit) {
+    if (hit.Tag == hover.Tag) return;
+    for (const TLinkHit* changed : {static_cast<const TLinkHit*>(&hover), &hit})
+        if (changed->Tag != 0) shownLines.erase(text.LineOf(changed->From));
+    hover = hit;
+    viewport()->setCursor(hit.Tag != 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    viewport()->update();
+    emit LinkHovered(hit.Tag, hit.Style);
+}
+
+// ---- Keys
+
+int TConsoleEdit::RowStart(int position) const {
+    const int line = text.LineOf(position);
+    const TShownLine& shown = Shown(line);
+    const QTextLine row =
+        shown.Layout->lineForTextPosition(IndexOfByte(shown, position - text.LineStart(line)));
+    if (!row.isValid()) return text.LineStart(line);
+    return text.LineStart(line) + shown.ByteOf[static_cast<std::size_t>(row.textStart())];
+}
+
+int TConsoleEdit::RowEnd(int position) const {
+    const int line = text.LineOf(position);
+    const TShownLine& shown = Shown(line);
+    const QTextLine row =
+        shown.Layout->lineForTextPosition(IndexOfByte(shown, position - text.LineStart(line)));
+    if (!row.isValid()) return text.LineEnd(line);
+    int index = row.textStart() + row.textLength();
+    // A wrapped row ends in front of the blank it wrapped at.
+    if (row.lineNumber() + 1 < shown.Layout->lineCount()) --index;
+    index = std::clamp(index, 0, static_cast<int>(shown.ByteOf.size()) - 1);
+    return text.LineStart(line) + shown.ByteOf[static_cast<std::size_t>(index)];
+}
+
+int TConsoleEdit::PositionRowsAway(int rows) const {
+    int line = text.LineOf(caret);
+    const TShownLine* shown = &Shown(line);
+    const int index = IndexOfByte(*shown, caret - text.LineStart(line));
+    QTextLine row = shown->Layout->lineForTextPosition(index);
+    const qreal x = wantedX >= 0 ? wantedX : (row.isValid() ? row.cursorToX(index) : 0);
+    int target = (row.isValid() ? row.lineNumber() : 0) + rows;
+    while (target < 0) {
+        if (line == 0) {
+            target = 0;
+            break;
+        }
+        --line;
+        shown = &Shown(line);
+        target += shown->Layout->lineCount();
+    }
+    while (target >= shown->Layout->lineCount()) {
+        if (line + 1 >= text.LineCount()) {
+            target = shown->Layout->lineCount() - 1;
+            break;
+        }
+        target -= shown->Layout->lineCount();
+        ++line;
+        shown = &Shown(line);
+    }
+    const QTextLine to = shown->Layout->lineAt(std::max(0, target));
+    const int at = to.isValid() ? to.xToCursor(x) : 0;
+    return text.LineStart(line) + shown->ByteOf[static_cast<std::size_t>(
+                                      std::clamp(at, 0, static_cast<int>(shown->ByteOf.size()) - 1))];
+}
+
+bool TConsoleEdit::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The console's own editing keys are not the window's shortcuts while it has the focus.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool plain = modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier;
+        if ((plain && !key->text().isEmpty() && key->text().at(0).isPrint()) || key == QKeySequence::Copy ||
+            key == QKeySequence::Paste || key == QKeySequence::Cut || key == QKeySequence::Undo ||
+            key == QKeySequence::Redo || key == QKeySequence::SelectAll) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
 }
 
 void TConsoleEdit::keyPressEvent(QKeyEvent* event) {
-    if (isReadOnly()) {
-        QPlainTextEdit::keyPressEvent(event);
-        return;
-    }
-    int from = 0;
-    int to = 0;
-    if (RemovalRange(event, from, to)) {
-        if (CanRemove(from, to))
-            QPlainTextEdit::keyPressEvent(event);
-        else
-            event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Every Enter, Shift+Enter included, starts a new paragraph in style 0.
-        QTextCursor cursor = textCursor();
-        if (CanReplaceSelection(cursor)) {
-            cursor.insertBlock(QTextBlockFormat(), StyleFormat(ConsoleStyle::Command));
-            setTextCursor(cursor);
-            ensureCursorVisible();
+    // Moving the caret, with Shift selecting.
+    struct TMove {
+        QKeySequence::StandardKey Move;
+        QKeySequence::StandardKey Select;
+    };
+    const auto step = [&](QKeySequence::StandardKey key) -> int {
+        switch (key) {
+            case QKeySequence::MoveToNextChar:
+            case QKeySequence::SelectNextChar:
+                return text.NextCharacter(caret);
+            case QKeySequence::MoveToPreviousChar:
+            case QKeySequence::SelectPreviousChar:
+                return text.PreviousCharacter(caret);
+            case QKeySequence::MoveToNextWord:
+            case QKeySequence::SelectNextWord:
+                return text.NextWord(caret);
+            case QKeySequence::MoveToPreviousWord:
+            case QKeySequence::SelectPreviousWord:
+                return text.PreviousWord(caret);
+            case QKeySequence::MoveToStartOfLine:
+            case QKeySequence::SelectStartOfLine:
+                return RowStart(caret);
+            case QKeySequence::MoveToEndOfLine:
+            case QKeySequence::SelectEndOfLine:
+                return RowEnd(caret);
+            case QKeySequence::MoveToStartOfBlock:
+            case QKeySequence::SelectStartOfBlock:
+                return text.LineStart(text.LineOf(caret));
+            case QKeySequence::MoveToEndOfBlock:
+            case QKeySequence::SelectEndOfBlock:
+                return text.LineEnd(text.LineOf(caret));
+            case QKeySequence::MoveToStartOfDocument:
+            case QKeySequence::SelectStartOfDocument:
+                return 0;
+            case QKeySequence::MoveToEndOfDocument:
+            case QKeySequence::SelectEndOfDocument:
+                return text.Size();
+            case QKeySequence::MoveToNextLine:
+            case QKeySequence::SelectNextLine:
+                return PositionRowsAway(1);
+            case QKeySequence::MoveToPreviousLine:
+            case QKeySequence::SelectPreviousLine:
+                return PositionRowsAway(-1);
+            case QKeySequence::MoveToNextPage:
+            case QKeySequence::SelectNextPage:
+                return PositionRowsAway(verticalScrollBar()->pageStep());
+            case QKeySequence::MoveToPreviousPage:
+            case QKeySequence::SelectPreviousPage:
+                return PositionRowsAway(-verticalScrollBar()->pageStep());
+            default:
+                return caret;
         }
+    };
+    static const TMove moves[] = {
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine},
+        {QKeySequence::MoveToStartOfBlock, QKeySequence::SelectStartOfBlock},
+        {QKeySequence::MoveToEndOfBlock, QKeySequence::SelectEndOfBlock},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage},
+    };
+    for (const TMove& move : moves) {
+        const bool select = event->matches(move.Select);
+        if (!select && !event->matches(move.Move)) continue;
+        const bool vertical =
+            move.Move == QKeySequence::MoveToNextLine || move.Move == QKeySequence::MoveToPreviousLine ||
+            move.Move == QKeySequence::MoveToNextPage || move.Move == QKeySequence::MoveToPreviousPage;
+        if (vertical && wantedX < 0) {
+            const int line = text.LineOf(caret);
+            const TShownLine& shown = Shown(line);
+            const int index = IndexOfByte(shown, caret - text.LineStart(line));
+            const QTextLine row = shown.Layout->lineForTextPosition(index);
+            wantedX = row.isValid() ? row.cursorToX(index) : 0;
+        }
+        const qreal keptX = wantedX;
+        // Without Shift, a selection collapses to its side in the direction of the move.
+        int target = step(move.Move);
+        if (!select && HasSelection() &&
+            (move.Move == QKeySequence::MoveToNextChar || move.Move == QKeySequence::MoveToPreviousChar))
+            target =
+                move.Move == QKeySequence::MoveToNextChar ? std::max(caret, anchor) : std::min(caret, anchor);
+        MoveCaret(target, select);
+        EnsureCaretVisible();
+        if (vertical)
+            wantedX = keptX;
+        else
+            wantedX = -1;
         event->accept();
         return;
     }
-    const QString text = event->text();
-    if (!text.isEmpty() && (text.at(0).isPrint() || text.at(0) == u'\t')) {
-        if (!CanReplaceSelection(textCursor())) {
-            event->accept();
+
+    if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+    } else if (event->matches(QKeySequence::Copy)) {
+        Copy();
+    } else if (readOnly) {
+        event->ignore();
+        return;
+    } else if (event->matches(QKeySequence::Cut)) {
+        CutSelection();
+    } else if (event->matches(QKeySequence::Paste)) {
+        Paste();
+    } else if (event->matches(QKeySequence::Undo)) {
+        Undo();
+    } else if (event->matches(QKeySequence::Redo)) {
+        Redo();
+    } else if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+               event->matches(QKeySequence::DeleteStartOfWord) ||
+               event->matches(QKeySequence::DeleteEndOfWord)) {
+        const bool control = event->modifiers() & Qt::ControlModifier;
+        const bool back =
+            event->key() == Qt::Key_Backspace || event->matches(QKeySequence::DeleteStartOfWord);
+        int from = std::min(caret, anchor);
+        int to = std::max(caret, anchor);
+        if (from == to) {
+            if (back)
+                from = control ? text.PreviousWord(caret) : text.PreviousCharacter(caret);
+            else
+                to = control ? text.NextWord(caret) : text.NextCharacter(caret);
+        }
+        // Refused where it would remove protected text.
+        if (from < to) RemoveRange(from, to);
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Every Enter, Shift+Enter included, starts a new line in style 0.
+        if (CanReplaceSelection()) ReplaceSelection("\n", false);
+    } else {
+        const QString typed = event->text();
+        const Qt::KeyboardModifiers modifiers =
+            event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+        if (typed.isEmpty() || !(typed.at(0).isPrint() || typed.at(0) == u'\t') ||
+            (modifiers != Qt::NoModifier && modifiers != Qt::GroupSwitchModifier)) {
+            event->ignore();
             return;
         }
-        PrepareTyping();
-        const QTextCursor cursor = textCursor();
-        // Overwriting stops at protected text: the character is inserted instead.
-        if (overwriteMode() && !cursor.atBlockEnd() && !CanRemove(cursor.position(), cursor.position() + 1)) {
-            setOverwriteMode(false);
-            QPlainTextEdit::keyPressEvent(event);
-            setOverwriteMode(true);
-            return;
-        }
+        if (CanReplaceSelection()) ReplaceSelection(QStringToGbk(typed), true);
     }
-    QPlainTextEdit::keyPressEvent(event);
+    event->accept();
 }
 
 void TConsoleEdit::inputMethodEvent(QInputMethodEvent* event) {
-    if (isReadOnly() || (event->commitString().isEmpty() && event->replacementLength() == 0)) {
-        QPlainTextEdit::inputMethodEvent(event);
-        return;
-    }
-    const QTextCursor cursor = textCursor();
-    const int replaceFrom = cursor.position() + event->replacementStart();
-    bool allowed = CanReplaceSelection(cursor);
-    if (event->replacementLength() > 0)
-        allowed = allowed && CanRemove(replaceFrom, replaceFrom + event->replacementLength());
-    if (!allowed) {
-        // Keep the composition on screen but commit nothing.
-        QInputMethodEvent preeditOnly(event->preeditString(), event->attributes());
-        QPlainTextEdit::inputMethodEvent(&preeditOnly);
-        event->accept();
-        return;
-    }
-    PrepareTyping();
-    QPlainTextEdit::inputMethodEvent(event);
-}
-
-bool TConsoleEdit::canInsertFromMimeData(const QMimeData* source) const {
-    return source && source->hasText();
-}
-
-void TConsoleEdit::insertFromMimeData(const QMimeData* source) {
-    if (isReadOnly() || !source || !source->hasText()) return;
-    QTextCursor cursor = textCursor();
-    if (!CanReplaceSelection(cursor)) return;
-    cursor.beginEditBlock();
-    cursor.removeSelectedText();
-    InsertLines(cursor, source->text(), StyleFormat(ConsoleStyle::Command));
-    cursor.endEditBlock();
-    setTextCursor(cursor);
-    ensureCursorVisible();
-}
-
-void TConsoleEdit::dropEvent(QDropEvent* event) {
-    // Text dragged within the console is copied, never moved, so no drag can take text away from it.
-    if (event->source() == this || event->source() == viewport()) event->setDropAction(Qt::CopyAction);
-    if (!isReadOnly() && !CanInsertAt(cursorForPosition(event->position().toPoint()).position())) {
+    if (readOnly) {
         event->ignore();
         return;
     }
-    QPlainTextEdit::dropEvent(event);
+    const QString commit = event->commitString();
+    if (!commit.isEmpty() || event->replacementLength() > 0) {
+        // The replaced stretch counts characters from the caret.
+        int from = caret;
+        for (int i = 0; i > event->replacementStart(); --i) from = text.PreviousCharacter(from);
+        for (int i = 0; i < event->replacementStart(); ++i) from = text.NextCharacter(from);
+        int to = from;
+        for (int i = 0; i < event->replacementLength(); ++i) to = text.NextCharacter(to);
+        bool allowed = CanReplaceSelection();
+        if (to > from) allowed = allowed && text.CanRemove(from, to) && !HasSelection();
+        // Where that is refused the composition stays on screen but nothing is committed.
+        if (allowed) {
+            if (to > from) SetCaret(to, from);
+            ReplaceSelection(QStringToGbk(commit), false);
+        }
+    }
+    preedit = event->preeditString();
+    shownLines.erase(text.LineOf(caret));
+    viewport()->update();
+    event->accept();
+}
+
+QVariant TConsoleEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+    const int line = text.LineOf(caret);
+    switch (query) {
+        case Qt::ImEnabled:
+            return !readOnly;
+        case Qt::ImCursorRectangle:
+            return QRectF(CaretRect());
+        case Qt::ImFont:
+            return StyleFormat(0).font();
+        case Qt::ImCursorPosition:
+            return IndexOfByte(Shown(line), caret - text.LineStart(line));
+        case Qt::ImAnchorPosition:
+            return text.LineOf(anchor) == line ? IndexOfByte(Shown(line), anchor - text.LineStart(line))
+                                               : IndexOfByte(Shown(line), caret - text.LineStart(line));
+        case Qt::ImSurroundingText:
+            return Shown(line).Layout->text();
+        case Qt::ImCurrentSelection:
+            return SelectedText();
+        default:
+            return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+void TConsoleEdit::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void TConsoleEdit::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+// ---- Mouse, menu, drag and drop
+
+QMenu* TConsoleEdit::StandardMenu() {
+    auto* menu = new QMenu(this);
+    const bool removable =
+        !readOnly && HasSelection() && text.CanRemove(std::min(caret, anchor), std::max(caret, anchor));
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    const auto add = [&](const QString& name, const QString& label, bool enabled, auto slot) {
+        QAction* action = menu->addAction(label, this, slot);
+        action->setObjectName(name);
+        action->setEnabled(enabled);
+    };
+    add("edit-undo", tr("&Undo"), !readOnly && CanUndo(), [this] { Undo(); });
+    add("edit-redo", tr("&Redo"), !readOnly && CanRedo(), [this] { Redo(); });
+    menu->addSeparator();
+    add("edit-cut", tr("Cu&t"), removable, [this] { CutSelection(); });
+    add("edit-copy", tr("&Copy"), HasSelection(), [this] { Copy(); });
+    add("edit-paste", tr("&Paste"), !readOnly && clip && clip->hasText() && CanReplaceSelection(),
+        [this] { Paste(); });
+    add("edit-delete", tr("Delete"), removable, [this] { DeleteSelection(); });
+    menu->addSeparator();
+    add("select-all", tr("Select All"), !text.IsEmpty(), [this] { SelectAll(); });
+    return menu;
 }
 
 void TConsoleEdit::contextMenuEvent(QContextMenuEvent* event) {
@@ -507,147 +929,98 @@ void TConsoleEdit::contextMenuEvent(QContextMenuEvent* event) {
         popupMenu->popup(event->globalPos());
         return;
     }
-    QMenu* menu = createStandardContextMenu(event->pos());
-    const QTextCursor cursor = textCursor();
-    const bool removable = cursor.hasSelection() && CanRemove(cursor.selectionStart(), cursor.selectionEnd());
-    const bool insertable = CanReplaceSelection(cursor);
-    for (QAction* action : menu->actions()) {
-        const QString name = action->objectName();
-        if (name == QLatin1String("edit-cut") || name == QLatin1String("edit-delete"))
-            action->setEnabled(action->isEnabled() && removable);
-        else if (name == QLatin1String("edit-paste"))
-            action->setEnabled(action->isEnabled() && insertable);
-    }
+    QMenu* menu = StandardMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
 
-bool TConsoleEdit::InsertAtCaret(const QByteArray& text) {
-    QTextCursor cursor = textCursor();
-    if (!CanReplaceSelection(cursor)) return false;
-    cursor.beginEditBlock();
-    cursor.removeSelectedText();
-    InsertLines(cursor, GbkToQString(text), StyleFormat(ConsoleStyle::Command));
-    cursor.endEditBlock();
-    setTextCursor(cursor);
-    ensureCursorVisible();
-    return true;
-}
-
-bool TConsoleEdit::ReplaceItem(int index, const QByteArray& text) {
-    const auto& refs = ItemRefs();
-    if (index < 0 || index >= static_cast<int>(refs.size())) return false;
-    const TItemRef ref = refs[index];
-    if (ref.Style != ConsoleStyle::Command || ref.LinkTag != 0) return false;
-    QTextCursor cursor(document());
-    cursor.setPosition(ref.Position);
-    cursor.setPosition(ref.Position + ref.Length, QTextCursor::KeepAnchor);
-    cursor.beginEditBlock();
-    cursor.removeSelectedText();
-    InsertLines(cursor, GbkToQString(text), StyleFormat(ConsoleStyle::Command));
-    cursor.endEditBlock();
-    setTextCursor(cursor);
-    ensureCursorVisible();
-    return true;
-}
-
-void TConsoleEdit::CutSelection() {
-    const QTextCursor cursor = textCursor();
-    if (cursor.hasSelection() && CanRemove(cursor.selectionStart(), cursor.selectionEnd())) cut();
-}
-
-void TConsoleEdit::DeleteSelection() {
-    QTextCursor cursor = textCursor();
-    if (isReadOnly() || !cursor.hasSelection() || !CanRemove(cursor.selectionStart(), cursor.selectionEnd()))
-        return;
-    cursor.removeSelectedText();
-    setTextCursor(cursor);
-}
-
-int TConsoleEdit::CharacterAt(const QPoint& viewportPos) const {
-    const QTextBlock block = cursorForPosition(viewportPos).block();
-    const QTextLayout* layout = block.layout();
-    if (!block.isValid() || !layout) return -1;
-    const QPointF inBlock =
-        QPointF(viewportPos) - blockBoundingGeometry(block).translated(contentOffset()).topLeft();
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        const QTextLine line = layout->lineAt(i);
-        const QRectF rect = line.naturalTextRect();
-        if (inBlock.y() < rect.top() || inBlock.y() >= rect.bottom()) continue;
-        if (inBlock.x() < rect.left() || inBlock.x() > rect.right()) return -1;
-        // The character under the point, not the nearest gap between two: a link reacts over all of its text.
-        return block.position() + line.xToCursor(inBlock.x(), QTextLine::CursorOnCharacter);
-    }
-    return -1;
-}
-
-TConsoleEdit::TLinkHit TConsoleEdit::LinkAt(const QPoint& viewportPos) const {
-    const int position = CharacterAt(viewportPos);
-    if (position < 0) return {};
-    const QTextBlock block = document()->findBlock(position);
-    if (position >= BlockEnd(block)) return {};
-    const QTextFragment fragment = FragmentAt(block, position);
-    if (!fragment.isValid()) return {};
-    const QTextCharFormat format = fragment.charFormat();
-    if (LinkMarkOf(format) == 0) return {};
-    const quint64 tag = LinkTagAt(fragment.position());
-    if (tag == 0) return {};
-    return {tag, StyleOf(format), fragment.position(), fragment.length()};
-}
-
-void TConsoleEdit::SetHover(const TLinkHit& hit) {
-    if (hit.Tag == hover.Tag) return;
-    hover = hit;
-    QList<QTextEdit::ExtraSelection> selections;
-    if (hit.Tag != 0) {
-        QTextEdit::ExtraSelection selection;
-        selection.cursor = QTextCursor(document());
-        selection.cursor.setPosition(hit.Position);
-        selection.cursor.setPosition(hit.Position + hit.Length, QTextCursor::KeepAnchor);
-        selection.format.setForeground(kHoverColor);
-        selections.append(selection);
-        viewport()->setCursor(Qt::PointingHandCursor);
-    } else {
-        viewport()->setCursor(Qt::IBeamCursor);
-    }
-    setExtraSelections(selections);
-    emit LinkHovered(hit.Tag, hit.Style);
-}
-
 void TConsoleEdit::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
     const QPoint pos = event->position().toPoint();
     pressedTag = event->button() == Qt::LeftButton ? LinkAt(pos).Tag : 0;
-    // Pressing inside a selection may start a drag; one that holds protected text must only be copied.
-    const QTextCursor cursor = textCursor();
-    const int at = cursorForPosition(pos).position();
-    guardDrag = cursor.hasSelection() && at >= cursor.selectionStart() && at <= cursor.selectionEnd() &&
-                !CanRemove(cursor.selectionStart(), cursor.selectionEnd());
-    QPlainTextEdit::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    const int at = PositionAt(pos);
+    wantedX = -1;
+    if (HasSelection() && !(event->modifiers() & Qt::ShiftModifier) && at >= std::min(caret, anchor) &&
+        at <= std::max(caret, anchor)) {
+        // Pressing inside the selection may start dragging it.
+        dragPending = true;
+        pressPoint = pos;
+        return;
+    }
+    MoveCaret(at, event->modifiers() & Qt::ShiftModifier);
+    selecting = true;
 }
 
 void TConsoleEdit::mouseMoveEvent(QMouseEvent* event) {
-    SetHover(LinkAt(event->position().toPoint()));
-    if (guardDrag && (event->buttons() & Qt::LeftButton) && !isReadOnly()) {
-        // A drag started while read-only offers copying only, so its source text stays where it is.
-        setReadOnly(true);
-        QPlainTextEdit::mouseMoveEvent(event);
-        setReadOnly(false);
+    const QPoint pos = event->position().toPoint();
+    SetHover(LinkAt(pos));
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    if (dragPending) {
+        if ((pos - pressPoint).manhattanLength() < QApplication::startDragDistance()) return;
+        dragPending = false;
+        // Text dragged out of the console is copied, never moved, so no drag takes text away from it.
+        auto* drag = new QDrag(this);
+        auto* mime = new QMimeData;
+        mime->setText(SelectedText());
+        drag->setMimeData(mime);
+        drag->exec(Qt::CopyAction);
         return;
     }
-    QPlainTextEdit::mouseMoveEvent(event);
+    if (!selecting) return;
+    QScrollBar* bar = verticalScrollBar();
+    if (pos.y() < 0) bar->setValue(bar->value() - 1);
+    if (pos.y() > viewport()->height()) bar->setValue(bar->value() + 1);
+    MoveCaret(PositionAt(pos), true);
 }
 
 void TConsoleEdit::mouseReleaseEvent(QMouseEvent* event) {
-    guardDrag = false;
-    const TLinkHit hit = event->button() == Qt::LeftButton ? LinkAt(event->position().toPoint()) : TLinkHit();
-    const quint64 pressed = pressedTag;
-    pressedTag = 0;
-    QPlainTextEdit::mouseReleaseEvent(event);
-    if (hit.Tag != 0 && hit.Tag == pressed && !textCursor().hasSelection())
-        emit LinkClicked(hit.Tag, hit.Style);
+    const QPoint pos = event->position().toPoint();
+    if (std::exchange(dragPending, false)) MoveCaret(PositionAt(pos), false);
+    selecting = false;
+    const TLinkHit hit = event->button() == Qt::LeftButton ? LinkAt(pos) : TLinkHit();
+    const quint64 pressed = std::exchange(pressedTag, 0);
+    if (hit.Tag != 0 && hit.Tag == pressed && !HasSelection()) emit LinkClicked(hit.Tag, hit.Style);
+}
+
+void TConsoleEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const auto [from, to] = text.WordAt(PositionAt(event->position().toPoint()));
+    if (from < to) SetCaret(to, from);
+}
+
+void TConsoleEdit::dragEnterEvent(QDragEnterEvent* event) {
+    if (readOnly || !event->mimeData() || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TConsoleEdit::dragMoveEvent(QDragMoveEvent* event) {
+    if (readOnly || !event->mimeData() || !event->mimeData()->hasText() ||
+        !text.CanInsertAt(PositionAt(event->position().toPoint()))) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TConsoleEdit::dropEvent(QDropEvent* event) {
+    const int at = PositionAt(event->position().toPoint());
+    if (readOnly || !event->mimeData() || !event->mimeData()->hasText() || !text.CanInsertAt(at)) {
+        event->ignore();
+        return;
+    }
+    SetCaret(at);
+    ReplaceSelection(PastedToGbk(event->mimeData()->text()), false);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 void TConsoleEdit::leaveEvent(QEvent* event) {
     SetHover({});
-    QPlainTextEdit::leaveEvent(event);
+    QAbstractScrollArea::leaveEvent(event);
 }

@@ -2,43 +2,48 @@
 
 #include "console/base/ConsoleStyle.h"
 #include "console/screen/ConsoleSink.h"
+#include "console/screen/ConsoleText.h"
 #include "console/settings/GlobalSetting.h"
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QPoint>
+#include <QRect>
 #include <QTextCharFormat>
-#include <QTextCursor>
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QContextMenuEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
 class QDropEvent;
 class QEvent;
+class QFocusEvent;
 class QInputMethodEvent;
 class QKeyEvent;
 class QMenu;
 class QMimeData;
 class QMouseEvent;
-class QPoint;
+class QPaintEvent;
+class QResizeEvent;
+class QTextLayout;
 
-// The reservation console (MemoAir): a text editor whose items are runs of text carrying a console style
-// number (its font and colour) in their character format and, for links, a link tag id. Only style 0 (the
-// agent's own text) can be edited: typing, paste and drop always land in style 0 and never change, split or
-// remove reply, message or link text. Replies appended through the sink are not part of the undo history, so
-// undo can only take back what the agent typed.
-// A plain-text editor's layout, line by line and only as far as shown, not a rich-text one that lays out the
-// whole document: a reply of megabytes then costs little more than storing its text.
-class TConsoleEdit : public QPlainTextEdit, public IConsoleSink {
+// The reservation console (MemoAir): the text of its own store (TConsoleText), painted line by line and
+// only as far as shown, so a reply of megabytes costs little more than its GBK bytes. Items are runs of
+// text in a console style (its font and colour); links also carry a link tag. Only style 0 (the agent's own
+// text) can be edited: typing, paste and drop always land in style 0 and never change, split or remove
+// reply, message or link text. Replies appended through the sink drop the undo history, so undo can only
+// take back what the agent typed.
+// Positions are byte offsets into the GBK text, lines joined by one LF; they always stand between whole
+// characters.
+class TConsoleEdit : public QAbstractScrollArea, public IConsoleSink {
     Q_OBJECT
 
 public:
-    static constexpr int kStyleProperty = QTextFormat::UserProperty + 1;
-    // Marks a link's text: 1 or 2, alternating from link to link so that two links side by side stay two
-    // runs. The link's tag is kept beside the text (linkRuns), not in the format: a format of its own for
-    // every link cost the document some 500 bytes a link.
-    static constexpr int kLinkProperty = QTextFormat::UserProperty + 2;
     static constexpr int kStyleCount = ConsoleStyle::kCount;
 
     explicit TConsoleEdit(QWidget* parent = nullptr);
@@ -63,99 +68,152 @@ public:
     uint32_t Background() const { return background; }
     QTextCharFormat StyleFormat(int style) const;
 
+    // The text as kept, and as shown (lines joined by LF).
+    const TConsoleText& Content() const { return text; }
+    QString PlainText() const;
+    // The font and colour the character at position is painted in (the hover colour over a hovered link).
+    QFont FontAt(int position) const;
+    QColor ColourAt(int position) const;
+    // The text of the link under the mouse; empty while none is.
+    QString HoveredText() const;
+
+    // The caret and the selection's other end (equal without a selection).
+    int CaretPosition() const { return caret; }
+    int AnchorPosition() const { return anchor; }
+    bool HasSelection() const { return caret != anchor; }
+    QString SelectedText() const;
+    // Puts the caret at position, selecting from anchor when that is given.
+    void SetCaret(int position, int anchor = -1);
+    // Where a caret at position is drawn, in viewport coordinates.
+    QRect CaretRect(int position) const;
+    QRect CaretRect() const { return CaretRect(caret); }
+    void EnsureCaretVisible();
+
+    bool IsReadOnly() const { return readOnly; }
+    void SetReadOnly(bool on);
+
+    void SelectAll();
+    void Copy() const;
+    void Paste();
+    bool CanUndo() const { return text.CanUndo(); }
+    bool CanRedo() const { return text.CanRedo(); }
+    void Undo();
+    void Redo();
+    // Forgets what could be undone or redone.
+    void ClearHistory();
+
     // Inserts text (GBK) at the caret as the agent's own, in style 0. False, with nothing changed, where
     // that would edit protected text.
     bool InsertAtCaret(const QByteArray& text);
+    // Types text over the agent's own next character on the caret's line. False, with nothing changed, at
+    // the line's end, next to protected text or with a selection.
+    bool OverwriteAtCaret(const QByteArray& text);
     // Replaces the whole text of an item of the agent's own (style 0, no link) and puts the caret behind
     // the new text. False, with nothing changed, for any other item.
     bool ReplaceItem(int index, const QByteArray& text);
     // The edit commands, refused while the selection holds protected text.
     void CutSelection();
     void DeleteSelection();
-    // The main window's pop-up menu, shown instead of the toolkit's own; not owned.
+    // The main window's pop-up menu, shown instead of the console's own; not owned.
     void SetPopupMenu(QMenu* menu) { popupMenu = menu; }
 
 signals:
     void LinkClicked(quint64 tag, int style);
     // tag 0: the mouse left the link it was over.
     void LinkHovered(quint64 tag, int style);
+    void SelectionChanged();
+    void TextChanged();
+    void UndoAvailable(bool available);
+    void RedoAvailable(bool available);
 
 protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    bool canInsertFromMimeData(const QMimeData* source) const override;
-    void insertFromMimeData(const QMimeData* source) override;
-    void dropEvent(QDropEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
-    struct TItemRef {
-        int Position;
-        int Length;
-        int Style;
-        quint64 LinkTag;
-        int LinkMark;
-        bool ParagraphStart;
-    };
-    // One line's part of a link: where its text stands now and its tag.
-    struct TLinkRun {
-        int Position;
-        int Length;
-        quint64 Tag;
-    };
     struct TLinkHit {
         quint64 Tag = 0;
         int Style = 0;
-        int Position = 0;
-        int Length = 0;
+        int From = 0;
+        int To = 0;
+    };
+    // One line as shown: its layout at the viewport's width and where each shown character's bytes start.
+    struct TShownLine {
+        std::unique_ptr<QTextLayout> Layout;
+        std::vector<int> ByteOf;  // per character of the layout's text, and one for its end
+        qreal Height = 0;
     };
 
-    QTextCharFormat LinkFormat(int style, int mark) const;
-    // Appends text in a format; for a link (tag not 0) records where each line of it lands.
-    void AppendRun(const QByteArray& text, const QTextCharFormat& format, quint64 linkTag);
-    // Keeps the link runs where their text is when the agent's edits move it.
-    void FollowContentsChange(int from, int removed, int added);
-    // The tag of the link run holding position; 0 if none does.
-    quint64 LinkTagAt(int position) const;
-    const std::vector<TItemRef>& ItemRefs() const;
-
-    bool IsEditableAt(int position) const;
-    bool CanRemove(int from, int to) const;
-    bool CanInsertAt(int position) const;
-    bool CanReplaceSelection(const QTextCursor& cursor) const;
-    void PrepareTyping();
-    // Where a deleting key would remove text; false for keys that remove nothing.
-    bool RemovalRange(QKeyEvent* event, int& from, int& to) const;
-
-    // The position of the character under a point of the viewport; -1 beside or below the text.
+    const TShownLine& Shown(int line) const;
+    int IndexOfByte(const TShownLine& shown, int offset) const;
+    // The text's top in viewport coordinates for a line; lines far from the view are not laid out.
+    qreal LineTop(int line) const;
+    int FirstShownLine() const;
+    // The position nearest to a point (between characters), or the character under it (-1 beside or
+    // below the text).
+    int PositionAt(const QPoint& viewportPos) const;
     int CharacterAt(const QPoint& viewportPos) const;
     TLinkHit LinkAt(const QPoint& viewportPos) const;
     void SetHover(const TLinkHit& hit);
+
+    // After any change of the text: layouts, scroll range, signals.
+    void TextWasChanged();
+    void UpdateScrollRange();
+    void ForgetLayouts() const;
+    void MoveCaret(int position, bool select);
+    void NotifySelection(int oldCaret, int oldAnchor);
+    void NotifyHistory();
+    // The position a vertical step of rows lands on (negative: up), keeping the caret's x.
+    int PositionRowsAway(int rows) const;
+    // Row starts and ends of the caret's shown row.
+    int RowStart(int position) const;
+    int RowEnd(int position) const;
+
+    bool CanReplaceSelection() const;
+    // Replaces the selection (or inserts at the caret) with text in style 0 and puts the caret behind it.
+    bool ReplaceSelection(const QByteArray& gbk, bool typing);
+    bool RemoveRange(int from, int to);
+    void InsertFromMimeData(const QMimeData* source);
+    QMenu* StandardMenu();
+
+    TConsoleText text;
+    int caret = 0;
+    int anchor = 0;
+    bool readOnly = false;
 
     std::array<TConsoleTextStyle, kStyleCount> styles;
     std::array<QTextCharFormat, kStyleCount> formats;
     uint32_t background = 0;
 
-    // Every link's runs in the order of the text.
-    std::vector<TLinkRun> linkRuns;
-    // The runs whose positions follow the document's changes; those appended in the update still open are
-    // placed where they end up already.
-    std::size_t settledLinkRuns = 0;
-    int nextLinkMark = 1;
-
-    mutable std::vector<TItemRef> itemRefs;
-    mutable bool itemRefsValid = false;
-
+    mutable std::unordered_map<int, TShownLine> shownLines;
     int updateDepth = 0;
-    bool undoWasOn = true;
-    QTextCursor updateCursor;  // holds the edit block open while an update runs
+    bool changedInUpdate = false;
+    bool couldUndo = false;
+    bool couldRedo = false;
+
+    QString preedit;
+    qreal wantedX = -1;  // the column vertical caret moves keep to
 
     TLinkHit hover;
     quint64 pressedTag = 0;
-    bool guardDrag = false;
+    bool selecting = false;
+    bool dragPending = false;
+    QPoint pressPoint;
     QMenu* popupMenu = nullptr;
 };

@@ -14,8 +14,6 @@
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QToolTip>
 
 #include <exception>
@@ -87,11 +85,11 @@ TConsoleInput::TConsoleInput(TConsoleEdit* console, QByteArray& pendingCommand, 
     console->viewport()->installEventFilter(this);
     connect(console, &TConsoleEdit::LinkClicked, this, &TConsoleInput::MemoAirJump);
     connect(console, &TConsoleEdit::LinkHovered, this, &TConsoleInput::MemoAirRVMouseMove);
-    connect(console, &QPlainTextEdit::selectionChanged, this, &TConsoleInput::MemoAirSelect);
-    connect(console, &QPlainTextEdit::textChanged, this, &TConsoleInput::MemoAirChange);
+    connect(console, &TConsoleEdit::SelectionChanged, this, &TConsoleInput::MemoAirSelect);
+    connect(console, &TConsoleEdit::TextChanged, this, &TConsoleInput::MemoAirChange);
     // Undo and redo change what can be undone without always changing the text afterwards.
-    connect(console, &QPlainTextEdit::undoAvailable, this, &TConsoleInput::MemoAirChange);
-    connect(console, &QPlainTextEdit::redoAvailable, this, &TConsoleInput::MemoAirChange);
+    connect(console, &TConsoleEdit::UndoAvailable, this, &TConsoleInput::MemoAirChange);
+    connect(console, &TConsoleEdit::RedoAvailable, this, &TConsoleInput::MemoAirChange);
 }
 
 bool TConsoleInput::eventFilter(QObject* watched, QEvent* event) {
@@ -119,25 +117,10 @@ void TConsoleInput::MemoAirKeyDown(QKeyEvent* event) {
 }
 
 bool TConsoleInput::MemoAirKeyPress(QKeyEvent* event) {
-    if (InsertMode != kOverwriteTyping || console->isReadOnly() || !TypesSingleByte(event)) return false;
-
+    if (InsertMode != kOverwriteTyping || console->IsReadOnly() || !TypesSingleByte(event)) return false;
     // Overwriting replaces the agent's own next character on this line; at the line end, next to protected
     // text or over a selection the character is simply inserted.
-    QTextCursor cursor = console->textCursor();
-    if (cursor.hasSelection() || cursor.atBlockEnd()) return false;
-    QTextCursor next = cursor;
-    next.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    const QTextCharFormat format = next.charFormat();
-    if (format.intProperty(TConsoleEdit::kStyleProperty) != ConsoleStyle::Command ||
-        format.hasProperty(TConsoleEdit::kLinkProperty))
-        return false;
-    cursor.beginEditBlock();
-    cursor.deleteChar();
-    cursor.insertText(event->text(), console->StyleFormat(0));
-    cursor.endEditBlock();
-    console->setTextCursor(cursor);
-    console->ensureCursorVisible();
-    return true;
+    return console->OverwriteAtCaret(QStringToGbk(event->text()));
 }
 
 void TConsoleInput::MemoAirKeyUp(QKeyEvent* event) {
@@ -270,7 +253,7 @@ bool TConsoleInput::MemoAirDblClick() {
 }
 
 void TConsoleInput::MemoAirSelect() {
-    const bool selected = console->textCursor().hasSelection();
+    const bool selected = console->HasSelection();
     if (selected) {
         for (QAction* action : {actions.menuCopy, actions.menuCut, actions.menuDel})
             if (action) action->setEnabled(true);
@@ -280,6 +263,6 @@ void TConsoleInput::MemoAirSelect() {
 }
 
 void TConsoleInput::MemoAirChange() {
-    if (actions.menuUndo) actions.menuUndo->setEnabled(console->document()->isUndoAvailable());
-    if (actions.menuRedo) actions.menuRedo->setEnabled(console->document()->isRedoAvailable());
+    if (actions.menuUndo) actions.menuUndo->setEnabled(console->CanUndo());
+    if (actions.menuRedo) actions.menuRedo->setEnabled(console->CanRedo());
 }
