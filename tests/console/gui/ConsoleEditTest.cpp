@@ -329,6 +329,66 @@ TEST_F(ConsoleEditTest, LinksKeepTheirTagsWhileTextBeforeThemChanges) {
     EXPECT_EQ(Describe(), "1:REPLY|0:xy\n0:>" + links + "|4#10:DD");
 }
 
+TEST_F(ConsoleEditTest, CaretKeysStepOverWholeCharactersAndShiftSelects) {
+    // "REPLY" 0-4, LF 5, ">" 6, then the agent's "中文" (7-8, 9-10) and "a" 11.
+    ASSERT_TRUE(console.InsertAtCaret(Utf8ToGbk("中文") + "a"));
+    ASSERT_EQ(console.CaretPosition(), 12);
+    struct TCase {
+        const char* Name;
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        int Caret;
+        int Anchor;
+    };
+    const TCase cases[] = {
+        {"left over a single byte", Qt::Key_Left, Qt::NoModifier, 11, 11},
+        {"left over a double byte", Qt::Key_Left, Qt::NoModifier, 9, 9},
+        {"shift+left selects a double byte", Qt::Key_Left, Qt::ShiftModifier, 7, 9},
+        {"right without shift ends the selection at its right", Qt::Key_Right, Qt::NoModifier, 9, 9},
+        {"home goes to the line's start", Qt::Key_Home, Qt::NoModifier, 6, 6},
+        {"shift+end selects to its end", Qt::Key_End, Qt::ShiftModifier, 12, 6},
+        {"up keeps the column as far as the line above goes", Qt::Key_Up, Qt::NoModifier, 5, 5},
+        {"ctrl+end goes to the end", Qt::Key_End, Qt::ControlModifier, 12, 12},
+        {"ctrl+home goes to the start", Qt::Key_Home, Qt::ControlModifier, 0, 0},
+        {"down goes to the line below", Qt::Key_Down, Qt::NoModifier, 6, 6},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Key(&console, c.Key, c.Modifiers);
+        EXPECT_EQ(console.CaretPosition(), c.Caret);
+        EXPECT_EQ(console.AnchorPosition(), c.Anchor);
+    }
+    // A caret put into the middle of a double-byte character stands in front of it.
+    PutCaret(10, 8);
+    EXPECT_EQ(console.CaretPosition(), 9);
+    EXPECT_EQ(console.AnchorPosition(), 7);
+    EXPECT_EQ(console.SelectedText(), QString::fromUtf8("中"));
+    // Backspace and Delete take whole characters.
+    PutCaret(11);
+    Key(&console, Qt::Key_Backspace);
+    EXPECT_EQ(Describe(), "1:REPLY\n0:>" + GbkToQString(Utf8ToGbk("中")).toStdString() + "a");
+    PutCaret(7);
+    Key(&console, Qt::Key_Delete);
+    EXPECT_EQ(Describe(), "1:REPLY\n0:>a");
+}
+
+TEST_F(ConsoleEditTest, UndoAndRedoSignalWhatTheyCanDo) {
+    std::vector<std::pair<bool, bool>> states;
+    const auto record = [&] { states.emplace_back(console.CanUndo(), console.CanRedo()); };
+    QObject::connect(&console, &TConsoleEdit::UndoAvailable, record);
+    QObject::connect(&console, &TConsoleEdit::RedoAvailable, record);
+    Type(&console, "ab");
+    Key(&console, Qt::Key_Z, Qt::ControlModifier);
+    Key(&console, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "REPLY\n>ab");
+    console.AppendText("\r\nR", 1);
+    // Each change is told once for undo and once for redo where both change.
+    EXPECT_EQ(
+        states,
+        (std::vector<std::pair<bool, bool>>{
+            {true, false}, {false, true}, {false, true}, {true, false}, {true, false}, {false, false}}));
+}
+
 TEST_F(ConsoleEditTest, ContextMenuOffersNoCutOrDeleteOfReplyText) {
     console.show();
     PutCaret(4, 1);

@@ -31,7 +31,7 @@ const QColor kHoverColor(255, 0, 0);
 // The room between the viewport's edges and the text.
 constexpr int kMargin = 4;
 // Laid-out lines kept at most; the shown ones are a few dozen.
-constexpr std::size_t kShownLinesKept = 512;
+constexpr std::size_t kShownLinesKept = 256;
 
 // Platform colour values keep red in the low byte, then green, then blue.
 QColor ToColor(uint32_t value) {
@@ -410,7 +410,6 @@ const TConsoleEdit::TShownLine& TConsoleEdit::Shown(int line) const {
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     shown.Layout->setTextOption(option);
     shown.Layout->setFormats(ranges);
-    shown.Layout->setCacheEnabled(true);
     if (!preedit.isEmpty() && text.LineOf(caret) == line)
         shown.Layout->setPreeditArea(IndexOfByte(shown, caret - start), preedit);
     const qreal width = std::max(1, viewport()->width() - 2 * kMargin);
@@ -676,6 +675,14 @@ int TConsoleEdit::PositionRowsAway(int rows) const {
 }
 
 bool TConsoleEdit::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // Tab types a tab, as in any editor, instead of moving the focus on.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         // The console's own editing keys are not the window's shortcuts while it has the focus.
         auto* key = static_cast<QKeyEvent*>(event);
