@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <utility>
@@ -158,7 +159,26 @@ void TConsoleEdit::NotifyHistory() {
     if (std::exchange(couldRedo, canRedo) != canRedo) emit RedoAvailable(canRedo);
 }
 
+void TConsoleEdit::RestartBlink() {
+    caretOn = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        blink.start(flash / 2, this);
+    else
+        blink.stop();
+}
+
+void TConsoleEdit::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != blink.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    caretOn = !caretOn;
+    viewport()->update(CaretRect().adjusted(-1, 0, 1, 0));
+}
+
 void TConsoleEdit::NotifySelection(int oldCaret, int oldAnchor) {
+    RestartBlink();
     viewport()->update();
     const bool had = oldCaret != oldAnchor;
     if (!had && !HasSelection()) return;
@@ -502,7 +522,7 @@ void TConsoleEdit::paintEvent(QPaintEvent*) {
     const int from = std::min(caret, anchor);
     const int to = std::max(caret, anchor);
     const int caretLine = text.LineOf(caret);
-    const bool showCaret = hasFocus() && !readOnly;
+    const bool showCaret = hasFocus() && !readOnly && caretOn;
     const qreal height = viewport()->height();
     qreal y = kMargin;
     for (int line = FirstShownLine(); line < text.LineCount() && y < height; ++line) {
@@ -898,11 +918,13 @@ QVariant TConsoleEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 void TConsoleEdit::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
+    RestartBlink();
     viewport()->update();
 }
 
 void TConsoleEdit::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
+    blink.stop();
     viewport()->update();
 }
 
@@ -945,6 +967,14 @@ void TConsoleEdit::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const QPoint pos = event->position().toPoint();
     pressedTag = event->button() == Qt::LeftButton ? LinkAt(pos).Tag : 0;
+    if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection() && !readOnly) {
+        // The middle button pastes the window system's selection where it is pressed, as editors do.
+        const int at = PositionAt(pos);
+        if (!text.CanInsertAt(at)) return;
+        SetCaret(at);
+        InsertFromMimeData(QApplication::clipboard()->mimeData(QClipboard::Selection));
+        return;
+    }
     if (event->button() != Qt::LeftButton) return;
     const int at = PositionAt(pos);
     wantedX = -1;

@@ -6,6 +6,7 @@
 #include "console/settings/GlobalSetting.h"
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QFont>
 #include <QPoint>
 #include <QRect>
@@ -134,6 +135,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void timerEvent(QTimerEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -179,6 +181,7 @@ private:
     void MoveCaret(int position, bool select);
     void NotifySelection(int oldCaret, int oldAnchor);
     void NotifyHistory();
+    void RestartBlink();
     // The position a vertical step of rows lands on (negative: up), keeping the caret's x.
     int PositionRowsAway(int rows) const;
     // Row starts and ends of the caret's shown row.
@@ -215,5 +218,8 @@ private:
     bool selecting = false;
     bool dragPending = false;
     QPoint pressPoint;
+    // The caret blinks while the console has the focus; every move shows it at once.
+    QBasicTimer blink;
+    bool caretOn = true;
     QMenu* popupMenu = nullptr;
 };
