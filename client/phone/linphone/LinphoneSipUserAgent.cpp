@@ -451,11 +451,12 @@ bool LinphoneSipUserAgent::Initialize(const Account& account) {
         return d->Fail(kInvalidValue);
     if (!UdpPortFree(account.ListenAddress, account.ListenPort)) return d->Fail(kPortInUse);
     try {
-        // The engine reads the keep-alive period only as the core is made. No file: nothing is written.
-        const std::string settings =
-            account.KeepAliveSeconds > 0
-                ? "[sip]\nkeepalive_period=" + std::to_string(account.KeepAliveSeconds * 1000) + "\n"
-                : std::string();
+        // The engine reads the keep-alive period and its databases only as the core is made. No file:
+        // nothing is written. A seat keeps no chat rooms, call history or ZRTP secrets, so the core opens
+        // none of its databases ("null"); each held several hundred kilobytes of SQLite's pages.
+        std::string settings = "[storage]\nuri=null\ncall_logs_db_uri=null\nzrtp_secrets_db_uri=null\n";
+        if (account.KeepAliveSeconds > 0)
+            settings += "[sip]\nkeepalive_period=" + std::to_string(account.KeepAliveSeconds * 1000) + "\n";
         auto core = d->factory->createCoreWithConfig(d->factory->createConfigFromString(settings), nullptr);
         if (!core) return d->Fail(kInitFailed);
         auto config = core->getConfig();
@@ -463,6 +464,8 @@ bool LinphoneSipUserAgent::Initialize(const Account& account) {
         config->setString("rtp", "bind_address", account.ListenAddress.toStdString());
         config->setInt("sip", "sip_random_port", 0);
         core->setUserAgent("QKClient", "1");
+        // The seat shows no text messages: they are refused (with no chat database, taking one would fail).
+        core->disableChat(linphone::Reason::NotImplemented);
         core->enableVideoCapture(false);
         core->enableVideoDisplay(false);
         core->setRing("");
