@@ -122,6 +122,22 @@ TEST_F(ConsoleEditTest, DropAndInputMethodCannotChangeReplyText) {
     EXPECT_EQ(Describe(), "1:REPLY\n0:>中");
 }
 
+TEST_F(ConsoleEditTest, ADropBehindThePromptInsertsTheAgentsTextThere) {
+    console.show();
+    QMimeData mime;
+    mime.setText("RT\r\nAB");
+    const QPoint behindPrompt = console.CaretRect(7).center() + QPoint(20, 0);
+    QDragEnterEvent enter(behindPrompt, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(console.viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(behindPrompt), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(console.viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(Describe(), "1:REPLY\n0:>RT\n0:AB");
+    EXPECT_EQ(console.CaretPosition(), 12);
+}
+
 TEST_F(ConsoleEditTest, TypingGoesInStyleZeroAndStaysEditable) {
     console.AppendLink("LINK", 4, 42);
     console.CaretToEnd();
