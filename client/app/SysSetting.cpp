@@ -253,15 +253,14 @@ void ShowField(const QObject& dialog, const TSysSettingField& f, const TSysSetti
 TfrmSysSetting::TfrmSysSetting(QWidget* parent) : TSingleWindow("frmSysSetting", "参数设置", parent) {
     RzPageControl1 = new QTabWidget(this);
     RzPageControl1->setObjectName("RzPageControl1");
-    RzPageControl1->addTab(BuildUserPage(), Text("用户设置"));
-    RzPageControl1->addTab(BuildProxyPage(), Text("网络"));
-    RzPageControl1->addTab(BuildPhonePage(), Text("呼叫中心"));
-    RzPageControl1->addTab(BuildCallerPage(), Text("外接来电"));
-    RzPageControl1->addTab(BuildVoucherPage(), Text("行程单"));
-    RzPageControl1->addTab(BuildDeliveryPage(), Text("配送单"));
-    RzPageControl1->addTab(BuildAirlinePage(0, 6), Text("航空网站"));
-    RzPageControl1->addTab(BuildAirlinePage(6, 5), Text("航空网站2"));
-    RzPageControl1->addTab(BuildPaymentPage(), Text("支付窗"));
+    const char* const titles[] = {"用户设置", "网络",     "呼叫中心",  "外接来电", "行程单",
+                                  "配送单",   "航空网站", "航空网站2", "支付窗"};
+    for (int i = 0; i < int(pages.size()); ++i) {
+        pages[i] = new QWidget;
+        auto* layout = new QVBoxLayout(pages[i]);
+        layout->setContentsMargins(0, 0, 0, 0);
+        RzPageControl1->addTab(pages[i], Text(titles[i]));
+    }
     RzPageControl1->setCurrentIndex(kVoucherPage);
     RzPageControl1->setUsesScrollButtons(false);  // all nine page tabs in sight
 
@@ -280,6 +279,17 @@ TfrmSysSetting::TfrmSysSetting(QWidget* parent) : TSingleWindow("frmSysSetting",
 
     connect(btOk, &QPushButton::clicked, this, &TfrmSysSetting::btOkClick);
     connect(btCancel, &QPushButton::clicked, this, &TfrmSysSetting::btCancelClick);
+}
+
+void TfrmSysSetting::BuildPages() {
+    if (pagesBuilt) return;
+    pagesBuilt = true;
+    QWidget* const contents[] = {BuildUserPage(),    BuildProxyPage(),       BuildPhonePage(),
+                                 BuildCallerPage(),  BuildVoucherPage(),     BuildDeliveryPage(),
+                                 BuildAirlinePage(0, 6), BuildAirlinePage(6, 5), BuildPaymentPage()};
+    for (int i = 0; i < int(pages.size()); ++i) pages[i]->layout()->addWidget(contents[i]);
+    // The bars show the phone's volumes reported before they were made, without passing them back.
+    if (pendingSpeakerVolume >= 0) ShowPhoneVolumes(pendingSpeakerVolume, pendingMicVolume);
     connect(TrackBarSpkVol, &QSlider::valueChanged, this, &TfrmSysSetting::TrackBarSpkVolChange);
     connect(TrackBarMicVol, &QSlider::valueChanged, this, &TfrmSysSetting::TrackBarMicVolChange);
     connect(btnClearIECache, &QPushButton::clicked, this, &TfrmSysSetting::btnClearIECacheClick);
@@ -287,6 +297,12 @@ TfrmSysSetting::TfrmSysSetting(QWidget* parent) : TSingleWindow("frmSysSetting",
         connect(group.Test, &QPushButton::clicked, this,
                 [this, code = group.Code] { AirlineTestClick(code); });
     FormCreate();
+}
+
+void TfrmSysSetting::setVisible(bool visible) {
+    // Made before the window is shown, so that they are shown with it.
+    if (visible) BuildPages();
+    TSingleWindow::setVisible(visible);
 }
 
 void TfrmSysSetting::FormCreate() {
@@ -586,6 +602,7 @@ TSysSettingValues TfrmSysSetting::Values() const {
 }
 
 void TfrmSysSetting::ShowValues(const TSysSettingValues& v) {
+    BuildPages();
     for (const TSysSettingField& f : SysSettingFields()) ShowField(*this, f, v);
     for (int i = 0; i < kAirlineCount; ++i) {
         const TAirlineGroup& g = AirlineGroups[i];
@@ -601,6 +618,7 @@ void TfrmSysSetting::showEvent(QShowEvent* event) {
 }
 
 void TfrmSysSetting::FormShow() {
+    BuildPages();
     ShowValues(SysSettingValuesFrom(Setting));
     // Read back, so that what a control makes of a value it cannot show as it is counts as unchanged.
     shownValues = Values();
@@ -618,6 +636,7 @@ void TfrmSysSetting::ShowRefusal(const TSysSettingRefusal& refusal) {
 }
 
 void TfrmSysSetting::btOkClick() {
+    BuildPages();
     TSysSettingTaken taken;
     TSysSettingRefusal refusal;
     if (!TakeSysSettingValues(Values(), shownValues, Setting, taken, refusal)) {
@@ -675,6 +694,11 @@ void TfrmSysSetting::TrackBarMicVolChange() {
 }
 
 void TfrmSysSetting::ShowPhoneVolumes(int speakerVolume, int micVolume) {
+    if (!pagesBuilt) {
+        pendingSpeakerVolume = speakerVolume;
+        pendingMicVolume = micVolume;
+        return;
+    }
     TrackBarSpkVol->setValue(TVoipPhone::VolumeToPosition(speakerVolume));
     TrackBarMicVol->setValue(TVoipPhone::VolumeToPosition(micVolume));
 }
@@ -684,6 +708,7 @@ void TfrmSysSetting::btnClearIECacheClick() {
 }
 
 bool TfrmSysSetting::SaveAirLine() {
+    BuildPages();
     TSysSettingRefusal refusal;
     if (TakeAirlineAccounts(Values(), shownValues, Setting, refusal)) return true;
     ShowRefusal(refusal);

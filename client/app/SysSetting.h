@@ -108,8 +108,14 @@ public:
     // The airline groups into the airline accounts (memory only); false, with a message, when a group is bad.
     bool SaveAirLine();
     void AirlineTestClick(const QByteArray& code);
-    // The phone's volumes (0 to 250) shown on the track bars, which pass them on to the phone.
+    // The phone's volumes (0 to 250) shown on the track bars, which pass them on to the phone. Before the
+    // dialog is first shown they are kept for its bars.
     void ShowPhoneVolumes(int speakerVolume, int micVolume);
+    // Makes the pages' controls; showing the dialog makes them the first time. Until then the controls'
+    // pointers are null: the nine pages' hundred-odd controls cost most of a megabyte.
+    void BuildPages();
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -131,6 +137,11 @@ private:
 
     // The controls as they were filled when the dialog was shown.
     TSysSettingValues shownValues;
+    // The pages' places in the tab widget, filled by BuildPages.
+    std::array<QWidget*, 9> pages{};
+    bool pagesBuilt = false;
+    // The phone's last volumes, for bars not made yet; negative while there are none.
+    int pendingSpeakerVolume = -1, pendingMicVolume = -1;
 };
 
 extern TfrmSysSetting* frmSysSetting;

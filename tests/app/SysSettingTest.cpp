@@ -335,9 +335,10 @@ TEST_F(SysSettingTest, EveryControlIsShownFromItsSettingAndSavedBackOnOk) {
                                "配送单",   "航空网站", "航空网站2", "支付窗"};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(dialog.RzPageControl1->tabText(i), pages[i]);
     EXPECT_EQ(dialog.RzPageControl1->currentIndex(), 4);  // "行程单" first
-    EXPECT_FALSE(dialog.PanelUser->isHidden());
 
     dialog.show();
+    EXPECT_FALSE(dialog.PanelUser->isHidden());
+    EXPECT_EQ(dialog.RzPageControl1->currentIndex(), 4);
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Control.constData());
         EXPECT_EQ(Shown(dialog, row.Control), row.Shown);
@@ -557,6 +558,32 @@ TEST_F(SysSettingTest, CancelDiscardsTheEditsButNotTheVolumes) {
     dialog.rbCodecG711U->setChecked(true);
     dialog.btOkClick();
     EXPECT_EQ(phone.Codecs, QList<QByteArray>{"G711U"});
+}
+
+TEST_F(SysSettingTest, TheControlsAreMadeWhenTheDialogIsFirstShownAndShowTheVolumesReportedBefore) {
+    LoadSettings("QKClient.ini");
+    TNotingPhone phone;
+    phone.Logined = true;
+    TfrmSysSetting dialog;
+    dialog.CurrentPhone = [&phone]() -> TVoipPhone* { return &phone; };
+    // Made at start-up and not shown, the dialog holds its pages but none of their controls.
+    EXPECT_EQ(dialog.RzPageControl1->count(), 9);
+    EXPECT_EQ(dialog.cmbHost, nullptr);
+    EXPECT_TRUE(dialog.findChildren<QLineEdit*>().isEmpty());
+    dialog.ShowPhoneVolumes(250, 49);
+
+    dialog.show();
+    ASSERT_NE(dialog.TrackBarSpkVol, nullptr);
+    EXPECT_FALSE(dialog.findChildren<QLineEdit*>().isEmpty());
+    EXPECT_EQ(dialog.TrackBarSpkVol->value(), 10);
+    EXPECT_EQ(dialog.TrackBarMicVol->value(), 1);
+    // Showing the phone's volumes does not set them again.
+    EXPECT_TRUE(phone.SpeakerVolumes.isEmpty());
+    EXPECT_TRUE(phone.MicVolumes.isEmpty());
+    dialog.RzPageControl1->setCurrentIndex(0);
+    EXPECT_TRUE(dialog.cmbHost->isVisible());
+    dialog.TrackBarSpkVol->setValue(7);
+    EXPECT_EQ(phone.SpeakerVolumes, QList<int>{175});
 }
 
 TEST_F(SysSettingTest, APasswordWithoutAKeyIsNotRememberedAndTheStoredOneStays) {
