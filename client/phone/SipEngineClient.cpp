@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 #include <QObject>
 #include <QProcess>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -51,6 +52,10 @@ struct SipEngineClient::Impl {
     std::deque<QByteArrayList> events;  // received, waiting for delivery
     std::optional<QByteArrayList> reply;
     quint64 lastRequest = 0;
+    // The check of the engine: waiting for the next one, or for the answer to lastCheck.
+    QTimer checkTimer;
+    quint64 lastCheck = 0;
+    bool checkSent = false;
     int callDepth = 0;
     bool deliveryPosted = false;
     bool delivering = false;
@@ -69,6 +74,9 @@ struct SipEngineClient::Impl {
     void Lost(const QByteArray& reason);
     void KeepErrorOutput();
     void Read();
+    void Check();
+    void CheckAnswered(const QByteArray& number);
+    void StopChecks();
     bool Call(const QByteArray& operation, const QByteArrayList& arguments, QByteArrayList* extra = nullptr);
     void ScheduleDelivery();
     void Deliver();
@@ -121,7 +129,39 @@ bool SipEngineClient::Impl::Start() {
                      [this] { Lost("the engine closed its connection"); });
     QObject::connect(process, &QProcess::readyReadStandardError, &context, [this] { KeepErrorOutput(); });
     QObject::connect(process, &QProcess::finished, &context, [this] { Lost("the engine ended"); });
+    checkSent = false;
+    checkTimer.start(options.CheckEveryMs);
     return true;
+}
+
+// Asks the engine whether it still answers; when the answer to the last question is overdue, the engine
+// counts as hung. The engine answers from the loop that also runs the SIP stack, so a stack that is stuck
+// (a datagram that takes it minutes to parse) is caught as well as a stopped process.
+void SipEngineClient::Impl::Check() {
+    if (!socket) return;
+    if (checkSent) {
+        // The desk's own loop may have been held up: take an answer that is already there first.
+        if (socket->waitForReadyRead(0)) Read();
+        if (!socket || !checkSent) return;
+        Lost("the engine did not answer a check in time");
+        return;
+    }
+    socket->write(SipEngineWire::Encode({"ping", Number(qint64(++lastCheck))}));
+    socket->flush();
+    checkSent = true;
+    checkTimer.start(options.ReplyWaitMs);
+}
+
+void SipEngineClient::Impl::CheckAnswered(const QByteArray& number) {
+    if (!checkSent || number != Number(qint64(lastCheck)))
+        return Lost("the engine answered what was not asked");
+    checkSent = false;
+    checkTimer.start(options.CheckEveryMs);
+}
+
+void SipEngineClient::Impl::StopChecks() {
+    checkTimer.stop();
+    checkSent = false;
 }
 
 void SipEngineClient::Impl::KeepErrorOutput() {
@@ -137,6 +177,7 @@ void SipEngineClient::Impl::Lost(const QByteArray& reason) {
     QLocalSocket* connection = std::exchange(socket, nullptr);
     QObject::disconnect(engine, nullptr, &context, nullptr);
     QObject::disconnect(connection, nullptr, &context, nullptr);
+    StopChecks();
     connection->abort();
     if (engine->state() != QProcess::NotRunning) {
         engine->kill();
@@ -162,6 +203,7 @@ void SipEngineClient::Impl::Stop() {
     if (!process) return;
     QObject::disconnect(process, nullptr, &context, nullptr);
     QObject::disconnect(socket, nullptr, &context, nullptr);
+    StopChecks();
     // The engine ends when its connection closes.
     socket->close();
     if (!process->waitForFinished(kStopWaitMs)) {
@@ -184,6 +226,9 @@ void SipEngineClient::Impl::Read() {
             if (callDepth == 0 || reply || message.value(1) != Number(qint64(lastRequest)))
                 return Lost("the engine answered what was not asked");
             reply = message;
+        } else if (message.size() == 2 && message[0] == "pong") {
+            CheckAnswered(message[1]);
+            if (!socket) return;
         } else if (message.value(0) == SipEngineEvents::kTag) {
             events.push_back(message);
         } else {
@@ -264,6 +309,8 @@ void SipEngineClient::Impl::Deliver() {
 
 SipEngineClient::SipEngineClient(const Options& options) : d(std::make_unique<Impl>()) {
     d->options = options;
+    d->checkTimer.setSingleShot(true);
+    QObject::connect(&d->checkTimer, &QTimer::timeout, &d->context, [impl = d.get()] { impl->Check(); });
 }
 
 SipEngineClient::~SipEngineClient() {

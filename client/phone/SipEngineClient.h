@@ -10,8 +10,9 @@
 // datagram can crash it) ends that process, never the desk. The process starts at the first Initialize,
 // so the engine's libraries load only when a seat signs in. Each operation is a request over a local socket
 // that the engine answers within a bound; the engine's events are handed to the listener on the main
-// thread after the operation in progress returns. When the engine ends on its own, the listener hears
-// AgentFailed and the next Initialize starts a new one.
+// thread after the operation in progress returns. While the engine runs it is asked now and then whether it
+// still answers, so that an engine that hangs between operations is noticed too. When the engine ends on
+// its own or is ended as hung, the listener hears AgentFailed and the next Initialize starts a new one.
 class SipEngineClient : public SipUserAgent {
 public:
     struct Options {
@@ -20,8 +21,11 @@ public:
         bool UseFiles = false;
         QString PlayFile;
         QString RecordFile;
-        // How long an operation waits for the engine before the engine counts as hung and is ended.
+        // How long an operation or a check waits for the engine before the engine counts as hung and is
+        // ended.
         int ReplyWaitMs = 15000;
+        // How long after an answered check the next one goes out.
+        int CheckEveryMs = 5000;
     };
 
     explicit SipEngineClient(const Options& options);

@@ -185,11 +185,18 @@ void SipEngineServer::Read() {
     for (;;) {
         const auto result = reader.Next(message);
         if (result == SipEngineFrameReader::kNeedMore) return;
-        if (result == SipEngineFrameReader::kMalformed || message.value(0) != "call") {
+        if (result == SipEngineFrameReader::kMalformed) {
             Close();
             return;
         }
-        Send(Answer(message));
+        if (message.size() == 2 && message[0] == "ping") {
+            Send({"pong", message[1]});
+        } else if (message.value(0) == "call") {
+            Send(Answer(message));
+        } else {
+            Close();
+            return;
+        }
         if (closed) return;
     }
 }

@@ -13,7 +13,8 @@ class SipUserAgent;
 // The engine process's side of the desk's SIP user agent: runs each request of the desk on the agent and
 // answers it, and sends the agent's events as they come. A request is "call", its number, the operation's
 // name and its arguments; the answer is "reply", the same number, the result, the agent's last error and
-// what else the operation gives (device names).
+// what else the operation gives (device names). A "ping" with a number is answered at once with a "pong"
+// with the same number: the desk's check that the engine still answers.
 class SipEngineServer {
 public:
     explicit SipEngineServer(SipUserAgent& agent);

@@ -16,7 +16,19 @@ int StatusOf(const QByteArray& answer, const QByteArray& callId) {
     return answer.mid(8, 3).toInt();
 }
 
+// SIP's retransmission timers over UDP: the first wait and the longest.
+constexpr int kFirstResendMs = 500;
+constexpr int kLongestResendMs = 4000;
+
 }  // namespace
+
+THostileSipPeer::THostileSipPeer() {
+    probeAgain.setSingleShot(true);
+    QObject::connect(&probeAgain, &QTimer::timeout, [this] {
+        Send(probe);
+        probeAgain.start(qMin(probeAgain.interval() * 2, kLongestResendMs));
+    });
+}
 
 bool THostileSipPeer::Open() {
     return socket.bind(QHostAddress::LocalHost, 0);
@@ -65,11 +77,13 @@ int THostileSipPeer::AnswerTo(const QByteArray& callId) {
     int status = 0;
     for (const QByteArray& answer : answers)
         if (const int code = StatusOf(answer, callId)) status = code;
+    if (status != 0 && callId == probeCallId) probeAgain.stop();
     return status;
 }
 
 QByteArray THostileSipPeer::SendProbe() {
-    QByteArray callId;
-    Send(Build({.Method = "OPTIONS"}, &callId));
-    return callId;
+    probe = Build({.Method = "OPTIONS"}, &probeCallId);
+    Send(probe);
+    probeAgain.start(kFirstResendMs);
+    return probeCallId;
 }

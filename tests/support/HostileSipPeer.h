@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QTimer>
 #include <QUdpSocket>
 
 // A SIP sender on loopback that talks straight to a seat's SIP port, past the registrar, with whatever it
@@ -18,6 +19,8 @@ public:
         bool WithOffer = false;  // an audio offer (SDP) as the body
     };
 
+    THostileSipPeer();
+
     bool Open();
     int Port() const { return socket.localPort(); }
     void Aim(int seatPort) { target = seatPort; }
@@ -28,7 +31,10 @@ public:
 
     // The status code of the seat's last answer so far to the call; 0 while none came.
     int AnswerTo(const QByteArray& callId);
-    // Sends an OPTIONS, which a seat whose engine runs answers; its Call-ID.
+    // Sends an OPTIONS, which a seat whose engine runs answers, and sends it again while the event loop runs
+    // until its answer is read, as a SIP peer over UDP does (after half a second, then twice as long each
+    // time up to four seconds): the seat's SIP stack may drop one datagram after garbage from the same
+    // sender. Its Call-ID.
     QByteArray SendProbe();
     QByteArrayList Answers() const { return answers; }
 
@@ -38,4 +44,6 @@ private:
     QUdpSocket socket;
     int target = 0;
     QByteArrayList answers;
+    QTimer probeAgain;
+    QByteArray probe, probeCallId;
 };

@@ -427,8 +427,9 @@ bool WriteSilenceWave(const QString& path) {
     return WriteFile(path, wave);
 }
 
-std::unique_ptr<SipEngineClient> MakeTestSipEngine(const QString& playFile) {
+std::unique_ptr<SipEngineClient> MakeTestSipEngine(const QString& playFile, int checkEveryMs) {
     SipEngineClient::Options options;
+    options.CheckEveryMs = checkEveryMs;
     options.Program = QStringLiteral(QK_BINARY_DIR "/client/qk-sipengine");
     options.UseFiles = true;
     options.PlayFile = playFile;

@@ -128,5 +128,7 @@ private:
 // A second of silence as a 8 kHz mono wave file, the sound a phone without a sound card sends.
 bool WriteSilenceWave(const QString& path);
 
-// The desk's SIP user agent with the engine program of this build, its sound from the wave file playFile.
-std::unique_ptr<SipEngineClient> MakeTestSipEngine(const QString& playFile);
+// The desk's SIP user agent with the engine program of this build, its sound from the wave file playFile;
+// it checks that the engine still answers every checkEveryMs.
+std::unique_ptr<SipEngineClient> MakeTestSipEngine(
+    const QString& playFile, int checkEveryMs = SipEngineClient::Options().CheckEveryMs);

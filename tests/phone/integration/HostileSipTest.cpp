@@ -18,6 +18,9 @@ using Request = THostileSipPeer::Request;
 // makes of it, the desk lives, and an engine that went down signs the seat out until it signs in again.
 class HostileSipTest : public TSipPhoneFixture {
 protected:
+    // The seat asks its engine every second whether it still answers.
+    HostileSipTest() { engineCheckEveryMs = 1000; }
+
     void SetUp() override {
         TSipPhoneFixture::SetUp();
         ASSERT_TRUE(hostile.Open());
@@ -106,6 +109,13 @@ TEST_F(HostileSipTest, HostileDatagramsLeaveTheDeskRunningAndAFailedEngineSignsT
              return QByteArrayList{first, Garbage(random, 9000)};
          },
          true},
+        // The SIP stack keeps the end of garbage for the sender's next datagram, which then starts with a
+        // form feed or vertical tab and is dropped: the probe is answered when it is sent again.
+        {"garbage that ends in a form feed or a vertical tab",
+         [](THostileSipPeer&) {
+             return QByteArrayList{QByteArray("\xa6+\x06\x0b"), QByteArray("\xd8\xfb\x0c")};
+         },
+         true},
         {"empty and cut datagrams",
          [](THostileSipPeer& p) {
              const QByteArray invite = p.Build({.WithOffer = true});
@@ -185,6 +195,44 @@ TEST_F(HostileSipTest, AnEngineThatIsKilledSignsTheSeatOutAndSigningInStartsAnot
     ASSERT_TRUE(WaitForEvent("Connected")) << messages.join('|').toStdString();
     phone->HangUp();
     ASSERT_TRUE(WaitForEvent("HangUped 0"));
+}
+
+// An engine that no longer answers, whether stopped or held by the SIP stack itself (it takes minutes to
+// parse a long address), is ended as a failed one; the seat is signed out and signing in starts another.
+TEST_F(HostileSipTest, AnEngineThatStopsAnsweringSignsTheSeatOutAndSigningInStartsAnother) {
+    struct Case {
+        const char* What;
+        std::function<void(qint64 engineProcess)> Hold;
+    };
+    const std::vector<Case> cases = {
+        {"stopped", [](qint64 process) { ASSERT_EQ(::kill(pid_t(process), SIGSTOP), 0); }},
+        {"a To address of 60,000 characters",
+         [this](qint64) {
+             hostile.Send(
+                 hostile.Build({.Method = "BYE", .Headers = {"To: <sip:" + QByteArray(60000, 'a')}}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        events.clear();
+        messages.clear();
+        logs.clear();
+        const qint64 first = engine->EngineProcessId();
+        ASSERT_GT(first, 0);
+        c.Hold(first);
+        // The bound is far above a check's wait for its answer.
+        ASSERT_TRUE(WaitUntil([&] { return events.contains("Logouted"); }, 120000));
+        ExpectSignedOutByTheEngine();
+        EXPECT_TRUE(logs.last().contains("did not answer a check in time")) << logs.last().toStdString();
+        EXPECT_EQ(engine->EngineProcessId(), 0);
+        EXPECT_FALSE(phone->Dial("1002"));
+
+        SignInAgain();
+        EXPECT_NE(engine->EngineProcessId(), first);
+        const QByteArray probe = hostile.SendProbe();
+        EXPECT_TRUE(WaitUntil([&] { return hostile.AnswerTo(probe) == 200; }));
+        boxes.clear();
+    }
 }
 
 TEST_F(HostileSipTest, ACallersNameAndNumberReachTheSeatWhole) {

@@ -33,7 +33,7 @@ protected:
 
     void MakePhone() {
         phone = std::make_unique<TSIPPhone>([this] {
-            auto made = MakeTestSipEngine(dir.filePath("play.wav"));
+            auto made = MakeTestSipEngine(dir.filePath("play.wav"), engineCheckEveryMs);
             engine = made.get();
             return made;
         });
@@ -105,6 +105,7 @@ protected:
     TSipPeerPhone peer;
     std::unique_ptr<TSIPPhone> phone;
     SipEngineClient* engine = nullptr;
+    int engineCheckEveryMs = SipEngineClient::Options().CheckEveryMs;
     QByteArrayList events, messages, boxes, logs;
     QByteArray callId, callerName;
 };

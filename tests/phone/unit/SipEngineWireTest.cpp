@@ -4,7 +4,13 @@
 #include "support/FakeSipUserAgent.h"
 #include "support/RecordingSipListener.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
+
+#include <QLocalSocket>
+
+#include <sys/socket.h>
 
 #include <optional>
 #include <vector>
@@ -207,6 +213,35 @@ TEST(SipEngineServer, RequestsReachTheAgentAndBadOnesAreRefusedWithoutACall) {
     }
     EXPECT_EQ(agent.LastAccount.KeepAliveSeconds, 10);
     EXPECT_EQ(agent.LastAccount.Password, "pw");
+}
+
+// The desk's check that the engine still answers: a ping is answered with its number, in turn with the
+// answers to requests; a ping without its number is no request and closes the connection.
+TEST(SipEngineServer, APingIsAnsweredInTurnAndABrokenOneClosesTheConnection) {
+    TFakeSipUserAgent agent;
+    SipEngineServer server(agent);
+    bool closed = false;
+    server.OnClosed = [&] { closed = true; };
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    QLocalSocket desk;
+    ASSERT_TRUE(desk.setSocketDescriptor(ends[0]));
+    ASSERT_TRUE(server.Open(ends[1]));
+    desk.write(Encode({"ping", "7"}) + Encode({"call", "1", "Format", "/"}) + Encode({"ping", "8"}));
+    desk.flush();
+    SipEngineFrameReader reader;
+    std::vector<QByteArrayList> answers;
+    ASSERT_TRUE(WaitUntil([&] {
+        reader.Append(desk.readAll());
+        for (const QByteArrayList& message : ReadAll(reader)) answers.push_back(message);
+        return answers.size() >= 3;
+    }));
+    EXPECT_EQ(answers,
+              (std::vector<QByteArrayList>{{"pong", "7"}, {"reply", "1", "0", "33"}, {"pong", "8"}}));
+    EXPECT_FALSE(closed);
+    desk.write(Encode({"ping"}));
+    desk.flush();
+    EXPECT_TRUE(WaitUntil([&] { return closed; }));
 }
 
 }  // namespace
