@@ -67,8 +67,10 @@ void TConsoleText::Append(const QByteArray& text, int style, bool link, uint64_t
     ClearHistory();
     const QByteArray lines = WithLineFeeds(text);
     const int start = Size();
+    const bool cut = NeedsCut(start, static_cast<unsigned char>(lines[0]));
     GrowFor(bytes, lines.size());
     bytes.append(lines);
+    if (cut) AddCut(start);
     const auto breaks = static_cast<std::size_t>(lines.count('\n'));
     if (breaks > 0) {
         GrowFor(lineStarts, breaks);
@@ -93,6 +95,8 @@ void TConsoleText::Clear() {
     lineStarts.shrink_to_fit();
     runs.clear();
     runs.shrink_to_fit();
+    cuts.clear();
+    cuts.shrink_to_fit();
     ClearHistory();
     Changed();
 }
@@ -110,7 +114,7 @@ std::size_t TConsoleText::Capacity() const {
             history += sizeof(TEdit) + static_cast<std::size_t>(edit.Text.capacity()) +
                        edit.Slices.capacity() * sizeof(TSlice);
     return static_cast<std::size_t>(bytes.capacity()) + lineStarts.capacity() * sizeof(int32_t) +
-           runs.capacity() * sizeof(TRun) + history;
+           runs.capacity() * sizeof(TRun) + cuts.capacity() * sizeof(int32_t) + history;
 }
 
 int TConsoleText::LineEnd(int line) const {
@@ -237,22 +241,48 @@ int TConsoleText::ItemAt(int position) const {
     return found;
 }
 
+bool TConsoleText::IsCut(int position) const {
+    return !cuts.empty() && std::binary_search(cuts.begin(), cuts.end(), position);
+}
+
+void TConsoleText::AddCut(int position) {
+    const auto at = std::lower_bound(cuts.begin(), cuts.end(), position) - cuts.begin();
+    if (at < static_cast<std::ptrdiff_t>(cuts.size()) && cuts[static_cast<std::size_t>(at)] == position) return;
+    GrowFor(cuts, 1);
+    cuts.insert(cuts.begin() + at, position);
+}
+
+int TConsoleText::LeadsBefore(int position) const {
+    int stop = 0;
+    if (!cuts.empty()) {
+        const auto next = std::lower_bound(cuts.begin(), cuts.end(), position);
+        if (next != cuts.begin()) stop = *(next - 1);
+    }
+    // Lead bytes are trail bytes too, so from a character start a row of them pairs off from its front:
+    // only the count says whether the last one stands alone.
+    int at = position;
+    while (at > stop && IsGbkLeadByte(static_cast<unsigned char>(bytes[at - 1]))) --at;
+    return position - at;
+}
+
+bool TConsoleText::NeedsCut(int position, unsigned char next) const {
+    return position > 0 && IsGbkTrailByte(next) &&
+           IsGbkLeadByte(static_cast<unsigned char>(bytes[position - 1])) && LeadsBefore(position) % 2 == 1;
+}
+
 int TConsoleText::CharacterLength(int position) const {
-    if (position + 1 < Size() && IsGbkLeadByte(static_cast<unsigned char>(bytes[position])) &&
-        IsGbkTrailByte(static_cast<unsigned char>(bytes[position + 1])))
+    if (position >= 0 && position + 1 < Size() && IsGbkLeadByte(static_cast<unsigned char>(bytes[position])) &&
+        IsGbkTrailByte(static_cast<unsigned char>(bytes[position + 1])) && !IsCut(position + 1))
         return 2;
     return 1;
 }
 
 int TConsoleText::CharacterStart(int position) const {
     position = std::clamp(position, 0, Size());
-    int at = LineStart(LineOf(position));
-    while (at < position) {
-        const int next = at + CharacterLength(at);
-        if (next > position) return at;
-        at = next;
-    }
-    return position;
+    if (position == 0 || position == Size() || LeadsBefore(position) % 2 == 0) return position;
+    // The lone lead byte in front takes this byte when it can be its trail.
+    return IsGbkTrailByte(static_cast<unsigned char>(bytes[position])) && !IsCut(position) ? position - 1
+                                                                                          : position;
 }
 
 int TConsoleText::NextCharacter(int position) const {
@@ -364,6 +394,10 @@ void TConsoleText::Normalize(int from, int to) {
 
 void TConsoleText::InsertRaw(int position, const QByteArray& text, const std::vector<TSlice>& slices) {
     const auto n = static_cast<int32_t>(text.size());
+    // The inserted text is read on its own: cut in front of it where a lone lead byte would take its first
+    // byte, and behind it where its own last lead byte would take the next.
+    const bool cutBefore = n > 0 && NeedsCut(position, static_cast<unsigned char>(text[0]));
+    for (auto it = std::upper_bound(cuts.begin(), cuts.end(), position); it != cuts.end(); ++it) *it += n;
     SplitRunAt(position);
     auto first = std::lower_bound(runs.begin(), runs.end(), position,
                                   [](const TRun& run, int value) { return run.Start < value; });
@@ -394,6 +428,9 @@ void TConsoleText::InsertRaw(int position, const QByteArray& text, const std::ve
         GrowFor(lineStarts, newStarts.size());
         lineStarts.insert(lineStarts.begin() + lineIndex, newStarts.begin(), newStarts.end());
     }
+    if (cutBefore) AddCut(position);
+    const int end = position + n;
+    if (end < Size() && NeedsCut(end, static_cast<unsigned char>(bytes[end]))) AddCut(end);
     Normalize(position, position + n);
     Changed();
 }
@@ -416,6 +453,12 @@ std::vector<TConsoleText::TSlice> TConsoleText::RemoveRaw(int from, int to) {
     runs.erase(first, last);
 
     bytes.remove(from, n);
+    // Cuts at the removed text's ends go with it; the text that now meets is read as it was.
+    const auto firstCut = std::lower_bound(cuts.begin(), cuts.end(), from);
+    const auto keptCut = std::upper_bound(firstCut, cuts.end(), to);
+    for (auto it = keptCut; it != cuts.end(); ++it) *it -= n;
+    cuts.erase(firstCut, keptCut);
+    if (from < Size() && NeedsCut(from, static_cast<unsigned char>(bytes[from]))) AddCut(from);
 
     auto gone = std::upper_bound(lineStarts.begin(), lineStarts.end(), from);
     auto kept = std::upper_bound(gone, lineStarts.end(), to);

@@ -12,7 +12,9 @@
 // The console's text as it is kept: GBK bytes with every line break stored as one LF, where each line
 // starts, and runs of (style, link) over the bytes. Positions are byte offsets; every position handed
 // out stands between two whole characters, and positions handed in are moved back to one, so a
-// double-byte character is never split.
+// double-byte character is never split. Each piece of text (appended or inserted) is read into
+// characters on its own: a lead byte that ends a piece never pairs with the first byte of the text that
+// comes to stand behind it.
 //
 // Appended text (replies, messages, links) is protected: the agent's edits go in style 0 only and never
 // change, split or remove it. A line break may be removed where the text it joins on both sides is the
@@ -129,6 +131,15 @@ private:
     void Record(TEdit edit, bool typing);
     void Changed();
     bool IsWordCharacter(int position) const;
+    // Where a character must start although the byte in front is a lead byte: a piece's lone lead byte
+    // ends there.
+    bool IsCut(int position) const;
+    void AddCut(int position);
+    // How many lead bytes stand in a row just in front of position, counted back to the last cut; odd
+    // where the byte in front of a character start is a lone lead byte.
+    int LeadsBefore(int position) const;
+    // Whether text starting at position would pair with a lone lead byte in front of it.
+    bool NeedsCut(int position, unsigned char next) const;
 
     // Starts the walk over items at the line of a cached item when that is not behind the index.
     template <typename Visit>
@@ -137,6 +148,8 @@ private:
     QByteArray bytes;
     std::vector<int32_t> lineStarts;
     std::vector<TRun> runs;
+    // Sorted; empty unless broken double-byte text met other text.
+    std::vector<int32_t> cuts;
 
     // The history, newest last; the last `undone` steps were taken back.
     std::vector<TStep> steps;

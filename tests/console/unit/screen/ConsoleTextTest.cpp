@@ -309,3 +309,68 @@ TEST(ConsoleTextTest, ALongReplyLeavesLittleUnusedRoom) {
 }
 
 }  // namespace
+
+// Each piece's characters are read within the piece, as the console showed them before its own store: a
+// lead byte that ends a reply never takes the first byte of what comes next, however it comes next.
+TEST(ConsoleTextTest, ALeadByteAtAPiecesEndNeverTakesTheNextCharacter) {
+    const QByteArray lead = kZhong.left(1);
+    struct TCase {
+        const char* Name;
+        std::function<void(TConsoleText&)> Build;
+        QByteArray Bytes;
+        std::vector<int> Starts;  // every character start, then the end
+    };
+    const TCase cases[] = {
+        {"a link behind the reply",
+         [&](TConsoleText& t) { AppendAll(t, {{"AB" + lead}, {"XY", 4, 7}}); },
+         "AB" + lead + "XY",
+         {0, 1, 2, 3, 4, 5}},
+        {"the next reply in the same style",
+         [&](TConsoleText& t) { AppendAll(t, {{lead}, {"A"}}); },
+         lead + "A",
+         {0, 1, 2}},
+        {"the agent's typing behind the reply",
+         [&](TConsoleText& t) {
+             t.Append("AB" + lead, 1);
+             t.Insert(3, "Q", true);
+         },
+         "AB" + lead + "Q",
+         {0, 1, 2, 3, 4}},
+        {"two replies that meet when the agent's text between them goes",
+         [&](TConsoleText& t) {
+             t.Append(lead, 1);
+             t.Insert(1, " ");
+             t.Append("B", 1);
+             t.Remove(1, 2);
+         },
+         lead + "B",
+         {0, 1, 2}},
+        {"a whole character of one piece stays whole", [&](TConsoleText& t) { AppendAll(t, {{kZhong}, {kWen}}); },
+         kZhong + kWen, {0, 2, 4}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TConsoleText text;
+        c.Build(text);
+        ASSERT_EQ(text.Bytes(), c.Bytes);
+        std::vector<int> starts{0};
+        for (int at = 0; at < text.Size(); at = text.NextCharacter(at)) starts.push_back(text.NextCharacter(at));
+        EXPECT_EQ(starts, c.Starts);
+        for (std::size_t i = 1; i < c.Starts.size(); ++i) {
+            EXPECT_EQ(text.CharacterStart(c.Starts[i]), c.Starts[i]);
+            EXPECT_EQ(text.PreviousCharacter(c.Starts[i]), c.Starts[i - 1]);
+        }
+    }
+
+    // The agent's own character behind a broken reply is the agent's to take back.
+    TConsoleText typed;
+    typed.Append("AB" + lead, 1);
+    ASSERT_TRUE(typed.Insert(3, "Q", true));
+    EXPECT_TRUE(typed.Remove(typed.PreviousCharacter(4), 4));
+    EXPECT_EQ(typed.Bytes(), "AB" + lead);
+    int caret = 0;
+    ASSERT_TRUE(typed.Undo(caret));
+    EXPECT_EQ(typed.Bytes(), "AB" + lead + "Q");
+    EXPECT_EQ(typed.NextCharacter(3), 4);
+}
+
