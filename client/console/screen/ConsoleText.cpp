@@ -290,14 +290,30 @@ int TConsoleText::NextCharacter(int position) const {
     return at >= Size() ? Size() : at + CharacterLength(at);
 }
 
+int TConsoleText::StepBack(int position, int& leads) const {
+    if (position <= 0) return 0;
+    int back = position - 1;
+    if (leads % 2 == 1) {
+        leads -= 1;  // a lone lead byte
+    } else if (leads >= 2) {
+        back = position - 2;  // two lead bytes, paired
+        leads -= 2;
+    } else {
+        // No lead byte in front: a character of one byte, or the trail of a pair.
+        const int before = LeadsBefore(position - 1);
+        const bool pair = before % 2 == 1 &&
+                          IsGbkTrailByte(static_cast<unsigned char>(bytes[position - 1])) && !IsCut(position - 1);
+        back = pair ? position - 2 : position - 1;
+        leads = pair ? before - 1 : before;
+    }
+    if (IsCut(back)) leads = LeadsBefore(back);
+    return back;
+}
+
 int TConsoleText::PreviousCharacter(int position) const {
     const int at = CharacterStart(position);
-    if (at == 0) return 0;
-    const int start = LineStart(LineOf(at));
-    if (at == start) return at - 1;  // back over the line break
-    int previous = start;
-    for (int step = start; step < at; step += CharacterLength(step)) previous = step;
-    return previous;
+    int leads = LeadsBefore(at);
+    return StepBack(at, leads);
 }
 
 bool TConsoleText::IsWordCharacter(int position) const {
@@ -308,26 +324,41 @@ bool TConsoleText::IsWordCharacter(int position) const {
 
 int TConsoleText::NextWord(int position) const {
     int at = CharacterStart(position);
-    while (at < Size() && IsWordCharacter(at)) at = NextCharacter(at);
-    while (at < Size() && !IsWordCharacter(at)) at = NextCharacter(at);
+    while (at < Size() && IsWordCharacter(at)) at += CharacterLength(at);
+    while (at < Size() && !IsWordCharacter(at)) at += CharacterLength(at);
     return at;
 }
 
 int TConsoleText::PreviousWord(int position) const {
+    // Steps back keep count of the lead bytes in front, so a long stretch costs its length once.
     int at = CharacterStart(position);
-    while (at > 0 && !IsWordCharacter(PreviousCharacter(at))) at = PreviousCharacter(at);
-    while (at > 0 && IsWordCharacter(PreviousCharacter(at))) at = PreviousCharacter(at);
+    int leads = LeadsBefore(at);
+    for (const bool word : {false, true}) {
+        while (at > 0) {
+            int left = leads;
+            const int back = StepBack(at, left);
+            if (IsWordCharacter(back) != word) break;
+            at = back;
+            leads = left;
+        }
+    }
     return at;
 }
 
 std::pair<int, int> TConsoleText::WordAt(int position) const {
     int from = CharacterStart(position);
     if (from >= Size() || bytes[from] == '\n') return {from, from};
-    int to = NextCharacter(from);
+    int to = from + CharacterLength(from);
     if (!IsWordCharacter(from)) return {from, to};
-    while (to < Size() && IsWordCharacter(to)) to = NextCharacter(to);
-    while (from > 0 && bytes[from - 1] != '\n' && IsWordCharacter(PreviousCharacter(from)))
-        from = PreviousCharacter(from);
+    while (to < Size() && IsWordCharacter(to)) to += CharacterLength(to);
+    int leads = LeadsBefore(from);
+    while (from > 0 && bytes[from - 1] != '\n') {
+        int left = leads;
+        const int back = StepBack(from, left);
+        if (!IsWordCharacter(back)) break;
+        from = back;
+        leads = left;
+    }
     return {from, to};
 }
 

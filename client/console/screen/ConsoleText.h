@@ -140,6 +140,9 @@ private:
     int LeadsBefore(int position) const;
     // Whether text starting at position would pair with a lone lead byte in front of it.
     bool NeedsCut(int position, unsigned char next) const;
+    // From a character start to the one in front of it; leads holds LeadsBefore(position) and becomes
+    // that of the start returned.
+    int StepBack(int position, int& leads) const;
 
     // Starts the walk over items at the line of a cached item when that is not behind the index.
     template <typename Visit>

@@ -374,3 +374,21 @@ TEST(ConsoleTextTest, ALeadByteAtAPiecesEndNeverTakesTheNextCharacter) {
     EXPECT_EQ(typed.NextCharacter(3), 4);
 }
 
+// Word steps and the character in front over a line of a quarter megabyte, double-byte or not: each walks
+// the line once (a walk from the line's start for every step would not end in any useful time).
+TEST(ConsoleTextTest, WordStepsOverAVeryLongLineReachItsEnds) {
+    const QByteArray dashes(1 << 18, '-');
+    QByteArray chinese;
+    for (int i = 0; i < (1 << 17); ++i) chinese += kZhong;
+    for (const QByteArray& line : {dashes, chinese}) {
+        TConsoleText text;
+        text.Append(line, 1);
+        const int size = text.Size();
+        EXPECT_EQ(text.PreviousWord(size), 0);
+        EXPECT_EQ(text.NextWord(0), size);
+        const auto [from, to] = text.WordAt(size / 2);
+        EXPECT_EQ(to - from, line == dashes ? 1 : size);
+        EXPECT_EQ(text.PreviousCharacter(size), size - (line == dashes ? 1 : 2));
+        EXPECT_EQ(text.CharacterStart(size - 1), size - (line == dashes ? 1 : 2));
+    }
+}
