@@ -284,8 +284,8 @@ TfrmSysSetting::TfrmSysSetting(QWidget* parent) : TSingleWindow("frmSysSetting",
 void TfrmSysSetting::BuildPages() {
     if (pagesBuilt) return;
     pagesBuilt = true;
-    QWidget* const contents[] = {BuildUserPage(),    BuildProxyPage(),       BuildPhonePage(),
-                                 BuildCallerPage(),  BuildVoucherPage(),     BuildDeliveryPage(),
+    QWidget* const contents[] = {BuildUserPage(),        BuildProxyPage(),       BuildPhonePage(),
+                                 BuildCallerPage(),      BuildVoucherPage(),     BuildDeliveryPage(),
                                  BuildAirlinePage(0, 6), BuildAirlinePage(6, 5), BuildPaymentPage()};
     for (int i = 0; i < int(pages.size()); ++i) pages[i]->layout()->addWidget(contents[i]);
     // The bars show the phone's volumes reported before they were made, without passing them back.

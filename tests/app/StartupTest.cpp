@@ -6,6 +6,10 @@
 #include "console/base/Log.h"
 #include "console/ui/console/MessageBoxes.h"
 #include "phone/VoipPhone.h"
+#include "print/ui/CarPrint.h"
+#include "print/ui/DeliveryPrint.h"
+#include "print/ui/VoucherPrint.h"
+#include "print/ui/VoucherPrint2.h"
 #include "support/TempFolder.h"
 #include "support/gui/Desk.h"
 #include "support/gui/DeskParts.h"
@@ -71,6 +75,26 @@ TEST_F(StartupTest, CreatesTheSixteenWindowsInOrderWithTheMainWindowFramed) {
     EXPECT_TRUE(DeskPart<QWidget>("PanelLogin")->isVisible());
     EXPECT_TRUE(DeskPart<QToolButton>("btnLogin")->isEnabled());
     EXPECT_FALSE(DeskPart<QToolButton>("btnLogout")->isEnabled());
+}
+
+TEST_F(StartupTest, ThePrintWindowsMakeTheirControlsWhenFirstShown) {
+    windows = CreateApplicationWindows();
+    for (TPrintWindow* window : std::initializer_list<TPrintWindow*>{frmVoucher, frmDelivery, frmCarDelivery,
+                                                                     frmVoucher2}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        // Made at start-up and never opened, a print window holds none of its controls.
+        EXPECT_TRUE(window->findChildren<QWidget*>().isEmpty());
+        window->show();
+        EXPECT_GT(window->findChildren<QWidget*>().size(), 5);
+        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow() && !child->isHidden()) EXPECT_TRUE(child->isVisible());
+        window->hide();
+    }
+    // A look-up from a web page makes the controls it fills.
+    DestroyApplicationWindows(windows);
+    windows = CreateApplicationWindows();
+    frmDelivery->GetData("ID", "", true);
+    EXPECT_NE(frmDelivery->Control("ed_id"), nullptr);
 }
 
 // On X11 the toolkit appends an explicitly set display name to every window title; the program sets none, so

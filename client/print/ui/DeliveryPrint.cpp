@@ -24,10 +24,12 @@ bool IsFlightLine(const QByteArray& name) {
 TfrmDelivery::TfrmDelivery(QWidget* parent)
     : TSlipWindow("frmDelivery", "配送单打印", "delivery slip", parent),
       form(std::make_unique<TDeliveryForm>(Desk(), Setting.PRINT_DELIVER_FLIGHTNUM)) {
-    Panel1 = Setup(*form, form->Slip.Panel1, form->Slip.WindowHeight);
-    LookUpOnEnter("ed_PNR", "PNR", "ed_PNR");
-    LookUpOnEnter("ed_id", "ID", "ed_id");
-    ShowState();
+    MakeContentsWhenShown([this] {
+        Panel1 = Setup(*form, form->Slip.Panel1, form->Slip.WindowHeight);
+        LookUpOnEnter("ed_PNR", "PNR", "ed_PNR");
+        LookUpOnEnter("ed_id", "ID", "ed_id");
+        ShowState();
+    });
 }
 
 TfrmDelivery::~TfrmDelivery() = default;

@@ -141,6 +141,7 @@ void TSlipWindow::showEvent(QShowEvent* event) {
 }
 
 void TSlipWindow::GetData(const QByteArray& name, const QByteArray& value, bool fromWeb) {
+    MakeContents();
     Run([&] { form->GetData(name, value, fromWeb); });
 }
 

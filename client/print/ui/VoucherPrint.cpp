@@ -93,18 +93,20 @@ QToolButton* NewToolButton(QWidget* parent, const char* name, const char* captio
 TfrmVoucher::TfrmVoucher(QWidget* parent)
     : TPrintWindow("frmVoucher", "电子客票报销凭证", parent), form(std::make_unique<TVoucherForm>(Desk())) {
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    Build();
-    Connect();
-    if (!form->LoadRemarks(ClientPath(kHistoryFile)))
-        Log("itinerary receipt: the remark list " + QStringToGbk(ClientPath(kHistoryFile)) +
-            " cannot be read; the list stays empty");
-    cmb_remark->addItems([this] {
-        QStringList items;
-        for (const QByteArray& remark : form->Remarks) items << GbkToQString(remark);
-        return items;
-    }());
-    cmb_remark->setCurrentText({});
-    FromForm();
+    MakeContentsWhenShown([this] {
+        Build();
+        Connect();
+        if (!form->LoadRemarks(ClientPath(kHistoryFile)))
+            Log("itinerary receipt: the remark list " + QStringToGbk(ClientPath(kHistoryFile)) +
+                " cannot be read; the list stays empty");
+        cmb_remark->addItems([this] {
+            QStringList items;
+            for (const QByteArray& remark : form->Remarks) items << GbkToQString(remark);
+            return items;
+        }());
+        cmb_remark->setCurrentText({});
+        FromForm();
+    });
 }
 
 TfrmVoucher::~TfrmVoucher() = default;
@@ -281,6 +283,7 @@ void TfrmVoucher::RunPendingShowing() {
 }
 
 void TfrmVoucher::GetData(const QByteArray& name, const QByteArray& value, bool fromWeb) {
+    MakeContents();
     // A look-up asked for right after showing the window comes after the showing's rights and clearing.
     RunPendingShowing();
     Run([&] { form->GetData(name, value, fromWeb); });

@@ -53,55 +53,59 @@ QComboBox* Combo(QWidget* parent, const char* name, const QStringList& items, co
 
 TfrmVoucher2::TfrmVoucher2(QWidget* parent)
     : TPrintWindow("frmVoucher2", "A4行程单", parent), form(std::make_unique<TVoucher2Form>(Desk())) {
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 4, 4, 4);
-    edVoucherType = Combo(bar, "edVoucherType",
-                          {Text("行程单电子客票"), Text("行程单普通"), Text("行程单PNR")}, form->VoucherType);
-    edParam2 = new QLineEdit(bar);
-    edParam2->setObjectName("edParam2");
-    lbParam2 = new QLabel(Text("票号/记录编号(&N)"), bar);
-    lbParam2->setObjectName("lbParam2");
-    lbParam2->setBuddy(edParam2);
-    edLanguage = Combo(bar, "edLanguage", {Text("中文"), Text("英文"), Text("繁体")}, form->Language);
-    edVoucherTemplate =
-        Combo(bar, "edVoucherTemplate", {Text("标准"), Text("国航"), Text("东航")}, form->Template);
-    Button1 = new QPushButton(Text("预览"), bar);
-    Button1->setObjectName("Button1");
-    Button2 = new QPushButton(Text("打印"), bar);
-    Button2->setObjectName("Button2");
-    for (QWidget* w : std::initializer_list<QWidget*>{edVoucherType, lbParam2, edParam2, edLanguage,
-                                                      edVoucherTemplate, Button1, Button2})
-        row->addWidget(w);
-    row->addStretch();
+    // The preview browser and its profile too wait until the window is first shown.
+    MakeContentsWhenShown([this] {
+        auto* bar = new QWidget(this);
+        auto* row = new QHBoxLayout(bar);
+        row->setContentsMargins(4, 4, 4, 4);
+        edVoucherType =
+            Combo(bar, "edVoucherType", {Text("行程单电子客票"), Text("行程单普通"), Text("行程单PNR")},
+                  form->VoucherType);
+        edParam2 = new QLineEdit(bar);
+        edParam2->setObjectName("edParam2");
+        lbParam2 = new QLabel(Text("票号/记录编号(&N)"), bar);
+        lbParam2->setObjectName("lbParam2");
+        lbParam2->setBuddy(edParam2);
+        edLanguage = Combo(bar, "edLanguage", {Text("中文"), Text("英文"), Text("繁体")}, form->Language);
+        edVoucherTemplate =
+            Combo(bar, "edVoucherTemplate", {Text("标准"), Text("国航"), Text("东航")}, form->Template);
+        Button1 = new QPushButton(Text("预览"), bar);
+        Button1->setObjectName("Button1");
+        Button2 = new QPushButton(Text("打印"), bar);
+        Button2->setObjectName("Button2");
+        for (QWidget* w : std::initializer_list<QWidget*>{edVoucherType, lbParam2, edParam2, edLanguage,
+                                                          edVoucherTemplate, Button1, Button2})
+            row->addWidget(w);
+        row->addStretch();
 
-    auto* profile = new QWebEngineProfile(this);  // off the record: nothing kept on disk
-    profile->setUrlRequestInterceptor(new TRefuseRequests(profile));
-    wbVoucherA4 = new QWebEngineView(this);
-    wbVoucherA4->setObjectName("wbVoucherA4");
-    auto* page = new QWebEnginePage(profile, wbVoucherA4);
-    QWebEngineSettings* settings = page->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    wbVoucherA4->setPage(page);
+        auto* profile = new QWebEngineProfile(this);  // off the record: nothing kept on disk
+        profile->setUrlRequestInterceptor(new TRefuseRequests(profile));
+        wbVoucherA4 = new QWebEngineView(this);
+        wbVoucherA4->setObjectName("wbVoucherA4");
+        auto* page = new QWebEnginePage(profile, wbVoucherA4);
+        QWebEngineSettings* settings = page->settings();
+        settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        wbVoucherA4->setPage(page);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(bar);
-    column->addWidget(wbVoucherA4, 1);
-    resize(900, 700);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(bar);
+        column->addWidget(wbVoucherA4, 1);
+        resize(900, 700);
 
-    connect(Button1, &QPushButton::clicked, this, &TfrmVoucher2::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TfrmVoucher2::Button2Click);
-    connect(wbVoucherA4, &QWebEngineView::loadFinished, this, &TfrmVoucher2::Shown);
-    connect(page, &QWebEnginePage::pdfPrintingFinished, this,
-            [this](const QString&, bool ok) { PrintEnded(ok, {}); });
-    connect(wbVoucherA4, &QWebEngineView::printFinished, this, [this](bool ok) {
-        const QString printerName = printer ? printer->printerName() : QString();
-        printer.reset();
-        PrintEnded(ok, printerName);
+        connect(Button1, &QPushButton::clicked, this, &TfrmVoucher2::Button1Click);
+        connect(Button2, &QPushButton::clicked, this, &TfrmVoucher2::Button2Click);
+        connect(wbVoucherA4, &QWebEngineView::loadFinished, this, &TfrmVoucher2::Shown);
+        connect(page, &QWebEnginePage::pdfPrintingFinished, this,
+                [this](const QString&, bool ok) { PrintEnded(ok, {}); });
+        connect(wbVoucherA4, &QWebEngineView::printFinished, this, [this](bool ok) {
+            const QString printerName = printer ? printer->printerName() : QString();
+            printer.reset();
+            PrintEnded(ok, printerName);
+        });
     });
 }
 
@@ -110,6 +114,7 @@ TfrmVoucher2::~TfrmVoucher2() {
 }
 
 void TfrmVoucher2::Button1Click() {
+    MakeContents();
     form->VoucherType = edVoucherType->currentText();
     form->Param2 = edParam2->text();
     form->Language = edLanguage->currentText();
@@ -124,6 +129,7 @@ void TfrmVoucher2::Button1Click() {
 }
 
 void TfrmVoucher2::Button2Click() {
+    MakeContents();
     if (printer || pdfJob) return;  // a job is still being made
     QString pdf = GbkToQString(Setting.PRINT_PDF_FILE);
     if (!pdf.isEmpty()) {
