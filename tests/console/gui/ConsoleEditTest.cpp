@@ -405,6 +405,29 @@ TEST_F(ConsoleEditTest, UndoAndRedoSignalWhatTheyCanDo) {
             {true, false}, {false, true}, {false, true}, {true, false}, {true, false}, {false, false}}));
 }
 
+// A double click selects a word; a third press there soon after selects its whole line with its break.
+TEST_F(ConsoleEditTest, ATripleClickSelectsTheLine) {
+    console.show();
+    Type(&console, "AV PEK");
+    const struct {
+        int Position;
+        QString Selected;
+    } cases[] = {{2, "REPLY\n"}, {9, ">AV PEK"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Selected.toStdString());
+        const QPoint at = console.CaretRect(c.Position).center();
+        Click(console.viewport(), at);
+        Mouse(console.viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+        Mouse(console.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton);
+        EXPECT_NE(console.SelectedText(), c.Selected);
+        Click(console.viewport(), at);
+        EXPECT_EQ(console.SelectedText(), c.Selected);
+        // A further click is a click again.
+        Click(console.viewport(), at);
+        EXPECT_FALSE(console.HasSelection());
+    }
+}
+
 TEST_F(ConsoleEditTest, ContextMenuOffersNoCutOrDeleteOfReplyText) {
     console.show();
     PutCaret(4, 1);

@@ -169,6 +169,10 @@ void TConsoleEdit::RestartBlink() {
 }
 
 void TConsoleEdit::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == tripleClick.timerId()) {
+        tripleClick.stop();
+        return;
+    }
     if (event->timerId() != blink.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;
@@ -978,6 +982,17 @@ void TConsoleEdit::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const int at = PositionAt(pos);
     wantedX = -1;
+    if (tripleClick.isActive() && (pos - tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
+        // The third click selects the whole line with its break, as the editor before did.
+        tripleClick.stop();
+        const int line = text.LineOf(at);
+        const int oldCaret = caret;
+        const int oldAnchor = anchor;
+        anchor = text.LineStart(line);
+        caret = std::min(text.LineEnd(line) + 1, text.Size());
+        NotifySelection(oldCaret, oldAnchor);
+        return;
+    }
     if (HasSelection() && !(event->modifiers() & Qt::ShiftModifier) && at >= std::min(caret, anchor) &&
         at <= std::max(caret, anchor)) {
         // Pressing inside the selection may start dragging it.
@@ -1022,8 +1037,11 @@ void TConsoleEdit::mouseReleaseEvent(QMouseEvent* event) {
 
 void TConsoleEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    const auto [from, to] = text.WordAt(PositionAt(event->position().toPoint()));
+    const QPoint pos = event->position().toPoint();
+    const auto [from, to] = text.WordAt(PositionAt(pos));
     if (from < to) SetCaret(to, from);
+    tripleClick.start(QApplication::doubleClickInterval(), this);
+    tripleClickPoint = pos;
 }
 
 void TConsoleEdit::dragEnterEvent(QDragEnterEvent* event) {

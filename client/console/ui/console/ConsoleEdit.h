@@ -221,5 +221,8 @@ private:
     // The caret blinks while the console has the focus; every move shows it at once.
     QBasicTimer blink;
     bool caretOn = true;
+    // Runs for a double-click interval after a double click: a press near it then selects the line.
+    QBasicTimer tripleClick;
+    QPoint tripleClickPoint;
     QMenu* popupMenu = nullptr;
 };
