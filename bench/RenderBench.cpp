@@ -173,6 +173,26 @@ void BM_ConsoleReplyHeap(benchmark::State& state) {
 }
 BENCHMARK(BM_ConsoleReplyHeap)->Arg(1 << 20)->Arg(4 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// One key typed behind a reply line of 64 KB and of 1 MB without a line break, shown in view, up to the
+// repainted window: the time the agent waits for each key.
+void BM_TypingBehindALongLine(benchmark::State& state) {
+    QByteArray line;
+    line.reserve(state.range(0) + 64);
+    for (int i = 0; line.size() < state.range(0); ++i) line += "CA" + QByteArray::number(1000 + i % 9000) + " PEKSHA ";
+    TConsoleEdit console;
+    console.resize(1024, 768);
+    console.show();
+    console.AppendText(line, 1);
+    console.CaretToEnd();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        console.InsertAtCaret("X");
+        console.repaint();
+    }
+    state.counters["KB"] = static_cast<double>(line.size()) / 1024;
+}
+BENCHMARK(BM_TypingBehindALongLine)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
 // The links and the marks the renderer acts on, in one pass over the whole reply.
 constexpr char kBaselineMarkup[] =
     R"re(<a><href><jump>(.*?)</jump><alt>(.*?)</alt></href><tag>(.*?)</tag></a>|[\x1c\x1d\x1e](\w*))re";

@@ -19,6 +19,8 @@
 
 namespace {
 
+const QByteArray kZhong = Utf8ToGbk("中");
+
 class ConsoleEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -426,6 +428,37 @@ TEST_F(ConsoleEditTest, ATripleClickSelectsTheLine) {
         Click(console.viewport(), at);
         EXPECT_FALSE(console.HasSelection());
     }
+}
+
+// A reply line far taller than the view (no line break in 60 KB): its end can be scrolled to, the caret
+// behind it is kept in view, and every character of it is shown in order, row by row.
+TEST_F(ConsoleEditTest, ALineTallerThanTheViewCanBeShownToItsEnd) {
+    console.show();
+    QByteArray line;
+    for (int i = 0; line.size() < 60000; ++i) line += "CA" + QByteArray::number(1000 + i % 9000) + " PEKSHA ";
+    line += kZhong + "END";
+    console.AppendText("\r\n" + line, 1);
+    console.CaretToEnd();
+    console.EnsureCaretVisible();
+    const int end = console.Content().Size();
+    EXPECT_TRUE(console.viewport()->rect().contains(console.CaretRect())) << console.CaretRect().y();
+    Click(console.viewport(), console.CaretRect().center() + QPoint(2, 0));
+    EXPECT_EQ(console.CaretPosition(), end);
+
+    QScrollBar* bar = console.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(console.viewport()->rect().contains(console.CaretRect(end)));
+    // From the end backwards, as far as the view reaches: each character left of or above the next.
+    QRect later = console.CaretRect(end);
+    for (int at = console.Content().PreviousCharacter(end); console.CaretRect(at).top() >= 0;
+         at = console.Content().PreviousCharacter(at)) {
+        const QRect here = console.CaretRect(at);
+        ASSERT_TRUE(here.top() < later.top() || (here.top() == later.top() && here.x() < later.x())) << at;
+        later = here;
+    }
+    // Typing behind it still goes to its end.
+    Type(&console, "X");
+    EXPECT_TRUE(console.PlainText().endsWith(u"\u4E2DENDX"));
 }
 
 TEST_F(ConsoleEditTest, ContextMenuOffersNoCutOrDeleteOfReplyText) {

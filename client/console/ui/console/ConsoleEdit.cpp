@@ -31,8 +31,13 @@ namespace {
 const QColor kHoverColor(255, 0, 0);
 // The room between the viewport's edges and the text.
 constexpr int kMargin = 4;
-// Laid-out lines kept at most; the shown ones are a few dozen.
+// Laid-out pieces kept at most; the shown ones are a few dozen.
 constexpr std::size_t kShownLinesKept = 256;
+// A line is shown in pieces of this many bytes at most, each laid out on its own, so a line of megabytes
+// costs no more to show or edit than the pieces in view; the scroll bar counts pieces. A piece ends
+// behind a blank within the last bytes before its limit where there is one.
+constexpr int kPieceBytes = 512;
+constexpr int kPieceCutReach = 64;
 
 // Platform colour values keep red in the low byte, then green, then blue.
 QColor ToColor(uint32_t value) {
@@ -150,6 +155,7 @@ void TConsoleEdit::TextWasChanged() {
 
 void TConsoleEdit::ForgetLayouts() const {
     shownLines.clear();
+    longLinesValid = false;
 }
 
 void TConsoleEdit::NotifyHistory() {
@@ -391,14 +397,90 @@ void TConsoleEdit::InsertFromMimeData(const QMimeData* source) {
 
 // ---- Layout and painting
 
-const TConsoleEdit::TShownLine& TConsoleEdit::Shown(int line) const {
-    const auto found = shownLines.find(line);
+int TConsoleEdit::PieceCount(int line) const {
+    const int length = text.LineEnd(line) - text.LineStart(line);
+    return std::max(1, (length + kPieceBytes - 1) / kPieceBytes);
+}
+
+int TConsoleEdit::PieceStart(int line, int piece) const {
+    if (piece <= 0) return text.LineStart(line);
+    if (piece >= PieceCount(line)) return text.LineEnd(line);
+    const int at = text.LineStart(line) + piece * kPieceBytes;
+    // Behind a blank close by, where the row would wrap anyway; else behind the nearest byte that cannot
+    // start a double-byte character, since it ends one; else wherever the character there starts.
+    const QByteArray& bytes = text.Bytes();
+    int behindSingle = -1;
+    for (int i = at; i > at - kPieceCutReach; --i) {
+        const auto b = static_cast<unsigned char>(bytes[i - 1]);
+        if (b == ' ') return i;
+        if (behindSingle < 0 && !IsGbkLeadByte(b)) behindSingle = i;
+    }
+    return behindSingle >= 0 ? behindSingle : text.CharacterStart(at);
+}
+
+int TConsoleEdit::PieceOf(int line, int position) const {
+    const int count = PieceCount(line);
+    int piece = std::clamp((position - text.LineStart(line)) / kPieceBytes, 0, count - 1);
+    if (piece + 1 < count && position >= PieceStart(line, piece + 1)) ++piece;
+    return piece;
+}
+
+const std::vector<TConsoleEdit::TLongLine>& TConsoleEdit::LongLines() const {
+    if (!longLinesValid) {
+        longLines.clear();
+        int extra = 0;
+        for (int line = 0; line < text.LineCount(); ++line) {
+            const int pieces = PieceCount(line);
+            if (pieces == 1) continue;
+            longLines.push_back({line, line + extra, pieces});
+            extra += pieces - 1;
+        }
+        longLinesValid = true;
+    }
+    return longLines;
+}
+
+int TConsoleEdit::ShownIndex(int line, int piece) const {
+    const auto& longs = LongLines();
+    auto it = std::lower_bound(longs.begin(), longs.end(), line,
+                               [](const TLongLine& l, int value) { return l.Line < value; });
+    if (it != longs.end() && it->Line == line) return it->First + piece;
+    if (it == longs.begin()) return line + piece;
+    --it;
+    return it->First + it->Pieces + (line - it->Line - 1) + piece;
+}
+
+int TConsoleEdit::ShownIndexOf(int position) const {
+    position = std::clamp(position, 0, text.Size());
+    const int line = text.LineOf(position);
+    return ShownIndex(line, PieceOf(line, position));
+}
+
+int TConsoleEdit::ShownCount() const {
+    const int last = text.LineCount() - 1;
+    return ShownIndex(last, PieceCount(last) - 1) + 1;
+}
+
+std::pair<int, int> TConsoleEdit::PieceAt(int index) const {
+    const auto& longs = LongLines();
+    auto it = std::upper_bound(longs.begin(), longs.end(), index,
+                               [](int value, const TLongLine& l) { return value < l.First; });
+    if (it == longs.begin()) return {index, 0};
+    --it;
+    if (index < it->First + it->Pieces) return {it->Line, index - it->First};
+    return {it->Line + 1 + (index - it->First - it->Pieces), 0};
+}
+
+const TConsoleEdit::TShownLine& TConsoleEdit::Shown(int index) const {
+    const auto found = shownLines.find(index);
     if (found != shownLines.end()) return found->second;
     if (shownLines.size() >= kShownLinesKept) shownLines.clear();
 
     TShownLine shown;
-    const int start = text.LineStart(line);
-    const int end = text.LineEnd(line);
+    const auto [line, piece] = PieceAt(index);
+    const int start = PieceStart(line, piece);
+    const int end = PieceStart(line, piece + 1);
+    shown.From = start;
     const QByteArray bytes = text.Slice(start, end);
     for (int at = start; at < end; at += text.CharacterLength(at)) shown.ByteOf.push_back(at - start);
     shown.ByteOf.push_back(end - start);
@@ -416,14 +498,16 @@ const TConsoleEdit::TShownLine& TConsoleEdit::Shown(int line) const {
     }
 
     QList<QTextLayout::FormatRange> ranges;
-    for (const TConsoleText::TItemSpan& span : text.LineSpans(line)) {
+    for (int at = start, run = text.RunAt(start); at < end && run >= 0; ++run) {
+        const int to = std::min(end, text.RunEnd(run));
+        const TConsoleText::TRun& r = text.Run(run);
         QTextLayout::FormatRange range;
-        range.start = IndexOfByte(shown, span.From - start);
-        range.length = IndexOfByte(shown, span.To - start) - range.start;
-        range.format = StyleFormat(span.Style);
-        if (hover.Tag != 0 && span.Link && span.From < hover.To && hover.From < span.To)
-            range.format.setForeground(kHoverColor);
+        range.start = IndexOfByte(shown, at - start);
+        range.length = IndexOfByte(shown, to - start) - range.start;
+        range.format = StyleFormat(r.Style);
+        if (hover.Tag != 0 && r.Link && at < hover.To && hover.From < to) range.format.setForeground(kHoverColor);
         ranges.append(range);
+        at = to;
     }
     // An empty line is as high as the font of the break that started it.
     const int lineStyle = start == end && line > 0 ? text.Run(text.RunAt(start - 1)).Style : 0;
@@ -434,7 +518,7 @@ const TConsoleEdit::TShownLine& TConsoleEdit::Shown(int line) const {
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     shown.Layout->setTextOption(option);
     shown.Layout->setFormats(ranges);
-    if (!preedit.isEmpty() && text.LineOf(caret) == line)
+    if (!preedit.isEmpty() && ShownIndexOf(caret) == index)
         shown.Layout->setPreeditArea(IndexOfByte(shown, caret - start), preedit);
     const qreal width = std::max(1, viewport()->width() - 2 * kMargin);
     shown.Layout->beginLayout();
@@ -448,7 +532,7 @@ const TConsoleEdit::TShownLine& TConsoleEdit::Shown(int line) const {
     }
     shown.Layout->endLayout();
     shown.Height = std::max<qreal>(height, 1);
-    return shownLines.emplace(line, std::move(shown)).first->second;
+    return shownLines.emplace(index, std::move(shown)).first->second;
 }
 
 int TConsoleEdit::IndexOfByte(const TShownLine& shown, int offset) const {
@@ -456,26 +540,26 @@ int TConsoleEdit::IndexOfByte(const TShownLine& shown, int offset) const {
     return static_cast<int>(std::min(it, shown.ByteOf.end() - 1) - shown.ByteOf.begin());
 }
 
-int TConsoleEdit::FirstShownLine() const {
-    return std::clamp(verticalScrollBar()->value(), 0, text.LineCount() - 1);
+int TConsoleEdit::FirstShown() const {
+    return std::clamp(verticalScrollBar()->value(), 0, ShownCount() - 1);
 }
 
-qreal TConsoleEdit::LineTop(int line) const {
-    const int first = FirstShownLine();
+qreal TConsoleEdit::ShownTop(int index) const {
+    const int first = FirstShown();
     const qreal far = 4.0 * std::max(1, viewport()->height());
     qreal y = kMargin;
-    if (line >= first) {
-        for (int l = first; l < line && y < far; ++l) y += Shown(l).Height;
+    if (index >= first) {
+        for (int i = first; i < index && y < far; ++i) y += Shown(i).Height;
     } else {
-        for (int l = first - 1; l >= line && y > -far; --l) y -= Shown(l).Height;
+        for (int i = first - 1; i >= index && y > -far; --i) y -= Shown(i).Height;
     }
     return y;
 }
 
 void TConsoleEdit::UpdateScrollRange() {
-    // The last line the view may start at: from there the rest of the text just fills the view.
+    // The last piece the view may start at: from there the rest of the text just fills the view.
     const qreal height = viewport()->height();
-    int first = text.LineCount() - 1;
+    int first = ShownCount() - 1;
     qreal used = 2 * kMargin + Shown(first).Height;
     while (first > 0) {
         const qreal above = Shown(first - 1).Height;
@@ -494,23 +578,23 @@ void TConsoleEdit::EnsureCaretVisible() {
         ForgetLayouts();
         UpdateScrollRange();
     }
-    const int line = text.LineOf(caret);
-    const int first = FirstShownLine();
+    const int index = ShownIndexOf(caret);
+    const int first = FirstShown();
     QScrollBar* bar = verticalScrollBar();
-    if (line < first) {
-        bar->setValue(line);
+    if (index < first) {
+        bar->setValue(index);
         return;
     }
-    const TShownLine& shown = Shown(line);
-    const QTextLine row = shown.Layout->lineForTextPosition(IndexOfByte(shown, caret - text.LineStart(line)));
+    const TShownLine& shown = Shown(index);
+    const QTextLine row = shown.Layout->lineForTextPosition(IndexOfByte(shown, caret - shown.From));
     const qreal rowBottom = row.isValid() ? row.y() + row.height() : shown.Height;
     const qreal height = viewport()->height();
     qreal y = kMargin;
-    int l = first;
-    for (; l < line && y < height; ++l) y += Shown(l).Height;
-    if (l == line && y + rowBottom <= height) return;
+    int i = first;
+    for (; i < index && y < height; ++i) y += Shown(i).Height;
+    if (i == index && y + rowBottom <= height) return;
     // Scroll so that the caret's row is the last one shown.
-    int top = line;
+    int top = index;
     qreal used = kMargin + rowBottom;
     while (top > 0 && used + Shown(top - 1).Height <= height - kMargin) {
         used += Shown(top - 1).Height;
@@ -525,14 +609,15 @@ void TConsoleEdit::paintEvent(QPaintEvent*) {
     painter.fillRect(viewport()->rect(), ToColor(background));
     const int from = std::min(caret, anchor);
     const int to = std::max(caret, anchor);
-    const int caretLine = text.LineOf(caret);
+    const int caretIndex = ShownIndexOf(caret);
     const bool showCaret = hasFocus() && !readOnly && caretOn;
     const qreal height = viewport()->height();
+    const int count = ShownCount();
     qreal y = kMargin;
-    for (int line = FirstShownLine(); line < text.LineCount() && y < height; ++line) {
-        const TShownLine& shown = Shown(line);
-        const int start = text.LineStart(line);
-        const int end = text.LineEnd(line);
+    for (int index = FirstShown(); index < count && y < height; ++index) {
+        const TShownLine& shown = Shown(index);
+        const int start = shown.From;
+        const int end = shown.From + shown.ByteOf.back();
         QList<QTextLayout::FormatRange> selections;
         if (from < to && from <= end && to > start) {
             QTextLayout::FormatRange selected;
@@ -544,11 +629,11 @@ void TConsoleEdit::paintEvent(QPaintEvent*) {
         }
         const QPointF origin(kMargin, y);
         shown.Layout->draw(&painter, origin, selections);
-        if (showCaret && line == caretLine) {
+        if (showCaret && index == caretIndex) {
             painter.setPen(ToColor(styles[ConsoleStyle::Command].Color));
-            int index = IndexOfByte(shown, caret - start);
-            if (!preedit.isEmpty()) index += static_cast<int>(preedit.size());
-            shown.Layout->drawCursor(&painter, origin, index, 1);
+            int at = IndexOfByte(shown, caret - start);
+            if (!preedit.isEmpty()) at += static_cast<int>(preedit.size());
+            shown.Layout->drawCursor(&painter, origin, at, 1);
         }
         y += shown.Height;
     }
@@ -566,41 +651,43 @@ void TConsoleEdit::scrollContentsBy(int, int) {
 
 QRect TConsoleEdit::CaretRect(int position) const {
     position = text.CharacterStart(position);
-    const int line = text.LineOf(position);
-    const TShownLine& shown = Shown(line);
-    const int index = IndexOfByte(shown, position - text.LineStart(line));
-    QTextLine row = shown.Layout->lineForTextPosition(index);
+    const int index = ShownIndexOf(position);
+    // The pieces above are laid out first: that may make room in the layout cache, never after the
+    // caret's piece was taken from it.
+    const qreal top = ShownTop(index);
+    const TShownLine& shown = Shown(index);
+    const int at = IndexOfByte(shown, position - shown.From);
+    QTextLine row = shown.Layout->lineForTextPosition(at);
     if (!row.isValid()) row = shown.Layout->lineAt(shown.Layout->lineCount() - 1);
-    const qreal top = LineTop(line) + row.y();
-    const qreal x = kMargin + row.cursorToX(index);
-    return QRect(static_cast<int>(x), static_cast<int>(top), 1, static_cast<int>(row.height()));
+    const qreal x = kMargin + row.cursorToX(at);
+    return QRect(static_cast<int>(x), static_cast<int>(top + row.y()), 1, static_cast<int>(row.height()));
 }
 
 int TConsoleEdit::PositionAt(const QPoint& viewportPos) const {
-    const int count = text.LineCount();
-    int line = FirstShownLine();
+    const int count = ShownCount();
+    int index = FirstShown();
     qreal y = kMargin;
-    while (line + 1 < count && viewportPos.y() >= y + Shown(line).Height) {
-        y += Shown(line).Height;
-        ++line;
+    while (index + 1 < count && viewportPos.y() >= y + Shown(index).Height) {
+        y += Shown(index).Height;
+        ++index;
     }
-    const TShownLine& shown = Shown(line);
+    const TShownLine& shown = Shown(index);
     const qreal inLine = viewportPos.y() - y;
     QTextLine row = shown.Layout->lineAt(0);
     for (int i = 0; i < shown.Layout->lineCount(); ++i) {
         row = shown.Layout->lineAt(i);
         if (inLine < row.y() + row.height()) break;
     }
-    const int index = row.xToCursor(viewportPos.x() - kMargin, QTextLine::CursorBetweenCharacters);
-    return text.LineStart(line) + shown.ByteOf[static_cast<std::size_t>(
-                                      std::clamp(index, 0, static_cast<int>(shown.ByteOf.size()) - 1))];
+    const int at = row.xToCursor(viewportPos.x() - kMargin, QTextLine::CursorBetweenCharacters);
+    return shown.From + shown.ByteOf[static_cast<std::size_t>(
+                            std::clamp(at, 0, static_cast<int>(shown.ByteOf.size()) - 1))];
 }
 
 int TConsoleEdit::CharacterAt(const QPoint& viewportPos) const {
-    const int count = text.LineCount();
+    const int count = ShownCount();
     qreal y = kMargin;
-    for (int line = FirstShownLine(); line < count && y <= viewportPos.y(); ++line) {
-        const TShownLine& shown = Shown(line);
+    for (int index = FirstShown(); index < count && y <= viewportPos.y(); ++index) {
+        const TShownLine& shown = Shown(index);
         if (viewportPos.y() >= y + shown.Height) {
             y += shown.Height;
             continue;
@@ -613,9 +700,9 @@ int TConsoleEdit::CharacterAt(const QPoint& viewportPos) const {
             if (inLine.x() < rect.left() || inLine.x() > rect.right()) return -1;
             // The character under the point, not the nearest gap between two: a link reacts over all of
             // its text.
-            const int index = row.xToCursor(inLine.x(), QTextLine::CursorOnCharacter);
-            if (index < 0 || index + 1 >= static_cast<int>(shown.ByteOf.size())) return -1;
-            return text.LineStart(line) + shown.ByteOf[static_cast<std::size_t>(index)];
+            const int at = row.xToCursor(inLine.x(), QTextLine::CursorOnCharacter);
+            if (at < 0 || at + 1 >= static_cast<int>(shown.ByteOf.size())) return -1;
+            return shown.From + shown.ByteOf[static_cast<std::size_t>(at)];
         }
         return -1;
     }
@@ -635,8 +722,11 @@ TConsoleEdit::TLinkHit TConsoleEdit::LinkAt(const QPoint& viewportPos) const {
 
 void TConsoleEdit::SetHover(const TLinkHit& hit) {
     if (hit.Tag == hover.Tag) return;
-    for (const TLinkHit* changed : {static_cast<const TLinkHit*>(&hover), &hit})
-        if (changed->Tag != 0) shownLines.erase(text.LineOf(changed->From));
+    for (const TLinkHit* changed : {static_cast<const TLinkHit*>(&hover), &hit}) {
+        if (changed->Tag == 0) continue;
+        const int last = ShownIndexOf(changed->To);
+        for (int index = ShownIndexOf(changed->From); index <= last; ++index) shownLines.erase(index);
+    }
     hover = hit;
     viewport()->setCursor(hit.Tag != 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
     viewport()->update();
@@ -646,56 +736,53 @@ void TConsoleEdit::SetHover(const TLinkHit& hit) {
 // ---- Keys
 
 int TConsoleEdit::RowStart(int position) const {
-    const int line = text.LineOf(position);
-    const TShownLine& shown = Shown(line);
-    const QTextLine row =
-        shown.Layout->lineForTextPosition(IndexOfByte(shown, position - text.LineStart(line)));
-    if (!row.isValid()) return text.LineStart(line);
-    return text.LineStart(line) + shown.ByteOf[static_cast<std::size_t>(row.textStart())];
+    const TShownLine& shown = Shown(ShownIndexOf(position));
+    const QTextLine row = shown.Layout->lineForTextPosition(IndexOfByte(shown, position - shown.From));
+    if (!row.isValid()) return shown.From;
+    return shown.From + shown.ByteOf[static_cast<std::size_t>(row.textStart())];
 }
 
 int TConsoleEdit::RowEnd(int position) const {
-    const int line = text.LineOf(position);
-    const TShownLine& shown = Shown(line);
-    const QTextLine row =
-        shown.Layout->lineForTextPosition(IndexOfByte(shown, position - text.LineStart(line)));
-    if (!row.isValid()) return text.LineEnd(line);
-    int index = row.textStart() + row.textLength();
+    const TShownLine& shown = Shown(ShownIndexOf(position));
+    const QTextLine row = shown.Layout->lineForTextPosition(IndexOfByte(shown, position - shown.From));
+    if (!row.isValid()) return shown.From + shown.ByteOf.back();
+    int at = row.textStart() + row.textLength();
     // A wrapped row ends in front of the blank it wrapped at.
-    if (row.lineNumber() + 1 < shown.Layout->lineCount()) --index;
-    index = std::clamp(index, 0, static_cast<int>(shown.ByteOf.size()) - 1);
-    return text.LineStart(line) + shown.ByteOf[static_cast<std::size_t>(index)];
+    if (row.lineNumber() + 1 < shown.Layout->lineCount()) --at;
+    at = std::clamp(at, 0, static_cast<int>(shown.ByteOf.size()) - 1);
+    return shown.From + shown.ByteOf[static_cast<std::size_t>(at)];
 }
 
 int TConsoleEdit::PositionRowsAway(int rows) const {
-    int line = text.LineOf(caret);
-    const TShownLine* shown = &Shown(line);
-    const int index = IndexOfByte(*shown, caret - text.LineStart(line));
-    QTextLine row = shown->Layout->lineForTextPosition(index);
-    const qreal x = wantedX >= 0 ? wantedX : (row.isValid() ? row.cursorToX(index) : 0);
+    int index = ShownIndexOf(caret);
+    const TShownLine* shown = &Shown(index);
+    const int at = IndexOfByte(*shown, caret - shown->From);
+    QTextLine row = shown->Layout->lineForTextPosition(at);
+    const qreal x = wantedX >= 0 ? wantedX : (row.isValid() ? row.cursorToX(at) : 0);
     int target = (row.isValid() ? row.lineNumber() : 0) + rows;
     while (target < 0) {
-        if (line == 0) {
+        if (index == 0) {
             target = 0;
             break;
         }
-        --line;
-        shown = &Shown(line);
+        --index;
+        shown = &Shown(index);
         target += shown->Layout->lineCount();
     }
+    const int count = ShownCount();
     while (target >= shown->Layout->lineCount()) {
-        if (line + 1 >= text.LineCount()) {
+        if (index + 1 >= count) {
             target = shown->Layout->lineCount() - 1;
             break;
         }
         target -= shown->Layout->lineCount();
-        ++line;
-        shown = &Shown(line);
+        ++index;
+        shown = &Shown(index);
     }
     const QTextLine to = shown->Layout->lineAt(std::max(0, target));
-    const int at = to.isValid() ? to.xToCursor(x) : 0;
-    return text.LineStart(line) + shown->ByteOf[static_cast<std::size_t>(
-                                      std::clamp(at, 0, static_cast<int>(shown->ByteOf.size()) - 1))];
+    const int landed = to.isValid() ? to.xToCursor(x) : 0;
+    return shown->From + shown->ByteOf[static_cast<std::size_t>(
+                             std::clamp(landed, 0, static_cast<int>(shown->ByteOf.size()) - 1))];
 }
 
 bool TConsoleEdit::event(QEvent* event) {
@@ -799,9 +886,8 @@ void TConsoleEdit::keyPressEvent(QKeyEvent* event) {
             move.Move == QKeySequence::MoveToNextLine || move.Move == QKeySequence::MoveToPreviousLine ||
             move.Move == QKeySequence::MoveToNextPage || move.Move == QKeySequence::MoveToPreviousPage;
         if (vertical && wantedX < 0) {
-            const int line = text.LineOf(caret);
-            const TShownLine& shown = Shown(line);
-            const int index = IndexOfByte(shown, caret - text.LineStart(line));
+            const TShownLine& shown = Shown(ShownIndexOf(caret));
+            const int index = IndexOfByte(shown, caret - shown.From);
             const QTextLine row = shown.Layout->lineForTextPosition(index);
             wantedX = row.isValid() ? row.cursorToX(index) : 0;
         }
@@ -892,13 +978,13 @@ void TConsoleEdit::inputMethodEvent(QInputMethodEvent* event) {
         }
     }
     preedit = event->preeditString();
-    shownLines.erase(text.LineOf(caret));
+    shownLines.erase(ShownIndexOf(caret));
     viewport()->update();
     event->accept();
 }
 
 QVariant TConsoleEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
-    const int line = text.LineOf(caret);
+    const int index = ShownIndexOf(caret);
     switch (query) {
         case Qt::ImEnabled:
             return !readOnly;
@@ -907,12 +993,13 @@ QVariant TConsoleEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
         case Qt::ImFont:
             return StyleFormat(0).font();
         case Qt::ImCursorPosition:
-            return IndexOfByte(Shown(line), caret - text.LineStart(line));
-        case Qt::ImAnchorPosition:
-            return text.LineOf(anchor) == line ? IndexOfByte(Shown(line), anchor - text.LineStart(line))
-                                               : IndexOfByte(Shown(line), caret - text.LineStart(line));
+            return IndexOfByte(Shown(index), caret - Shown(index).From);
+        case Qt::ImAnchorPosition: {
+            const int at = ShownIndexOf(anchor) == index ? anchor : caret;
+            return IndexOfByte(Shown(index), at - Shown(index).From);
+        }
         case Qt::ImSurroundingText:
-            return Shown(line).Layout->text();
+            return Shown(index).Layout->text();
         case Qt::ImCurrentSelection:
             return SelectedText();
         default:

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QContextMenuEvent;
@@ -155,18 +156,37 @@ private:
         int From = 0;
         int To = 0;
     };
-    // One line as shown: its layout at the viewport's width and where each shown character's bytes start.
+    // One piece of a line as shown (a whole line unless the line is long): its layout at the viewport's
+    // width, where it starts and where each shown character's bytes start.
     struct TShownLine {
         std::unique_ptr<QTextLayout> Layout;
-        std::vector<int> ByteOf;  // per character of the layout's text, and one for its end
+        int From = 0;
+        std::vector<int> ByteOf;  // per character of the layout's text, and one for its end, from From
         qreal Height = 0;
     };
+    // A line of more than one piece, and the index of its first among all shown pieces.
+    struct TLongLine {
+        int Line = 0;
+        int First = 0;
+        int Pieces = 0;
+    };
 
-    const TShownLine& Shown(int line) const;
+    int PieceCount(int line) const;
+    int PieceStart(int line, int piece) const;
+    int PieceOf(int line, int position) const;
+    const std::vector<TLongLine>& LongLines() const;
+    // Shown pieces are counted over the whole text: a line's pieces, then the next line's.
+    int ShownIndex(int line, int piece) const;
+    int ShownIndexOf(int position) const;
+    int ShownCount() const;
+    // The line and piece of a shown piece.
+    std::pair<int, int> PieceAt(int index) const;
+    // Laid out when first asked for; a reference stays good until the next call.
+    const TShownLine& Shown(int index) const;
     int IndexOfByte(const TShownLine& shown, int offset) const;
-    // The text's top in viewport coordinates for a line; lines far from the view are not laid out.
-    qreal LineTop(int line) const;
-    int FirstShownLine() const;
+    // A piece's top in viewport coordinates; pieces far from the view are not laid out.
+    qreal ShownTop(int index) const;
+    int FirstShown() const;
     // The position nearest to a point (between characters), or the character under it (-1 beside or
     // below the text).
     int PositionAt(const QPoint& viewportPos) const;
@@ -205,6 +225,8 @@ private:
     uint32_t background = 0;
 
     mutable std::unordered_map<int, TShownLine> shownLines;
+    mutable std::vector<TLongLine> longLines;
+    mutable bool longLinesValid = false;
     int updateDepth = 0;
     bool changedInUpdate = false;
     bool couldUndo = false;
