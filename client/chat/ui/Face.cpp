@@ -9,6 +9,31 @@
 
 TfrmFace* frmFace = nullptr;
 
+namespace {
+
+QList<QImage>& LoadedPictures() {
+    static QList<QImage> pictures(TfrmFace::kFaceCount);
+    return pictures;
+}
+
+}  // namespace
+
+QImage TfrmFace::Picture(int index) {
+    if (index < 0 || index >= kFaceCount) return QImage();
+    QImage& picture = LoadedPictures()[index];
+    if (picture.isNull()) {
+        picture.load(QString(":/faces/face%1.png").arg(index, 2, 10, QChar('0')));
+        // In the format a pixmap keeps, the buttons' icons share the pictures instead of holding copies.
+        picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+    }
+    return picture;
+}
+
+const QList<QImage>& TfrmFace::Pictures() {
+    for (int i = 0; i < kFaceCount; ++i) Picture(i);
+    return LoadedPictures();
+}
+
 TfrmFace::TfrmFace(QWidget* parent) : TSingleWindow("frmFace", "", parent) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(510, 310);
@@ -16,26 +41,26 @@ TfrmFace::TfrmFace(QWidget* parent) : TSingleWindow("frmFace", "", parent) {
     RzFormShape1->setObjectName("RzFormShape1");
     RzFormShape1->setGeometry(0, 0, 502, 283);
     RzFormShape1->setStyleSheet("background: #f4f1e6; border: 1px solid #a0a0a0;");
-    for (int i = 0; i < kFaceCount; ++i) {
-        QImage face(QString(":/faces/face%1.png").arg(i, 2, 10, QChar('0')));
-        // In the format a pixmap keeps, the buttons' icons share the pictures instead of holding copies.
-        face.convertTo(QImage::Format_ARGB32_Premultiplied);
-        ImageListFace << face;
-    }
-    for (int i = 0; i < ImageListFace.size() && i < kMaxButtons; ++i) {
+    for (int i = 0; i < kFaceCount && i < kMaxButtons; ++i) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString("Face%1").arg(i));
         button->setGeometry(5 + kFaceSize * (i % 10), 5 + kFaceSize * (i / 10), kFaceSize, kFaceSize);
         button->setAutoRaise(true);
         button->setIconSize(QSize(kFaceSize - 8, kFaceSize - 8));
-        button->setIcon(QIcon(QPixmap::fromImage(ImageListFace[i])));
         connect(button, &QToolButton::clicked, this, [this, button] { ButtonClick(button); });
         FaceButtons << button;
     }
-    // The chat tabs draw their faces from this list; an index beyond it draws nothing.
-    TChatTabSheet::FaceImage = [list = ImageListFace](int index) {
-        return index >= 0 && index < list.size() ? list[index] : QImage();
-    };
+    // The chat tabs draw their faces from the pictures; an index beyond them draws nothing.
+    TChatTabSheet::FaceImage = [](int index) { return Picture(index); };
+}
+
+void TfrmFace::setVisible(bool visible) {
+    if (visible && !FaceButtons.isEmpty() && FaceButtons.first()->icon().isNull()) {
+        const QList<QImage>& pictures = Pictures();
+        for (int i = 0; i < FaceButtons.size() && i < pictures.size(); ++i)
+            FaceButtons[i]->setIcon(QIcon(QPixmap::fromImage(pictures[i])));
+    }
+    TSingleWindow::setVisible(visible);
 }
 
 void TfrmFace::OpenFor(TChatTabSheet* tab) {

@@ -220,11 +220,18 @@ TEST_F(ChatDeskTest, TheAddFriendDialogSendsTheRequestThatTheOtherAgentAnswers) 
 
 TEST_F(ChatDeskTest, TheEmoticonPickerSetsTheFaceOfTheTabThatOpenedIt) {
     ASSERT_EQ(frmFace->FaceButtons.size(), 57);
-    for (const QImage& face : frmFace->ImageListFace) EXPECT_EQ(face.size(), QSize(50, 50));
+    // The buttons get their faces when the picker is first shown.
+    EXPECT_TRUE(frmFace->FaceButtons[0]->icon().isNull());
+    EXPECT_TRUE(TfrmFace::Picture(57).isNull());
+    EXPECT_EQ(TfrmFace::Picture(56).size(), QSize(50, 50));
+    frmFace->show();
+    frmFace->hide();
+    ASSERT_EQ(TfrmFace::Pictures().size(), 57);
+    for (const QImage& face : TfrmFace::Pictures()) EXPECT_EQ(face.size(), QSize(50, 50));
     // Each picture is held once: a button's icon shares it.
     for (int i = 0; i < frmFace->FaceButtons.size(); ++i)
         EXPECT_EQ(frmFace->FaceButtons[i]->icon().pixmap(QSize(50, 50)).toImage().constBits(),
-                  frmFace->ImageListFace[i].constBits())
+                  TfrmFace::Pictures()[i].constBits())
             << i;
     EXPECT_EQ(frmFace->FaceButtons.last()->geometry(), QRect(305, 255, 50, 50));
     EXPECT_EQ(frmFace->FaceButtons[10]->geometry().topLeft(), QPoint(5, 55));
