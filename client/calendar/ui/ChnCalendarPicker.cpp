@@ -53,6 +53,15 @@ TChnCalendarPicker::TChnCalendarPicker(QWidget* parent)
     popup = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
     popup->setObjectName("CalendarPopup");
     popup->resize(313, 253);
+    popup->hide();
+
+    SetDateTime(QDate::currentDate());
+}
+
+TChnCalendarPicker::~TChnCalendarPicker() = default;
+
+TChnCalendar* TChnCalendarPicker::ChnCalendar() {
+    if (chnCalendar) return chnCalendar;
     chnCalendar = new TChnCalendar(popup);
     chnCalendar->setObjectName("ChnCalendar");
     chnCalendar->setGeometry(0, 0, 313, 253);
@@ -60,12 +69,8 @@ TChnCalendarPicker::TChnCalendarPicker(QWidget* parent)
         if (OnChange) OnChange();
     };
     chnCalendar->OnDateSelect = [this] { ChooseDay(); };
-    popup->hide();
-
-    SetDateTime(QDate::currentDate());
+    return chnCalendar;
 }
-
-TChnCalendarPicker::~TChnCalendarPicker() = default;
 
 void TChnCalendarPicker::SetDateTime(const QDate& date) {
     if (date == dateTime) return;
@@ -87,7 +92,7 @@ void TChnCalendarPicker::DropDown() {
     const int day = EditNumber(edDay, today.day());
     const QDate typed(year, month, day);
     // A year the month view does not show leaves it on its previous date.
-    chnCalendar->SetDateTime(typed.isValid() ? typed : today);
+    ChnCalendar()->SetDateTime(typed.isValid() ? typed : today);
     PlaceCalendarPopup(popup, this);
     popup->show();
     chnCalendar->Grid()->setFocus();

@@ -22,7 +22,9 @@ public:
     QDate DateTime() const { return dateTime; }
     void SetDateTime(const QDate& date);
 
-    TChnCalendar* ChnCalendar() const { return chnCalendar; }
+    // The month view of the pop-up, made when first needed (the first drop-down): a picker never opened
+    // holds none of its labels, cells and fonts.
+    TChnCalendar* ChnCalendar();
     QWidget* Popup() const { return popup; }
     QString LunarText() const { return lunarText; }
     TMonthDayEdit* YearEdit() const { return edYear; }

@@ -33,6 +33,21 @@ TEST(ChnCalendarPicker, ShowsTheDateAndItsLunarText) {
     EXPECT_EQ(picker.size(), QSize(170, 21));
 }
 
+TEST(ChnCalendarPicker, TheMonthViewIsMadeAtTheFirstDropDown) {
+    TChnCalendarPicker picker;
+    picker.show();
+    // A picker never opened holds no month view.
+    EXPECT_EQ(picker.findChild<QWidget*>("ChnCalendar"), nullptr);
+    TypeDate(picker, "2024", "3", "7");
+    picker.DownButton()->OnClick();
+    QWidget* view = picker.findChild<QWidget*>("ChnCalendar");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(picker.ChnCalendar(), view);
+    EXPECT_EQ(picker.ChnCalendar()->DateTime(), QDate(2024, 3, 7));
+    picker.Popup()->hide();
+}
+
 TEST(ChnCalendarPicker, DropDownOpensOnTheTypedDate) {
     TChnCalendarPicker picker;
     picker.show();
