@@ -112,7 +112,7 @@ std::size_t TConsoleText::Capacity() const {
     for (const TStep& step : steps)
         for (const TEdit& edit : step.Edits)
             history += sizeof(TEdit) + static_cast<std::size_t>(edit.Text.capacity()) +
-                       edit.Slices.capacity() * sizeof(TSlice);
+                       edit.Slices.capacity() * sizeof(TSlice) + edit.Cuts.capacity() * sizeof(int32_t);
     return static_cast<std::size_t>(bytes.capacity()) + lineStarts.capacity() * sizeof(int32_t) +
            runs.capacity() * sizeof(TRun) + cuts.capacity() * sizeof(int32_t) + history;
 }
@@ -423,7 +423,8 @@ void TConsoleText::Normalize(int from, int to) {
     runs.front().Start = 0;
 }
 
-void TConsoleText::InsertRaw(int position, const QByteArray& text, const std::vector<TSlice>& slices) {
+void TConsoleText::InsertRaw(int position, const QByteArray& text, const std::vector<TSlice>& slices,
+                             const std::vector<int32_t>& innerCuts) {
     const auto n = static_cast<int32_t>(text.size());
     // The inserted text is read on its own: cut in front of it where a lone lead byte would take its first
     // byte, and behind it where its own last lead byte would take the next.
@@ -460,13 +461,14 @@ void TConsoleText::InsertRaw(int position, const QByteArray& text, const std::ve
         lineStarts.insert(lineStarts.begin() + lineIndex, newStarts.begin(), newStarts.end());
     }
     if (cutBefore) AddCut(position);
+    for (const int32_t cut : innerCuts) AddCut(position + cut);
     const int end = position + n;
     if (end < Size() && NeedsCut(end, static_cast<unsigned char>(bytes[end]))) AddCut(end);
     Normalize(position, position + n);
     Changed();
 }
 
-std::vector<TConsoleText::TSlice> TConsoleText::RemoveRaw(int from, int to) {
+std::vector<TConsoleText::TSlice> TConsoleText::RemoveRaw(int from, int to, std::vector<int32_t>* innerCuts) {
     std::vector<TSlice> removed;
     const int n = to - from;
     if (n <= 0) return removed;
@@ -487,6 +489,9 @@ std::vector<TConsoleText::TSlice> TConsoleText::RemoveRaw(int from, int to) {
     // Cuts at the removed text's ends go with it; the text that now meets is read as it was.
     const auto firstCut = std::lower_bound(cuts.begin(), cuts.end(), from);
     const auto keptCut = std::upper_bound(firstCut, cuts.end(), to);
+    if (innerCuts)
+        for (auto it = firstCut; it != keptCut; ++it)
+            if (*it > from && *it < to) innerCuts->push_back(*it - from);
     for (auto it = keptCut; it != cuts.end(); ++it) *it -= n;
     cuts.erase(firstCut, keptCut);
     if (from < Size() && NeedsCut(from, static_cast<unsigned char>(bytes[from]))) AddCut(from);
@@ -511,6 +516,7 @@ void TConsoleText::Record(TEdit edit, bool typing) {
         TEdit& previous = last.Edits.back();
         if (last.Typing && previous.Insert && edit.Insert &&
             previous.Position + static_cast<int>(previous.Text.size()) == edit.Position) {
+            if (IsCut(edit.Position)) previous.Cuts.push_back(static_cast<int32_t>(previous.Text.size()));
             previous.Text += edit.Text;
             previous.Slices.back().Length += static_cast<int>(edit.Text.size());
             return;
@@ -547,7 +553,7 @@ bool TConsoleText::Remove(int from, int to) {
     TEdit edit;
     edit.Position = from;
     edit.Text = Slice(from, to);
-    edit.Slices = RemoveRaw(from, to);
+    edit.Slices = RemoveRaw(from, to, &edit.Cuts);
     Record(std::move(edit), false);
     return true;
 }
@@ -562,7 +568,7 @@ bool TConsoleText::Replace(int from, int to, const QByteArray& text) {
         TEdit removal;
         removal.Position = from;
         removal.Text = Slice(from, to);
-        removal.Slices = RemoveRaw(from, to);
+        removal.Slices = RemoveRaw(from, to, &removal.Cuts);
         step.Edits.push_back(std::move(removal));
     }
     if (!text.isEmpty()) {
@@ -586,7 +592,7 @@ bool TConsoleText::Replace(int from, int to, const QByteArray& text) {
 void TConsoleText::Apply(const TEdit& edit, bool forward, int& caret) {
     const int end = edit.Position + static_cast<int>(edit.Text.size());
     if (edit.Insert == forward) {
-        InsertRaw(edit.Position, edit.Text, edit.Slices);
+        InsertRaw(edit.Position, edit.Text, edit.Slices, edit.Cuts);
         caret = end;
     } else {
         RemoveRaw(edit.Position, end);

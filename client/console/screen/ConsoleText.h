@@ -116,6 +116,9 @@ private:
         int Position = 0;
         QByteArray Text;
         std::vector<TSlice> Slices;
+        // Cuts inside Text, from its start, so taking the edit back or redoing it gives back the
+        // characters the text had.
+        std::vector<int32_t> Cuts;
     };
     struct TStep {
         std::vector<TEdit> Edits;
@@ -123,8 +126,9 @@ private:
     };
 
     // Raw changes, without the protection rules or history.
-    void InsertRaw(int position, const QByteArray& text, const std::vector<TSlice>& slices);
-    std::vector<TSlice> RemoveRaw(int from, int to);
+    void InsertRaw(int position, const QByteArray& text, const std::vector<TSlice>& slices,
+                   const std::vector<int32_t>& innerCuts = {});
+    std::vector<TSlice> RemoveRaw(int from, int to, std::vector<int32_t>* innerCuts = nullptr);
     void SplitRunAt(int position);
     void Normalize(int from, int to);
     void Apply(const TEdit& edit, bool forward, int& caret);

@@ -392,3 +392,28 @@ TEST(ConsoleTextTest, WordStepsOverAVeryLongLineReachItsEnds) {
         EXPECT_EQ(text.CharacterStart(size - 1), size - (line == dashes ? 1 : 2));
     }
 }
+
+// Undo puts back the characters the text had, not the ones its bytes would make read afresh: here the
+// agent's lone lead bytes, once taken back and redone in other pieces, must not take the reply's "R".
+TEST(ConsoleTextTest, UndoGivesBackTheCharactersAsTheyWere) {
+    const QByteArray lead = kZhong.left(1);
+    TConsoleText text;
+    text.Append("R", 2);
+    ASSERT_TRUE(text.Insert(0, "M" + lead + lead + lead));  // M, a pair, a lone lead, then R
+    ASSERT_EQ(text.CharacterStart(4), 4);
+    ASSERT_TRUE(text.Replace(0, 3, "MM" + lead + lead + lead));
+    ASSERT_TRUE(text.Remove(2, 6));
+    ASSERT_EQ(text.Bytes(), "MMR");
+    int caret = 0;
+    ASSERT_TRUE(text.Undo(caret));
+    EXPECT_EQ(text.Bytes(), "MM" + lead + lead + lead + lead + "R");
+    EXPECT_EQ(text.NextCharacter(4), 5);
+    EXPECT_EQ(text.NextCharacter(5), 6);
+    ASSERT_TRUE(text.Undo(caret));
+    EXPECT_EQ(text.Bytes(), "M" + lead + lead + lead + "R");
+    EXPECT_EQ(text.CharacterStart(4), 4);
+    EXPECT_EQ(text.NextCharacter(3), 4);
+    ASSERT_TRUE(text.Redo(caret));
+    ASSERT_TRUE(text.Redo(caret));
+    EXPECT_EQ(text.Bytes(), "MMR");
+}
