@@ -24,17 +24,21 @@ protected:
     void SetUp() override {
         TSipPhoneFixture::SetUp();
         ASSERT_TRUE(hostile.Open());
+        ASSERT_TRUE(bystander.Open());
         StartRegistrar();
         SignInAndWait();
         hostile.Aim(engine->ListenPort());
+        bystander.Aim(engine->ListenPort());
         events.clear();
         messages.clear();
     }
 
     // Waits until the engine answers a probe (true) or the seat was signed out because it went down.
-    bool EngineLived() {
-        const QByteArray probe = hostile.SendProbe();
-        const bool settled = WaitUntil([&] { return hostile.AnswerTo(probe) != 0 || !phone->Logined; });
+    // The probe comes from the hostile sender itself unless another is given.
+    bool EngineLived(THostileSipPeer* prober = nullptr) {
+        THostileSipPeer& from = prober ? *prober : hostile;
+        const QByteArray probe = from.SendProbe();
+        const bool settled = WaitUntil([&] { return from.AnswerTo(probe) != 0 || !phone->Logined; });
         EXPECT_TRUE(settled) << "neither an answer nor a sign-out";
         return phone->Logined;
     }
@@ -54,9 +58,11 @@ protected:
         messages.clear();
         SignInAndWait();
         hostile.Aim(engine->ListenPort());
+        bystander.Aim(engine->ListenPort());
     }
 
     THostileSipPeer hostile;
+    THostileSipPeer bystander;  // another sender on the same host
 };
 
 // The garbage's bytes come from a seed that every failure names; QK_HOSTILE_SEED=<seed> replays them.
@@ -78,6 +84,8 @@ TEST_F(HostileSipTest, HostileDatagramsLeaveTheDeskRunningAndAFailedEngineSignsT
         std::function<QByteArrayList(THostileSipPeer&)> Datagrams;
         // Whether the engine must live through it (else either may happen: the engine has faults of its own).
         bool EngineMustLive;
+        // Whether another sender probes: the hostile one is no longer heard.
+        bool AnotherSenderProbes = false;
     };
     const auto one = [](Request request) {
         return [request](THostileSipPeer& p) { return QByteArrayList{p.Build(request)}; };
@@ -127,6 +135,20 @@ TEST_F(HostileSipTest, HostileDatagramsLeaveTheDeskRunningAndAFailedEngineSignsT
                                    QByteArray(1000, '\0')};
          },
          true},
+        // The stack waits for the rest of such a body and takes all of the sender's next datagrams as part of
+        // it; other senders are answered. Last, as the sender stays unheard.
+        {"a Content-Length far beyond the datagram",
+         [](THostileSipPeer& p) {
+             QByteArrayList datagrams;
+             for (const QByteArray& length : {"2147483647", "4294967296"}) {
+                 QByteArray request =
+                     p.Build({.Method = "OPTIONS", .ContentType = "text/plain", .Body = "hi"});
+                 request.replace("Content-Length: 2\r\n", "Content-Length: " + length + "\r\n");
+                 datagrams << request;
+             }
+             return datagrams;
+         },
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -135,7 +157,7 @@ TEST_F(HostileSipTest, HostileDatagramsLeaveTheDeskRunningAndAFailedEngineSignsT
         messages.clear();
         logs.clear();
         for (const QByteArray& datagram : c.Datagrams(hostile)) hostile.Send(datagram);
-        if (EngineLived()) continue;
+        if (EngineLived(c.AnotherSenderProbes ? &bystander : nullptr)) continue;
         EXPECT_FALSE(c.EngineMustLive);
         ExpectSignedOutByTheEngine();
     }
