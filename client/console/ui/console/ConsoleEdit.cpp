@@ -35,8 +35,8 @@ QByteArray PastedToGbk(QString text) {
 }  // namespace
 
 TConsoleEdit::TConsoleEdit(QWidget* parent) : QAbstractScrollArea(parent) {
-    // The scroll bar is always there, as a terminal's is; it counts lines, so only the lines shown are ever
-    // laid out.
+    // The scroll bar is always there, as a terminal's is; it counts shown pieces of lines, so only the
+    // pieces shown are ever laid out.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
