@@ -87,6 +87,17 @@ bool IsOwnRun(const TConsoleText::TRun& run) {
     return run.Style == 0 && !run.Link;
 }
 
+// How many kept reply bytes the first `bytes` bytes of the text hold.
+std::size_t KeptBytesIn(const TConsoleText& text, int bytes) {
+    std::size_t count = 0;
+    for (int at = 0; at < bytes && at < text.Size(); ++at)
+        if (!IsOwnRun(text.Run(text.RunAt(at))) && text.Bytes()[at] != '\n') ++count;
+    return count;
+}
+
+// A small store, so that appending often drops its oldest lines.
+constexpr int kMostBytes = 1024;
+
 // The character starts, walking forward; checks that every step is a whole character that does not
 // straddle text of two kinds, and that stepping back retraces it.
 std::vector<bool> CheckCharacters(const TConsoleText& text) {
@@ -192,7 +203,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // Input: a program of steps, each a step kind and its numbers and bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TReader in(data, size);
-    TConsoleText text;
+    TConsoleText text(kMostBytes);
     std::vector<TKeptByte> kept;
     int steps = 0;
     while (!in.AtEnd() && steps++ < 64) {
@@ -206,7 +217,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const bool link = (how & 0x80) != 0;
                 const uint64_t tag = (how >> 3) & 3;
                 const QByteArray piece = in.Bytes();
-                text.Append(piece, style, link, tag);
+                const TConsoleText before = text;
+                const int dropped = text.Append(piece, style, link, tag);
+                FUZZ_CHECK(text.Size() <= kMostBytes, "the store keeps no more than its most");
+                FUZZ_CHECK(dropped == 0 || dropped == before.Size() || before.Bytes()[dropped - 1] == '\n',
+                           "only whole lines are dropped");
+                kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(KeptBytesIn(before, dropped)));
                 KeepReply(kept, piece, style, link, tag);
                 break;
             }

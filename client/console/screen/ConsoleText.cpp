@@ -52,7 +52,7 @@ QByteArray WithLineFeeds(const QByteArray& text) {
 
 }  // namespace
 
-TConsoleText::TConsoleText() {
+TConsoleText::TConsoleText(int mostBytes) : mostBytes(std::max(1, mostBytes)) {
     lineStarts.push_back(0);
 }
 
@@ -62,10 +62,20 @@ void TConsoleText::Changed() {
     cachedItemCount = -1;
 }
 
-void TConsoleText::Append(const QByteArray& text, int style, bool link, uint64_t tag) {
-    if (text.isEmpty()) return;
+int TConsoleText::Append(const QByteArray& text, int style, bool link, uint64_t tag) {
+    if (text.isEmpty()) return 0;
     ClearHistory();
-    const QByteArray lines = WithLineFeeds(text);
+    QByteArray lines = WithLineFeeds(text);
+    int dropped = 0;
+    if (lines.size() > mostBytes - Size()) {
+        if (lines.size() > mostBytes) {
+            qsizetype from = lines.size() - mostBytes;
+            const qsizetype lineEnd = lines.indexOf('\n', from - 1);
+            if (lineEnd >= 0 && lineEnd + 1 < lines.size()) from = lineEnd + 1;
+            lines = lines.mid(from);
+        }
+        dropped = DropFront(static_cast<int>(lines.size() - (mostBytes - Size())));
+    }
     const int start = Size();
     const bool cut = NeedsCut(start, static_cast<unsigned char>(lines[0]));
     GrowFor(bytes, lines.size());
@@ -87,6 +97,34 @@ void TConsoleText::Append(const QByteArray& text, int style, bool link, uint64_t
         runs.push_back(run);
     }
     Changed();
+    return dropped;
+}
+
+int TConsoleText::DropFront(int need) {
+    if (need <= 0) return 0;
+    const auto kept = std::lower_bound(lineStarts.begin(), lineStarts.end(), need);
+    if (kept == lineStarts.end()) {
+        const int all = Size();
+        bytes.clear();
+        lineStarts.assign(1, 0);
+        runs.clear();
+        cuts.clear();
+        Changed();
+        return all;
+    }
+    const int n = *kept;
+    SplitRunAt(n);
+    const auto firstRun = std::lower_bound(runs.begin(), runs.end(), n,
+                                           [](const TRun& run, int value) { return run.Start < value; });
+    runs.erase(runs.begin(), firstRun);
+    for (TRun& run : runs) run.Start -= n;
+    bytes.remove(0, n);
+    lineStarts.erase(lineStarts.begin(), kept);
+    for (int32_t& start : lineStarts) start -= n;
+    cuts.erase(cuts.begin(), std::upper_bound(cuts.begin(), cuts.end(), n));
+    for (int32_t& cut : cuts) cut -= n;
+    Changed();
+    return n;
 }
 
 void TConsoleText::Clear() {

@@ -40,10 +40,15 @@ public:
         bool ParagraphStart = false;
     };
 
-    TConsoleText();
+    // Positions are 32-bit: the store keeps at most this many bytes.
+    static constexpr int kMostBytes = 1 << 30;
+
+    explicit TConsoleText(int mostBytes = kMostBytes);
 
     // Appends text (CR, LF and CR LF each break a line) in a style; a link's text is one run of its own.
-    void Append(const QByteArray& text, int style, bool link = false, uint64_t tag = 0);
+    // Where the store would hold more than its most, its oldest whole lines go first (and of a piece larger
+    // than that, only its last whole lines that fit are kept). Returns how many bytes went from the front.
+    int Append(const QByteArray& text, int style, bool link = false, uint64_t tag = 0);
     void Clear();
 
     int Size() const { return static_cast<int>(bytes.size()); }
@@ -135,6 +140,8 @@ private:
     void Record(TEdit edit, bool typing);
     void Changed();
     bool IsWordCharacter(int position) const;
+    // Drops the first whole lines that hold at least `need` bytes; returns how many bytes went.
+    int DropFront(int need);
     // Where a character must start although the byte in front is a lead byte: a piece's lone lead byte
     // ends there.
     bool IsCut(int position) const;
@@ -152,6 +159,7 @@ private:
     template <typename Visit>
     void WalkItems(int fromLine, int fromIndex, Visit visit) const;
 
+    int mostBytes = kMostBytes;
     QByteArray bytes;
     std::vector<int32_t> lineStarts;
     std::vector<TRun> runs;

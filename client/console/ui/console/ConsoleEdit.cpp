@@ -54,10 +54,8 @@ TConsoleEdit::~TConsoleEdit() = default;
 void TConsoleEdit::AppendText(const QByteArray& bytes, int style) {
     if (bytes.isEmpty()) return;
     const int end = text.Size();
-    text.Append(bytes, style);
-    // A caret (or selection end) at the end stays at the end.
-    if (caret == end) caret = text.Size();
-    if (anchor == end) anchor = text.Size();
+    const int dropped = text.Append(bytes, style);
+    FollowAppend(end, dropped);
     if (updateDepth > 0)
         changedInUpdate = true;
     else
@@ -67,13 +65,23 @@ void TConsoleEdit::AppendText(const QByteArray& bytes, int style) {
 void TConsoleEdit::AppendLink(const QByteArray& bytes, int style, uint64_t linkTag) {
     if (bytes.isEmpty()) return;
     const int end = text.Size();
-    text.Append(bytes, style, true, linkTag);
-    if (caret == end) caret = text.Size();
-    if (anchor == end) anchor = text.Size();
+    const int dropped = text.Append(bytes, style, true, linkTag);
+    FollowAppend(end, dropped);
     if (updateDepth > 0)
         changedInUpdate = true;
     else
         TextWasChanged();
+}
+
+void TConsoleEdit::FollowAppend(int oldEnd, int dropped) {
+    // A caret (or selection end) at the end stays at the end; where the oldest lines went to make room,
+    // the others move with their text.
+    for (int* position : {&caret, &anchor})
+        *position = *position == oldEnd ? text.Size() : text.CharacterStart(std::max(0, *position - dropped));
+    if (dropped > 0) {
+        hover = {};
+        viewport()->setCursor(Qt::IBeamCursor);
+    }
 }
 
 void TConsoleEdit::BeginUpdate() {

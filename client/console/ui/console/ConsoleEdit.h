@@ -194,6 +194,8 @@ private:
     TLinkHit LinkAt(const QPoint& viewportPos) const;
     void SetHover(const TLinkHit& hit);
 
+    // Keeps the caret and the selection with their text after an append that dropped `dropped` bytes.
+    void FollowAppend(int oldEnd, int dropped);
     // After any change of the text: layouts, scroll range, signals.
     void TextWasChanged();
     void UpdateScrollRange();

@@ -417,3 +417,22 @@ TEST(ConsoleTextTest, UndoGivesBackTheCharactersAsTheyWere) {
     ASSERT_TRUE(text.Redo(caret));
     EXPECT_EQ(text.Bytes(), "MMR");
 }
+
+// Positions are 32-bit: the store keeps at most so many bytes (a gigabyte; a few here) and makes room for
+// more by dropping its oldest whole lines, never by overflowing or cutting into a line it keeps.
+TEST(ConsoleTextTest, AFullStoreDropsItsOldestLinesToMakeRoom) {
+    TConsoleText text(16);
+    EXPECT_EQ(text.Append("AAAA\r\nBBBB\r\n", 1), 0);
+    ASSERT_TRUE(text.Insert(9, "x", true));
+    EXPECT_EQ(text.Append("CC\r\nDDD", 2), 5);  // 17 bytes would not fit: the first line goes
+    EXPECT_EQ(text.Bytes(), "BBBBx\nCC\nDDD");
+    EXPECT_EQ(Describe(text), "1:BBBB|0:x\n2:CC\n2:DDD");
+    EXPECT_EQ(text.LineCount(), 3);
+    EXPECT_EQ(text.LineStart(1), 6);
+    EXPECT_FALSE(text.CanUndo());
+    // More than the store holds at once: only the text's last whole lines that fit are kept.
+    EXPECT_EQ(text.Append("1111\r\n2222\r\n3333\r\n4444\r\n", 1), 12);
+    EXPECT_EQ(text.Bytes(), "2222\n3333\n4444\n");
+    EXPECT_EQ(text.LineCount(), 4);
+    EXPECT_LE(text.Size(), 16);
+}
