@@ -261,9 +261,16 @@ minimal_round >/dev/null
 : >"$WORK/minimal.pss"
 for round in $(seq "$ROUNDS"); do
     ROUND=$round
-    client_round "$round" "$BUILD/client" | sed "s/^/$round /" >>"$WORK/client.pss"
-    [ -z "$OTHER" ] || client_round "$round" "$OTHER" other | sed "s/^/$round /" >>"$WORK/other.pss"
-    minimal_round | sed "s/^/$round /" >>"$WORK/minimal.pss"
+    # Not in a pipeline: a round that fails must end the script (and the program it started), not only a
+    # subshell, which left the program running (holding the seat's port) and the later rounds failing.
+    client_round "$round" "$BUILD/client" >"$WORK/round"
+    sed "s/^/$round /" "$WORK/round" >>"$WORK/client.pss"
+    if [ -n "$OTHER" ]; then
+        client_round "$round" "$OTHER" other >"$WORK/round"
+        sed "s/^/$round /" "$WORK/round" >>"$WORK/other.pss"
+    fi
+    minimal_round >"$WORK/round"
+    sed "s/^/$round /" "$WORK/round" >>"$WORK/minimal.pss"
 done
 
 # The median of the values on standard input.
