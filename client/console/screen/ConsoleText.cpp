@@ -77,10 +77,16 @@ int TConsoleText::Append(const QByteArray& text, int style, bool link, uint64_t 
         dropped = DropFront(static_cast<int>(lines.size() - (mostBytes - Size())));
     }
     const int start = Size();
-    const bool cut = NeedsCut(start, static_cast<unsigned char>(lines[0]));
+    if (endsInLoneLead < 0) endsInLoneLead = start > 0 && LeadsBefore(start) % 2 == 1 ? 1 : 0;
+    const bool cut = endsInLoneLead == 1 && IsGbkTrailByte(static_cast<unsigned char>(lines[0]));
     GrowFor(bytes, lines.size());
     bytes.append(lines);
     if (cut) AddCut(start);
+    // The piece is read on its own from its start: only its own lead bytes at its end count.
+    qsizetype leads = 0;
+    while (leads < lines.size() && IsGbkLeadByte(static_cast<unsigned char>(lines[lines.size() - 1 - leads])))
+        ++leads;
+    endsInLoneLead = leads % 2 == 1 ? 1 : 0;
     const auto breaks = static_cast<std::size_t>(lines.count('\n'));
     if (breaks > 0) {
         GrowFor(lineStarts, breaks);
@@ -109,6 +115,7 @@ int TConsoleText::DropFront(int need) {
         lineStarts.assign(1, 0);
         runs.clear();
         cuts.clear();
+        endsInLoneLead = 0;
         Changed();
         return all;
     }
@@ -135,6 +142,7 @@ void TConsoleText::Clear() {
     runs.shrink_to_fit();
     cuts.clear();
     cuts.shrink_to_fit();
+    endsInLoneLead = 0;
     ClearHistory();
     Changed();
 }
@@ -467,6 +475,7 @@ void TConsoleText::InsertRaw(int position, const QByteArray& text, const std::ve
     // The inserted text is read on its own: cut in front of it where a lone lead byte would take its first
     // byte, and behind it where its own last lead byte would take the next.
     const bool cutBefore = n > 0 && NeedsCut(position, static_cast<unsigned char>(text[0]));
+    endsInLoneLead = -1;
     for (auto it = std::upper_bound(cuts.begin(), cuts.end(), position); it != cuts.end(); ++it) *it += n;
     SplitRunAt(position);
     auto first = std::lower_bound(runs.begin(), runs.end(), position,
@@ -524,6 +533,7 @@ std::vector<TConsoleText::TSlice> TConsoleText::RemoveRaw(int from, int to, std:
     runs.erase(first, last);
 
     bytes.remove(from, n);
+    endsInLoneLead = -1;
     // Cuts at the removed text's ends go with it; the text that now meets is read as it was.
     const auto firstCut = std::lower_bound(cuts.begin(), cuts.end(), from);
     const auto keptCut = std::upper_bound(firstCut, cuts.end(), to);

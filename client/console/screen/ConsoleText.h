@@ -165,6 +165,9 @@ private:
     std::vector<TRun> runs;
     // Sorted; empty unless broken double-byte text met other text.
     std::vector<int32_t> cuts;
+    // Whether the text ends in a lone lead byte, as the last append left it: 1 or 0; -1 after an edit,
+    // when it is counted again. Appends one after another so never look back over a long line.
+    int endsInLoneLead = 0;
 
     // The history, newest last; the last `undone` steps were taken back.
     std::vector<TStep> steps;

@@ -436,3 +436,13 @@ TEST(ConsoleTextTest, AFullStoreDropsItsOldestLinesToMakeRoom) {
     EXPECT_EQ(text.LineCount(), 4);
     EXPECT_LE(text.Size(), 16);
 }
+
+// A line of double-byte characters appended one at a time: each append looks at the text's end once, not
+// back over the whole line (which for a line of 128K characters would not end in any useful time).
+TEST(ConsoleTextTest, ManyTinyAppendsOfDoubleByteCharactersStayLinear) {
+    TConsoleText text;
+    for (int i = 0; i < (1 << 17); ++i) text.Append(i % 2 ? kZhong : kWen, i % 3 == 0 ? 1 : 2);
+    EXPECT_EQ(text.Size(), 1 << 18);
+    EXPECT_EQ(text.CharacterStart(text.Size() - 1), text.Size() - 2);
+    EXPECT_EQ(text.NextCharacter(0), 2);
+}
