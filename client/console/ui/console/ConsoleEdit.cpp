@@ -11,11 +11,14 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTimerEvent>
@@ -24,6 +27,11 @@
 #include <utility>
 
 namespace {
+
+// Platform colour values keep red in the low byte, then green, then blue.
+QColor ToColor(uint32_t value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
 
 // Pasted or dropped text: every kind of line break becomes a CR LF for the store.
 QByteArray PastedToGbk(QString text) {
@@ -80,6 +88,7 @@ void TConsoleEdit::FollowAppend(int oldEnd, int dropped) {
         *position = *position == oldEnd ? text.Size() : text.CharacterStart(std::max(0, *position - dropped));
     if (dropped > 0) {
         hover = {};
+        pieces.SetHoveredLink(0, 0);
         viewport()->setCursor(Qt::IBeamCursor);
     }
 }
@@ -94,7 +103,7 @@ void TConsoleEdit::EndUpdate() {
 }
 
 void TConsoleEdit::TextWasChanged() {
-    ForgetLayouts();
+    pieces.ForgetLayouts();
     UpdateScrollRange();
     viewport()->update();
     NotifyHistory();
@@ -329,15 +338,15 @@ void TConsoleEdit::InsertFromMimeData(const QMimeData* source) {
 // ---- Keys
 
 int TConsoleEdit::RowStart(int position) const {
-    const TShownLine& shown = Shown(ShownIndexOf(position));
-    const QTextLine row = shown.Layout->lineForTextPosition(IndexOfByte(shown, position - shown.From));
+    const TShownLine& shown = pieces.Shown(pieces.ShownIndexOf(position));
+    const QTextLine row = shown.Layout->lineForTextPosition(pieces.IndexOfByte(shown, position - shown.From));
     if (!row.isValid()) return shown.From;
     return shown.From + shown.ByteOf[static_cast<std::size_t>(row.textStart())];
 }
 
 int TConsoleEdit::RowEnd(int position) const {
-    const TShownLine& shown = Shown(ShownIndexOf(position));
-    const QTextLine row = shown.Layout->lineForTextPosition(IndexOfByte(shown, position - shown.From));
+    const TShownLine& shown = pieces.Shown(pieces.ShownIndexOf(position));
+    const QTextLine row = shown.Layout->lineForTextPosition(pieces.IndexOfByte(shown, position - shown.From));
     if (!row.isValid()) return shown.From + shown.ByteOf.back();
     int at = row.textStart() + row.textLength();
     // A wrapped row ends in front of the blank it wrapped at.
@@ -347,9 +356,9 @@ int TConsoleEdit::RowEnd(int position) const {
 }
 
 int TConsoleEdit::PositionRowsAway(int rows) const {
-    int index = ShownIndexOf(caret);
-    const TShownLine* shown = &Shown(index);
-    const int at = IndexOfByte(*shown, caret - shown->From);
+    int index = pieces.ShownIndexOf(caret);
+    const TShownLine* shown = &pieces.Shown(index);
+    const int at = pieces.IndexOfByte(*shown, caret - shown->From);
     QTextLine row = shown->Layout->lineForTextPosition(at);
     const qreal x = wantedX >= 0 ? wantedX : (row.isValid() ? row.cursorToX(at) : 0);
     int target = (row.isValid() ? row.lineNumber() : 0) + rows;
@@ -359,10 +368,10 @@ int TConsoleEdit::PositionRowsAway(int rows) const {
             break;
         }
         --index;
-        shown = &Shown(index);
+        shown = &pieces.Shown(index);
         target += shown->Layout->lineCount();
     }
-    const int count = ShownCount();
+    const int count = pieces.ShownCount();
     while (target >= shown->Layout->lineCount()) {
         if (index + 1 >= count) {
             target = shown->Layout->lineCount() - 1;
@@ -370,7 +379,7 @@ int TConsoleEdit::PositionRowsAway(int rows) const {
         }
         target -= shown->Layout->lineCount();
         ++index;
-        shown = &Shown(index);
+        shown = &pieces.Shown(index);
     }
     const QTextLine to = shown->Layout->lineAt(std::max(0, target));
     const int landed = to.isValid() ? to.xToCursor(x) : 0;
@@ -479,8 +488,8 @@ void TConsoleEdit::keyPressEvent(QKeyEvent* event) {
             move.Move == QKeySequence::MoveToNextLine || move.Move == QKeySequence::MoveToPreviousLine ||
             move.Move == QKeySequence::MoveToNextPage || move.Move == QKeySequence::MoveToPreviousPage;
         if (vertical && wantedX < 0) {
-            const TShownLine& shown = Shown(ShownIndexOf(caret));
-            const int index = IndexOfByte(shown, caret - shown.From);
+            const TShownLine& shown = pieces.Shown(pieces.ShownIndexOf(caret));
+            const int index = pieces.IndexOfByte(shown, caret - shown.From);
             const QTextLine row = shown.Layout->lineForTextPosition(index);
             wantedX = row.isValid() ? row.cursorToX(index) : 0;
         }
@@ -570,14 +579,14 @@ void TConsoleEdit::inputMethodEvent(QInputMethodEvent* event) {
             ReplaceSelection(QStringToGbk(commit), false);
         }
     }
-    preedit = event->preeditString();
-    shownLines.erase(ShownIndexOf(caret));
+    pieces.SetPreedit(event->preeditString());
+    pieces.ForgetPieces(caret, caret);
     viewport()->update();
     event->accept();
 }
 
 QVariant TConsoleEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
-    const int index = ShownIndexOf(caret);
+    const int index = pieces.ShownIndexOf(caret);
     switch (query) {
         case Qt::ImEnabled:
             return !readOnly;
@@ -586,13 +595,13 @@ QVariant TConsoleEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
         case Qt::ImFont:
             return StyleFormat(0).font();
         case Qt::ImCursorPosition:
-            return IndexOfByte(Shown(index), caret - Shown(index).From);
+            return pieces.IndexOfByte(pieces.Shown(index), caret - pieces.Shown(index).From);
         case Qt::ImAnchorPosition: {
-            const int at = ShownIndexOf(anchor) == index ? anchor : caret;
-            return IndexOfByte(Shown(index), at - Shown(index).From);
+            const int at = pieces.ShownIndexOf(anchor) == index ? anchor : caret;
+            return pieces.IndexOfByte(pieces.Shown(index), at - pieces.Shown(index).From);
         }
         case Qt::ImSurroundingText:
-            return Shown(index).Layout->text();
+            return pieces.Shown(index).Layout->text();
         case Qt::ImCurrentSelection:
             return SelectedText();
         default:
@@ -653,14 +662,14 @@ void TConsoleEdit::mousePressEvent(QMouseEvent* event) {
     pressedTag = event->button() == Qt::LeftButton ? LinkAt(pos).Tag : 0;
     if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection() && !readOnly) {
         // The middle button pastes the window system's selection where it is pressed, as editors do.
-        const int at = PositionAt(pos);
+        const int at = pieces.PositionAt(pos, FirstShown());
         if (!text.CanInsertAt(at)) return;
         SetCaret(at);
         InsertFromMimeData(QApplication::clipboard()->mimeData(QClipboard::Selection));
         return;
     }
     if (event->button() != Qt::LeftButton) return;
-    const int at = PositionAt(pos);
+    const int at = pieces.PositionAt(pos, FirstShown());
     wantedX = -1;
     if (tripleClick.isActive() && (pos - tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
         // The third click selects the whole line with its break, as the editor before did.
@@ -703,12 +712,12 @@ void TConsoleEdit::mouseMoveEvent(QMouseEvent* event) {
     QScrollBar* bar = verticalScrollBar();
     if (pos.y() < 0) bar->setValue(bar->value() - 1);
     if (pos.y() > viewport()->height()) bar->setValue(bar->value() + 1);
-    MoveCaret(PositionAt(pos), true);
+    MoveCaret(pieces.PositionAt(pos, FirstShown()), true);
 }
 
 void TConsoleEdit::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    if (std::exchange(dragPending, false)) MoveCaret(PositionAt(pos), false);
+    if (std::exchange(dragPending, false)) MoveCaret(pieces.PositionAt(pos, FirstShown()), false);
     selecting = false;
     const TLinkHit hit = event->button() == Qt::LeftButton ? LinkAt(pos) : TLinkHit();
     const quint64 pressed = std::exchange(pressedTag, 0);
@@ -718,7 +727,7 @@ void TConsoleEdit::mouseReleaseEvent(QMouseEvent* event) {
 void TConsoleEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const QPoint pos = event->position().toPoint();
-    const auto [from, to] = text.WordAt(PositionAt(pos));
+    const auto [from, to] = text.WordAt(pieces.PositionAt(pos, FirstShown()));
     if (from < to) SetCaret(to, from);
     tripleClick.start(QApplication::doubleClickInterval(), this);
     tripleClickPoint = pos;
@@ -735,7 +744,7 @@ void TConsoleEdit::dragEnterEvent(QDragEnterEvent* event) {
 
 void TConsoleEdit::dragMoveEvent(QDragMoveEvent* event) {
     if (readOnly || !event->mimeData() || !event->mimeData()->hasText() ||
-        !text.CanInsertAt(PositionAt(event->position().toPoint()))) {
+        !text.CanInsertAt(pieces.PositionAt(event->position().toPoint(), FirstShown()))) {
         event->ignore();
         return;
     }
@@ -744,7 +753,7 @@ void TConsoleEdit::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TConsoleEdit::dropEvent(QDropEvent* event) {
-    const int at = PositionAt(event->position().toPoint());
+    const int at = pieces.PositionAt(event->position().toPoint(), FirstShown());
     if (readOnly || !event->mimeData() || !event->mimeData()->hasText() || !text.CanInsertAt(at)) {
         event->ignore();
         return;
@@ -758,4 +767,186 @@ void TConsoleEdit::dropEvent(QDropEvent* event) {
 void TConsoleEdit::leaveEvent(QEvent* event) {
     SetHover({});
     QAbstractScrollArea::leaveEvent(event);
+}
+
+// ---- Styles
+
+QTextCharFormat TConsoleEdit::StyleFormat(int style) const {
+    return pieces.StyleFormat(style);
+}
+
+void TConsoleEdit::ApplyStyles(const std::array<TConsoleTextStyle, kStyleCount>& newStyles,
+                               uint32_t newBackground) {
+    styles = newStyles;
+    background = newBackground;
+    for (int i = 0; i < kStyleCount; ++i) {
+        const TConsoleTextStyle& style = styles[i];
+        QFont font(GbkToQString(style.FontName));
+        font.setStyleHint(QFont::TypeWriter);
+        font.setPointSize(style.FontSize > 0 ? style.FontSize : 10);
+        font.setBold(style.Bold);
+        font.setItalic(style.Italic);
+        font.setUnderline(style.Underline);
+        // The agent's commands read as the terminal shows them, whatever case was typed.
+        font.setCapitalization(i == 0 ? QFont::AllUppercase : QFont::MixedCase);
+        QTextCharFormat format;
+        format.setFont(font);
+        format.setForeground(ToColor(style.Color));
+        formats[i] = format;
+    }
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, ToColor(background));
+    colours.setColor(QPalette::Text, ToColor(styles[ConsoleStyle::Command].Color));
+    setPalette(colours);
+    setFont(formats[0].font());
+    // Restyling is not the agent's edit: like appended text it ends what can be undone.
+    text.ClearHistory();
+    SetHover({});
+    pieces.ForgetLayouts();
+    UpdateScrollRange();
+    NotifyHistory();
+    viewport()->update();
+}
+
+void TConsoleEdit::ApplyTermSettings() {
+    ApplyStyles(Setting.TermStyles, Setting.BACKGROUND);
+}
+
+QFont TConsoleEdit::FontAt(int position) const {
+    const int run = text.RunAt(position);
+    return StyleFormat(run < 0 ? 0 : text.Run(run).Style).font();
+}
+
+QColor TConsoleEdit::ColourAt(int position) const {
+    const int run = text.RunAt(position);
+    if (run < 0) return StyleFormat(0).foreground().color();
+    if (hover.Tag != 0 && position >= hover.From && position < hover.To) return TConsoleLayout::kHoverColor;
+    return StyleFormat(text.Run(run).Style).foreground().color();
+}
+
+// ---- Painting and scrolling
+
+int TConsoleEdit::FirstShown() const {
+    return pieces.FirstShown(verticalScrollBar()->value());
+}
+
+void TConsoleEdit::UpdateScrollRange() {
+    // The last piece the view may start at: from there the rest of the text just fills the view.
+    const qreal height = viewport()->height();
+    int first = pieces.ShownCount() - 1;
+    qreal used = 2 * TConsoleLayout::kMargin + pieces.Shown(first).Height;
+    while (first > 0) {
+        const qreal above = pieces.Shown(first - 1).Height;
+        if (used + above > height) break;
+        used += above;
+        --first;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    const int rowHeight = std::max(1, QFontMetrics(StyleFormat(0).font()).height());
+    bar->setPageStep(std::max(1, static_cast<int>(height) / rowHeight));
+    bar->setRange(0, first);
+}
+
+void TConsoleEdit::EnsureCaretVisible() {
+    if (updateDepth > 0 && changedInUpdate) {
+        pieces.ForgetLayouts();
+        UpdateScrollRange();
+    }
+    const int index = pieces.ShownIndexOf(caret);
+    const int first = FirstShown();
+    QScrollBar* bar = verticalScrollBar();
+    if (index < first) {
+        bar->setValue(index);
+        return;
+    }
+    const TShownLine& shown = pieces.Shown(index);
+    const QTextLine row = shown.Layout->lineForTextPosition(pieces.IndexOfByte(shown, caret - shown.From));
+    const qreal rowBottom = row.isValid() ? row.y() + row.height() : shown.Height;
+    const qreal height = viewport()->height();
+    qreal y = TConsoleLayout::kMargin;
+    int i = first;
+    for (; i < index && y < height; ++i) y += pieces.Shown(i).Height;
+    if (i == index && y + rowBottom <= height) return;
+    // Scroll so that the caret's row is the last one shown.
+    int top = index;
+    qreal used = TConsoleLayout::kMargin + rowBottom;
+    while (top > 0 && used + pieces.Shown(top - 1).Height <= height - TConsoleLayout::kMargin) {
+        used += pieces.Shown(top - 1).Height;
+        --top;
+    }
+    if (top > bar->maximum()) UpdateScrollRange();
+    bar->setValue(top);
+}
+
+void TConsoleEdit::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), ToColor(background));
+    const int from = std::min(caret, anchor);
+    const int to = std::max(caret, anchor);
+    const int caretIndex = pieces.ShownIndexOf(caret);
+    const bool showCaret = hasFocus() && !readOnly && caretOn;
+    const qreal height = viewport()->height();
+    const int count = pieces.ShownCount();
+    qreal y = TConsoleLayout::kMargin;
+    for (int index = FirstShown(); index < count && y < height; ++index) {
+        const TShownLine& shown = pieces.Shown(index);
+        const int start = shown.From;
+        const int end = shown.From + shown.ByteOf.back();
+        QList<QTextLayout::FormatRange> selections;
+        if (from < to && from <= end && to > start) {
+            QTextLayout::FormatRange selected;
+            selected.start = pieces.IndexOfByte(shown, std::max(from, start) - start);
+            selected.length = pieces.IndexOfByte(shown, std::min(to, end) - start) - selected.start;
+            selected.format.setBackground(palette().brush(QPalette::Highlight));
+            selected.format.setForeground(palette().brush(QPalette::HighlightedText));
+            if (selected.length > 0) selections.append(selected);
+        }
+        const QPointF origin(TConsoleLayout::kMargin, y);
+        shown.Layout->draw(&painter, origin, selections);
+        if (showCaret && index == caretIndex) {
+            painter.setPen(ToColor(styles[ConsoleStyle::Command].Color));
+            int at = pieces.IndexOfByte(shown, caret - start);
+            if (!pieces.Preedit().isEmpty()) at += static_cast<int>(pieces.Preedit().size());
+            shown.Layout->drawCursor(&painter, origin, at, 1);
+        }
+        y += shown.Height;
+    }
+}
+
+void TConsoleEdit::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    pieces.ForgetLayouts();
+    UpdateScrollRange();
+}
+
+void TConsoleEdit::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+QRect TConsoleEdit::CaretRect(int position) const {
+    return pieces.CaretRect(position, FirstShown());
+}
+
+TConsoleEdit::TLinkHit TConsoleEdit::LinkAt(const QPoint& viewportPos) const {
+    const int position = pieces.CharacterAt(viewportPos, FirstShown());
+    if (position < 0 || position >= text.Size() || text.Bytes()[position] == '\n') return {};
+    const int run = text.RunAt(position);
+    const TConsoleText::TRun& r = text.Run(run);
+    if (!r.Link || r.Tag == 0) return {};
+    const int line = text.LineOf(position);
+    return {r.Tag, r.Style, std::max(static_cast<int>(r.Start), text.LineStart(line)),
+            std::min(text.RunEnd(run), text.LineEnd(line))};
+}
+
+void TConsoleEdit::SetHover(const TLinkHit& hit) {
+    if (hit.Tag == hover.Tag) return;
+    for (const TLinkHit* changed : {static_cast<const TLinkHit*>(&hover), &hit}) {
+        if (changed->Tag == 0) continue;
+        pieces.ForgetPieces(changed->From, changed->To);
+    }
+    hover = hit;
+    pieces.SetHoveredLink(hit.Tag != 0 ? hit.From : 0, hit.Tag != 0 ? hit.To : 0);
+    viewport()->setCursor(hit.Tag != 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    viewport()->update();
+    emit LinkHovered(hit.Tag, hit.Style);
 }

@@ -4,6 +4,7 @@
 #include "console/screen/ConsoleSink.h"
 #include "console/screen/ConsoleText.h"
 #include "console/settings/GlobalSetting.h"
+#include "console/ui/console/ConsoleLayout.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -14,10 +15,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
-#include <unordered_map>
-#include <utility>
-#include <vector>
 
 class QContextMenuEvent;
 class QDragEnterEvent;
@@ -32,7 +29,6 @@ class QMimeData;
 class QMouseEvent;
 class QPaintEvent;
 class QResizeEvent;
-class QTextLayout;
 
 // The reservation console (MemoAir): the text of its own store (TConsoleText), painted line by line and
 // only as far as shown, so a reply of megabytes costs little more than its GBK bytes. Items are runs of
@@ -156,41 +152,10 @@ private:
         int From = 0;
         int To = 0;
     };
-    // One piece of a line as shown (a whole line unless the line is long): its layout at the viewport's
-    // width, where it starts and where each shown character's bytes start.
-    struct TShownLine {
-        std::unique_ptr<QTextLayout> Layout;
-        int From = 0;
-        std::vector<int> ByteOf;  // per character of the layout's text, and one for its end, from From
-        qreal Height = 0;
-    };
-    // A line of more than one piece, and the index of its first among all shown pieces.
-    struct TLongLine {
-        int Line = 0;
-        int First = 0;
-        int Pieces = 0;
-    };
+    using TShownLine = TConsoleLayout::TShownLine;
 
-    int PieceCount(int line) const;
-    int PieceStart(int line, int piece) const;
-    int PieceOf(int line, int position) const;
-    const std::vector<TLongLine>& LongLines() const;
-    // Shown pieces are counted over the whole text: a line's pieces, then the next line's.
-    int ShownIndex(int line, int piece) const;
-    int ShownIndexOf(int position) const;
-    int ShownCount() const;
-    // The line and piece of a shown piece.
-    std::pair<int, int> PieceAt(int index) const;
-    // Laid out when first asked for; a reference stays good until the next call.
-    const TShownLine& Shown(int index) const;
-    int IndexOfByte(const TShownLine& shown, int offset) const;
-    // A piece's top in viewport coordinates; pieces far from the view are not laid out.
-    qreal ShownTop(int index) const;
+    // The first piece shown at the scroll bar's value.
     int FirstShown() const;
-    // The position nearest to a point (between characters), or the character under it (-1 beside or
-    // below the text).
-    int PositionAt(const QPoint& viewportPos) const;
-    int CharacterAt(const QPoint& viewportPos) const;
     TLinkHit LinkAt(const QPoint& viewportPos) const;
     void SetHover(const TLinkHit& hit);
 
@@ -199,7 +164,6 @@ private:
     // After any change of the text: layouts, scroll range, signals.
     void TextWasChanged();
     void UpdateScrollRange();
-    void ForgetLayouts() const;
     void MoveCaret(int position, bool select);
     void NotifySelection(int oldCaret, int oldAnchor);
     void NotifyHistory();
@@ -226,15 +190,13 @@ private:
     std::array<QTextCharFormat, kStyleCount> formats;
     uint32_t background = 0;
 
-    mutable std::unordered_map<int, TShownLine> shownLines;
-    mutable std::vector<TLongLine> longLines;
-    mutable bool longLinesValid = false;
+    // The text as shown, cut into pieces and laid out.
+    TConsoleLayout pieces{text, formats, *viewport(), caret};
     int updateDepth = 0;
     bool changedInUpdate = false;
     bool couldUndo = false;
     bool couldRedo = false;
 
-    QString preedit;
     qreal wantedX = -1;  // the column vertical caret moves keep to
 
     TLinkHit hover;
