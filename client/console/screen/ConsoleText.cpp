@@ -578,56 +578,53 @@ void TConsoleText::Record(TEdit edit, bool typing) {
     steps.push_back(std::move(step));
 }
 
-bool TConsoleText::Insert(int position, const QByteArray& text, bool typing) {
-    position = CharacterStart(position);
-    if (!CanInsertAt(position)) return false;
-    if (text.isEmpty()) return true;
+int TConsoleText::CharacterEnd(int position) const {
+    const int start = CharacterStart(position);
+    return start < position ? NextCharacter(start) : start;
+}
+
+TConsoleText::TEdit TConsoleText::InsertOwnText(int position, const QByteArray& text) {
     TEdit edit;
     edit.Insert = true;
     edit.Position = position;
     edit.Text = WithLineFeeds(text);
     edit.Slices.push_back({static_cast<int>(edit.Text.size()), TRun{}});
     InsertRaw(position, edit.Text, edit.Slices);
-    Record(std::move(edit), typing);
+    return edit;
+}
+
+TConsoleText::TEdit TConsoleText::RemoveText(int from, int to) {
+    TEdit edit;
+    edit.Position = from;
+    edit.Text = Slice(from, to);
+    edit.Slices = RemoveRaw(from, to, &edit.Cuts);
+    return edit;
+}
+
+bool TConsoleText::Insert(int position, const QByteArray& text, bool typing) {
+    position = CharacterStart(position);
+    if (!CanInsertAt(position)) return false;
+    if (text.isEmpty()) return true;
+    Record(InsertOwnText(position, text), typing);
     return true;
 }
 
 bool TConsoleText::Remove(int from, int to) {
     from = CharacterStart(from);
-    const int start = CharacterStart(to);
-    to = start < to ? NextCharacter(start) : start;
+    to = CharacterEnd(to);
     if (!CanRemove(from, to)) return false;
     if (from >= to) return true;
-    TEdit edit;
-    edit.Position = from;
-    edit.Text = Slice(from, to);
-    edit.Slices = RemoveRaw(from, to, &edit.Cuts);
-    Record(std::move(edit), false);
+    Record(RemoveText(from, to), false);
     return true;
 }
 
 bool TConsoleText::Replace(int from, int to, const QByteArray& text) {
     from = CharacterStart(from);
-    const int start = CharacterStart(to);
-    to = start < to ? NextCharacter(start) : start;
+    to = CharacterEnd(to);
     if (from < to ? !CanRemove(from, to) : !CanInsertAt(from)) return false;
     TStep step;
-    if (from < to) {
-        TEdit removal;
-        removal.Position = from;
-        removal.Text = Slice(from, to);
-        removal.Slices = RemoveRaw(from, to, &removal.Cuts);
-        step.Edits.push_back(std::move(removal));
-    }
-    if (!text.isEmpty()) {
-        TEdit insertion;
-        insertion.Insert = true;
-        insertion.Position = from;
-        insertion.Text = WithLineFeeds(text);
-        insertion.Slices.push_back({static_cast<int>(insertion.Text.size()), TRun{}});
-        InsertRaw(from, insertion.Text, insertion.Slices);
-        step.Edits.push_back(std::move(insertion));
-    }
+    if (from < to) step.Edits.push_back(RemoveText(from, to));
+    if (!text.isEmpty()) step.Edits.push_back(InsertOwnText(from, text));
     if (step.Edits.empty()) return true;
     steps.erase(steps.end() - static_cast<std::ptrdiff_t>(undone), steps.end());
     undone = 0;

@@ -136,6 +136,11 @@ private:
     std::vector<TSlice> RemoveRaw(int from, int to, std::vector<int32_t>* innerCuts = nullptr);
     void SplitRunAt(int position);
     void Normalize(int from, int to);
+    // The agent's text inserted (in style 0) or any text removed, applied and kept as an edit to undo.
+    TEdit InsertOwnText(int position, const QByteArray& text);
+    TEdit RemoveText(int from, int to);
+    // The first character boundary at or behind position.
+    int CharacterEnd(int position) const;
     void Apply(const TEdit& edit, bool forward, int& caret);
     void Record(TEdit edit, bool typing);
     void Changed();
