@@ -238,17 +238,16 @@ void TConsoleEdit::Paste() {
 }
 
 void TConsoleEdit::Undo() {
-    int at = caret;
-    if (!text.Undo(at)) return;
-    SetHover({});
-    SetCaret(at);
-    TextWasChanged();
-    EnsureCaretVisible();
+    StepHistory(&TConsoleText::Undo);
 }
 
 void TConsoleEdit::Redo() {
+    StepHistory(&TConsoleText::Redo);
+}
+
+void TConsoleEdit::StepHistory(bool (TConsoleText::*step)(int& caret)) {
     int at = caret;
-    if (!text.Redo(at)) return;
+    if (!(text.*step)(at)) return;
     SetHover({});
     SetCaret(at);
     TextWasChanged();

@@ -165,6 +165,8 @@ private:
     void TextWasChanged();
     void UpdateScrollRange();
     void MoveCaret(int position, bool select);
+    // Undoes or redoes one step of the agent's edits and puts the caret where it ended.
+    void StepHistory(bool (TConsoleText::*step)(int& caret));
     void NotifySelection(int oldCaret, int oldAnchor);
     void NotifyHistory();
     void RestartBlink();
