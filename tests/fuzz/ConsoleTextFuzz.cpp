@@ -55,17 +55,9 @@ private:
     size_t at = 0;
 };
 
-QByteArray WithLineFeeds(const QByteArray& text) {
-    QByteArray out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+// Said another way than the store says it, so that the two check each other.
+QByteArray WithLineFeeds(QByteArray text) {
+    return text.replace("\r\n", "\n").replace('\r', '\n');
 }
 
 // The reply bytes a piece adds, its characters read within the piece alone.
