@@ -279,11 +279,10 @@ TfrmSysSetting::TfrmSysSetting(QWidget* parent) : TSingleWindow("frmSysSetting",
 
     connect(btOk, &QPushButton::clicked, this, &TfrmSysSetting::btOkClick);
     connect(btCancel, &QPushButton::clicked, this, &TfrmSysSetting::btCancelClick);
+    MakeContentsWhenShown([this] { BuildPages(); });
 }
 
 void TfrmSysSetting::BuildPages() {
-    if (pagesBuilt) return;
-    pagesBuilt = true;
     QWidget* const contents[] = {BuildUserPage(),        BuildProxyPage(),       BuildPhonePage(),
                                  BuildCallerPage(),      BuildVoucherPage(),     BuildDeliveryPage(),
                                  BuildAirlinePage(0, 6), BuildAirlinePage(6, 5), BuildPaymentPage()};
@@ -297,12 +296,6 @@ void TfrmSysSetting::BuildPages() {
         connect(group.Test, &QPushButton::clicked, this,
                 [this, code = group.Code] { AirlineTestClick(code); });
     FormCreate();
-}
-
-void TfrmSysSetting::setVisible(bool visible) {
-    // Made before the window is shown, so that they are shown with it.
-    if (visible) BuildPages();
-    TSingleWindow::setVisible(visible);
 }
 
 void TfrmSysSetting::FormCreate() {
@@ -602,7 +595,7 @@ TSysSettingValues TfrmSysSetting::Values() const {
 }
 
 void TfrmSysSetting::ShowValues(const TSysSettingValues& v) {
-    BuildPages();
+    MakeContents();
     for (const TSysSettingField& f : SysSettingFields()) ShowField(*this, f, v);
     for (int i = 0; i < kAirlineCount; ++i) {
         const TAirlineGroup& g = AirlineGroups[i];
@@ -618,7 +611,7 @@ void TfrmSysSetting::showEvent(QShowEvent* event) {
 }
 
 void TfrmSysSetting::FormShow() {
-    BuildPages();
+    MakeContents();
     ShowValues(SysSettingValuesFrom(Setting));
     // Read back, so that what a control makes of a value it cannot show as it is counts as unchanged.
     shownValues = Values();
@@ -636,7 +629,7 @@ void TfrmSysSetting::ShowRefusal(const TSysSettingRefusal& refusal) {
 }
 
 void TfrmSysSetting::btOkClick() {
-    BuildPages();
+    MakeContents();
     TSysSettingTaken taken;
     TSysSettingRefusal refusal;
     if (!TakeSysSettingValues(Values(), shownValues, Setting, taken, refusal)) {
@@ -694,7 +687,7 @@ void TfrmSysSetting::TrackBarMicVolChange() {
 }
 
 void TfrmSysSetting::ShowPhoneVolumes(int speakerVolume, int micVolume) {
-    if (!pagesBuilt) {
+    if (!TrackBarSpkVol) {
         pendingSpeakerVolume = speakerVolume;
         pendingMicVolume = micVolume;
         return;
@@ -708,7 +701,7 @@ void TfrmSysSetting::btnClearIECacheClick() {
 }
 
 bool TfrmSysSetting::SaveAirLine() {
-    BuildPages();
+    MakeContents();
     TSysSettingRefusal refusal;
     if (TakeAirlineAccounts(Values(), shownValues, Setting, refusal)) return true;
     ShowRefusal(refusal);

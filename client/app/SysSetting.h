@@ -111,17 +111,14 @@ public:
     // The phone's volumes (0 to 250) shown on the track bars, which pass them on to the phone. Before the
     // dialog is first shown they are kept for its bars.
     void ShowPhoneVolumes(int speakerVolume, int micVolume);
-    // Makes the pages' controls; showing the dialog makes them the first time. Until then the controls'
-    // pointers are null: the nine pages' hundred-odd controls cost most of a megabyte.
-    void BuildPages();
-
-    void setVisible(bool visible) override;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
+    // Makes the pages' controls, once (MakeContents): showing the dialog makes them the first time. Until
+    // then the controls' pointers are null: the nine pages' hundred-odd controls cost most of a megabyte.
+    void BuildPages();
     QWidget* BuildUserPage();
     QWidget* BuildProxyPage();
     QWidget* BuildPhonePage();
@@ -139,7 +136,6 @@ private:
     TSysSettingValues shownValues;
     // The pages' places in the tab widget, filled by BuildPages.
     std::array<QWidget*, 9> pages{};
-    bool pagesBuilt = false;
     // The phone's last volumes, for bars not made yet; negative while there are none.
     int pendingSpeakerVolume = -1, pendingMicVolume = -1;
 };

@@ -52,15 +52,12 @@ TfrmFace::TfrmFace(QWidget* parent) : TSingleWindow("frmFace", "", parent) {
     }
     // The chat tabs draw their faces from the pictures; an index beyond them draws nothing.
     TChatTabSheet::FaceImage = [](int index) { return Picture(index); };
-}
-
-void TfrmFace::setVisible(bool visible) {
-    if (visible && !FaceButtons.isEmpty() && FaceButtons.first()->icon().isNull()) {
+    // The buttons get their faces the first time the picker is shown.
+    MakeContentsWhenShown([this] {
         const QList<QImage>& pictures = Pictures();
         for (int i = 0; i < FaceButtons.size() && i < pictures.size(); ++i)
             FaceButtons[i]->setIcon(QIcon(QPixmap::fromImage(pictures[i])));
-    }
-    TSingleWindow::setVisible(visible);
+    });
 }
 
 void TfrmFace::OpenFor(TChatTabSheet* tab) {

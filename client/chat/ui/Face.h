@@ -25,9 +25,6 @@ public:
     static constexpr int kMaxButtons = 60;
     static constexpr int kFaceSize = 50;
 
-    // Made shown, the buttons get their faces the first time the picker is shown.
-    void setVisible(bool visible) override;
-
     // The faces' pictures, each loaded the first time it is needed (the picker shown, a face drawn in a
     // chat tab): all of them hold half a megabyte that an agent who sends no faces never needs. Picture 0
     // means no face; an index beyond them has none.

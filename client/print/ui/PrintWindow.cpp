@@ -12,23 +12,6 @@
 TPrintWindow::TPrintWindow(const char* instanceName, const char* utf8Caption, QWidget* parent)
     : TSingleWindow(instanceName, utf8Caption, parent) {}
 
-void TPrintWindow::MakeContentsWhenShown(std::function<void()> make) {
-    makeContents = std::move(make);
-}
-
-void TPrintWindow::MakeContents() {
-    if (!makeContents) return;
-    const std::function<void()> make = std::move(makeContents);
-    makeContents = nullptr;
-    make();
-}
-
-void TPrintWindow::setVisible(bool visible) {
-    // Made before the window is shown, so that they are shown with it.
-    if (visible) MakeContents();
-    TSingleWindow::setVisible(visible);
-}
-
 TClientSession* TPrintWindow::Session() {
     return CurrentSession ? CurrentSession() : nullptr;
 }

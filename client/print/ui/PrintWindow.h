@@ -20,12 +20,6 @@ public:
     // Set by the start-up block: a short notice to the agent (the main window's status bar).
     std::function<void(const QString&)> ShowNotice;
 
-    // Makes the window's contents if they are not made yet. Showing the window makes them, and so does a
-    // look-up: the print windows are made at start-up, and their controls (hundreds of kilobytes each)
-    // wait until the agent first opens one.
-    void MakeContents();
-    void setVisible(bool visible) override;
-
 protected:
     TClientSession* Session() override;
     void Message(const QByteArray& text, const QByteArray& caption) override;
@@ -39,9 +33,4 @@ protected:
     // Brings the widgets up to date before a box shows the agent a step's outcome.
     virtual void ShowState() {}
     IPrintDesk& Desk() { return *this; }
-    // What MakeContents runs, once.
-    void MakeContentsWhenShown(std::function<void()> make);
-
-private:
-    std::function<void()> makeContents;
 };

@@ -12,3 +12,20 @@ void TSingleWindow::ShowInFront(bool activate) {
     raise();
     if (activate) activateWindow();
 }
+
+void TSingleWindow::MakeContentsWhenShown(std::function<void()> make) {
+    makeContents = std::move(make);
+}
+
+void TSingleWindow::MakeContents() {
+    if (!makeContents) return;
+    const std::function<void()> make = std::move(makeContents);
+    makeContents = nullptr;
+    make();
+}
+
+void TSingleWindow::setVisible(bool visible) {
+    // Made before the window is shown, so that they are shown with it.
+    if (visible) MakeContents();
+    QDialog::setVisible(visible);
+}
