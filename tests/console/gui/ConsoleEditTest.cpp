@@ -124,6 +124,20 @@ TEST_F(ConsoleEditTest, DropAndInputMethodCannotChangeReplyText) {
     EXPECT_EQ(Describe(), "1:REPLY\n0:>中");
 }
 
+// A click while the input method composes ends the composition where it was typed: what the input method
+// does not commit leaves the screen rather than following the caret to where the agent clicked.
+TEST_F(ConsoleEditTest, AClickWhileComposingEndsTheComposition) {
+    console.show();
+    QInputMethodEvent composing(QStringLiteral("zhong"), {});
+    QApplication::sendEvent(&console, &composing);
+    EXPECT_EQ(console.ComposingText(), "zhong");
+
+    Click(console.viewport(), console.CaretRect(2).center());
+    EXPECT_TRUE(console.ComposingText().isEmpty());
+    EXPECT_EQ(console.CaretPosition(), 2);
+    EXPECT_EQ(Describe(), "1:REPLY\n0:>");
+}
+
 TEST_F(ConsoleEditTest, ADropBehindThePromptInsertsTheAgentsTextThere) {
     console.show();
     QMimeData mime;
@@ -284,6 +298,26 @@ TEST_F(ConsoleEditTest, LinksHoverRedAndReportClicks) {
     EXPECT_TRUE(console.HoveredText().isEmpty());
     EXPECT_NE(console.ColourAt(8), QColor(255, 0, 0));
     EXPECT_NE(console.viewport()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// When a full console drops its oldest lines, the link under the mouse may go with them: the desk hears
+// that the mouse left it, so its hint does not stay behind.
+TEST(ConsoleEditFullTest, DroppingTheHoveredLinksLinesTellsTheDeskTheMouseLeftIt) {
+    TConsoleEdit console(nullptr, 64);
+    console.resize(640, 400);
+    console.show();
+    console.AppendLink("LINK", 4, 42);
+    console.AppendText("\r\n", 0);
+    std::vector<quint64> hovers;
+    QObject::connect(&console, &TConsoleEdit::LinkHovered, [&](quint64 tag, int) { hovers.push_back(tag); });
+    Mouse(console.viewport(), QEvent::MouseMove, console.CaretRect(1).center());
+    ASSERT_EQ(hovers, std::vector<quint64>{42});
+
+    console.AppendText(QByteArray(60, 'A') + "\r\n", 1);
+    EXPECT_EQ(console.PlainText().left(4), "AAAA");
+    EXPECT_EQ(hovers, (std::vector<quint64>{42, 0}));
+    EXPECT_TRUE(console.HoveredText().isEmpty());
+    EXPECT_EQ(console.viewport()->cursor().shape(), Qt::IBeamCursor);
 }
 
 TEST_F(ConsoleEditTest, NewStylesRestyleShownTextAndKeepLinks) {

@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -42,7 +43,7 @@ QByteArray PastedToGbk(QString text) {
 
 }  // namespace
 
-TConsoleEdit::TConsoleEdit(QWidget* parent) : QAbstractScrollArea(parent) {
+TConsoleEdit::TConsoleEdit(QWidget* parent, int mostBytes) : QAbstractScrollArea(parent), text(mostBytes) {
     // The scroll bar is always there, as a terminal's is; it counts shown pieces of lines, so only the
     // pieces shown are ever laid out.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -86,10 +87,12 @@ void TConsoleEdit::FollowAppend(int oldEnd, int dropped) {
     // the others move with their text.
     for (int* position : {&caret, &anchor})
         *position = *position == oldEnd ? text.Size() : text.CharacterStart(std::max(0, *position - dropped));
-    if (dropped > 0) {
+    if (dropped > 0 && hover.Tag != 0) {
+        // The hovered link may have gone with them; the desk hears that the mouse left it, as when it moves.
         hover = {};
         pieces.SetHoveredLink(0, 0);
         viewport()->setCursor(Qt::IBeamCursor);
+        emit LinkHovered(0, 0);
     }
 }
 
@@ -584,6 +587,13 @@ void TConsoleEdit::inputMethodEvent(QInputMethodEvent* event) {
     event->accept();
 }
 
+void TConsoleEdit::DropComposition() {
+    if (pieces.Preedit().isEmpty()) return;
+    pieces.SetPreedit({});
+    pieces.ForgetPieces(caret, caret);
+    viewport()->update();
+}
+
 QVariant TConsoleEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
     const int index = pieces.ShownIndexOf(caret);
     switch (query) {
@@ -657,6 +667,12 @@ void TConsoleEdit::contextMenuEvent(QContextMenuEvent* event) {
 
 void TConsoleEdit::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
+    if (!pieces.Preedit().isEmpty()) {
+        // A click ends the composition where it was typed, before the caret moves: the input method
+        // commits it; what it leaves uncommitted goes from the screen, as in the editors around it.
+        QGuiApplication::inputMethod()->commit();
+        DropComposition();
+    }
     const QPoint pos = event->position().toPoint();
     pressedTag = event->button() == Qt::LeftButton ? LinkAt(pos).Tag : 0;
     if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection() && !readOnly) {

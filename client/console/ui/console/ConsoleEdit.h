@@ -44,7 +44,8 @@ class TConsoleEdit : public QAbstractScrollArea, public IConsoleSink {
 public:
     static constexpr int kStyleCount = ConsoleStyle::kCount;
 
-    explicit TConsoleEdit(QWidget* parent = nullptr);
+    // mostBytes: how much text the console keeps before dropping its oldest lines.
+    explicit TConsoleEdit(QWidget* parent = nullptr, int mostBytes = TConsoleText::kMostBytes);
     ~TConsoleEdit() override;
 
     void AppendText(const QByteArray& text, int style) override;
@@ -74,6 +75,8 @@ public:
     QColor ColourAt(int position) const;
     // The text of the link under the mouse; empty while none is.
     QString HoveredText() const;
+    // What the input method is composing, shown at the caret but not yet part of the text.
+    const QString& ComposingText() const { return pieces.Preedit(); }
 
     // The caret and the selection's other end (equal without a selection).
     int CaretPosition() const { return caret; }
@@ -160,6 +163,7 @@ private:
     void SetHover(const TLinkHit& hit);
 
     // Keeps the caret and the selection with their text after an append that dropped `dropped` bytes.
+    void DropComposition();
     void FollowAppend(int oldEnd, int dropped);
     // After any change of the text: layouts, scroll range, signals.
     void TextWasChanged();
