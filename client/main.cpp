@@ -1,6 +1,7 @@
 #include "app/Main.h"
 #include "app/AppWindows.h"
 #include "app/QKApplication.h"
+#include "console/base/FreedHeap.h"
 #include "console/callerid/ui/CallerIdDesk.h"
 #include "console/ui/browser/BrowserSchemes.h"
 #include "phone/ui/CallerIdBox.h"
@@ -10,6 +11,7 @@
 #include <exception>
 
 int main(int argc, char* argv[]) {
+    BoundTheFreedHeap();
     RegisterBrowserSchemes();
     TQKApplication app(argc, argv);
     QList<QWidget*> windows;
