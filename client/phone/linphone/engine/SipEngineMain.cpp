@@ -2,7 +2,6 @@
 // a connected local socket and drives the user agent over it; the engine ends when the socket closes.
 //
 //   qk-sipengine --fd N [--use-files] [--play-file FILE] [--record-file FILE]
-#include "console/base/FreedHeap.h"
 #include "phone/SipEngineServer.h"
 #include "phone/linphone/LinphoneSipUserAgent.h"
 
@@ -14,7 +13,6 @@
 #include <memory>
 
 int main(int argc, char* argv[]) {
-    BoundTheFreedHeap();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     int descriptor = -1;
