@@ -162,8 +162,9 @@ private:
     TLinkHit LinkAt(const QPoint& viewportPos) const;
     void SetHover(const TLinkHit& hit);
 
-    // Keeps the caret and the selection with their text after an append that dropped `dropped` bytes.
+    // Takes what the input method is composing off the screen.
     void DropComposition();
+    // Keeps the caret and the selection with their text after an append that dropped `dropped` bytes.
     void FollowAppend(int oldEnd, int dropped);
     // After any change of the text: layouts, scroll range, signals.
     void TextWasChanged();
