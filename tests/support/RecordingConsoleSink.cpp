@@ -1,5 +1,7 @@
 #include "support/RecordingConsoleSink.h"
 
+#include "support/ConsoleItemsText.h"
+
 void TRecordingConsoleSink::AppendText(const QByteArray& text, int style) {
     Append(text, style, 0);
 }
@@ -94,12 +96,5 @@ QByteArray TRecordingConsoleSink::Text() const {
 }
 
 QByteArray TRecordingConsoleSink::Describe() const {
-    QByteArray out;
-    for (const auto& item : items) {
-        if (&item != &items.first()) out += item.ParagraphStart ? "\n" : "|";
-        out += QByteArray::number(item.Style);
-        if (item.LinkTag != 0) out += "#" + QByteArray::number(static_cast<qulonglong>(item.LinkTag));
-        out += ":" + item.Text;
-    }
-    return out;
+    return DescribeConsoleItems(*this);
 }

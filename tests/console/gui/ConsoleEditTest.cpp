@@ -2,6 +2,7 @@
 #include "console/screen/ConsoleRenderer.h"
 #include "console/screen/LinkHints.h"
 #include "console/ui/console/ConsoleEdit.h"
+#include "support/ConsoleItemsText.h"
 #include "support/RecordingConsoleSink.h"
 #include "support/gui/InputEvents.h"
 
@@ -35,17 +36,7 @@ protected:
 
     void PutCaret(int position, int anchor = -1) { console.SetCaret(position, anchor); }
 
-    std::string Describe() const {
-        QString out;
-        for (int i = 0; i < console.ItemCount(); ++i) {
-            const TConsoleItem item = console.Item(i);
-            if (i > 0) out += item.ParagraphStart ? "\n" : "|";
-            out += QString::number(item.Style);
-            if (item.LinkTag) out += "#" + QString::number(item.LinkTag);
-            out += ":" + GbkToQString(item.Text);
-        }
-        return out.toStdString();
-    }
+    std::string Describe() const { return GbkToQString(DescribeConsoleItems(console)).toStdString(); }
 
     TConsoleEdit console;
 };

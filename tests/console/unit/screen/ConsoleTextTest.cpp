@@ -1,5 +1,6 @@
 #include "console/base/Gbk.h"
 #include "console/screen/ConsoleText.h"
+#include "support/ConsoleItemsText.h"
 #include "support/RecordingConsoleSink.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,8 @@
 
 namespace {
 
-// Items as "style:text", links as "style#tag:text", joined by "|"; a new line starts with LF.
 std::string Describe(const TConsoleText& text) {
-    QByteArray out;
-    for (int i = 0; i < text.ItemCount(); ++i) {
-        const TConsoleItem item = text.Item(i);
-        if (i > 0) out += item.ParagraphStart ? "\n" : "|";
-        out += QByteArray::number(item.Style);
-        if (item.LinkTag) out += "#" + QByteArray::number(item.LinkTag);
-        out += ":" + item.Text;
-    }
-    return out.toStdString();
+    return DescribeConsoleItems(text).toStdString();
 }
 
 // A piece as the sink hands it over: tag 0 is plain text.
