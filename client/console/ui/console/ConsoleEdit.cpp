@@ -88,11 +88,10 @@ void TConsoleEdit::FollowAppend(int oldEnd, int dropped) {
     for (int* position : {&caret, &anchor})
         *position = *position == oldEnd ? text.Size() : text.CharacterStart(std::max(0, *position - dropped));
     if (dropped > 0 && hover.Tag != 0) {
-        // The hovered link may have gone with them; the desk hears that the mouse left it, as when it moves.
-        hover = {};
-        pieces.SetHoveredLink(0, 0);
-        viewport()->setCursor(Qt::IBeamCursor);
-        emit LinkHovered(0, 0);
+        // The hovered link may have gone with them: the mouse leaves it, as when it moves. Its old range no
+        // longer says where it was, and every layout is forgotten after an append anyway.
+        hover.From = hover.To = 0;
+        SetHover({});
     }
 }
 
