@@ -611,7 +611,6 @@ void TfrmSysSetting::showEvent(QShowEvent* event) {
 }
 
 void TfrmSysSetting::FormShow() {
-    MakeContents();
     ShowValues(SysSettingValuesFrom(Setting));
     // Read back, so that what a control makes of a value it cannot show as it is counts as unchanged.
     shownValues = Values();
