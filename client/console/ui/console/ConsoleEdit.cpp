@@ -418,49 +418,36 @@ void TConsoleEdit::keyPressEvent(QKeyEvent* event) {
         QKeySequence::StandardKey Move;
         QKeySequence::StandardKey Select;
     };
+    // Where a move (not its selecting twin) takes the caret.
     const auto step = [&](QKeySequence::StandardKey key) -> int {
         switch (key) {
             case QKeySequence::MoveToNextChar:
-            case QKeySequence::SelectNextChar:
                 return text.NextCharacter(caret);
             case QKeySequence::MoveToPreviousChar:
-            case QKeySequence::SelectPreviousChar:
                 return text.PreviousCharacter(caret);
             case QKeySequence::MoveToNextWord:
-            case QKeySequence::SelectNextWord:
                 return text.NextWord(caret);
             case QKeySequence::MoveToPreviousWord:
-            case QKeySequence::SelectPreviousWord:
                 return text.PreviousWord(caret);
             case QKeySequence::MoveToStartOfLine:
-            case QKeySequence::SelectStartOfLine:
                 return RowStart(caret);
             case QKeySequence::MoveToEndOfLine:
-            case QKeySequence::SelectEndOfLine:
                 return RowEnd(caret);
             case QKeySequence::MoveToStartOfBlock:
-            case QKeySequence::SelectStartOfBlock:
                 return text.LineStart(text.LineOf(caret));
             case QKeySequence::MoveToEndOfBlock:
-            case QKeySequence::SelectEndOfBlock:
                 return text.LineEnd(text.LineOf(caret));
             case QKeySequence::MoveToStartOfDocument:
-            case QKeySequence::SelectStartOfDocument:
                 return 0;
             case QKeySequence::MoveToEndOfDocument:
-            case QKeySequence::SelectEndOfDocument:
                 return text.Size();
             case QKeySequence::MoveToNextLine:
-            case QKeySequence::SelectNextLine:
                 return PositionRowsAway(1);
             case QKeySequence::MoveToPreviousLine:
-            case QKeySequence::SelectPreviousLine:
                 return PositionRowsAway(-1);
             case QKeySequence::MoveToNextPage:
-            case QKeySequence::SelectNextPage:
                 return PositionRowsAway(verticalScrollBar()->pageStep());
             case QKeySequence::MoveToPreviousPage:
-            case QKeySequence::SelectPreviousPage:
                 return PositionRowsAway(-verticalScrollBar()->pageStep());
             default:
                 return caret;
